@@ -1,0 +1,173 @@
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "core/icon_core.h"
+#include "core/icon_layout.h"
+#include "platform/bmp_codec.h"
+#include "platform/byte_order.h"
+#include "platform/errors.h"
+#include "platform/messages.h"
+#include "platform/picture_file.h"
+#include "platform/record_file.h"
+
+namespace gw {
+
+std::array<std::uint8_t, icon::kHeaderSize> IconHeader(const IconVariant& v) {
+  std::array<std::uint8_t, icon::kHeaderSize> h{};
+  std::uint8_t* p = h.data();
+  // ICONDIR
+  PutU16(p + 0, 0);  // idReserved
+  PutU16(p + 2, 1);  // idType: icon
+  PutU16(p + 4, 1);  // idCount
+  // ICONDIRENTRY
+  p[6] = static_cast<std::uint8_t>(v.size);                      // bWidth
+  p[7] = static_cast<std::uint8_t>(v.size);                      // bHeight
+  p[8] = v.bitCount == 4 ? 16 : 0;                               // bColorCount: 0 = 256
+  p[9] = 0;                                                      // bReserved
+  PutU16(p + 10, 0);                                             // wPlanes
+  PutU16(p + 12, 0);                                             // wBitCount
+  const std::size_t bytesInRes = icon::kInfoHeaderSize + v.tableBytes + v.pixelBytes + v.maskBytes;
+  PutU32(p + 14, static_cast<std::uint32_t>(bytesInRes));       // dwBytesInRes
+  PutU32(p + 18, icon::kImageOffset);                            // dwImageOffset
+  // BITMAPINFOHEADER; the height covers the XOR image and the AND mask together.
+  std::uint8_t* b = p + icon::kImageOffset;
+  PutU32(b + bmp::kBiSize, icon::kInfoHeaderSize);
+  PutU32(b + bmp::kBiWidth, static_cast<std::uint32_t>(v.size));
+  PutU32(b + bmp::kBiHeight, static_cast<std::uint32_t>(2 * v.size));
+  PutU16(b + bmp::kBiPlanes, 1);
+  PutU16(b + bmp::kBiBitCount, static_cast<std::uint16_t>(v.bitCount));
+  PutU32(b + bmp::kBiCompression, bmp::kBiRgb);
+  PutU32(b + bmp::kBiSizeImage, static_cast<std::uint32_t>(v.pixelBytes + v.maskBytes));
+  PutU32(b + bmp::kBiClrUsed, v.bitCount == 4 ? 0 : 256);
+  return h;
+}
+
+void PackAndMask(const MaskGrid& mask, const IconVariant& v, std::span<std::uint8_t> out) {
+  std::size_t at = 0;
+  for (int y = v.size - 1; y >= 0; --y) {
+    for (std::size_t b = 0; b < v.maskRowBytes; ++b) {
+      std::uint8_t byte = 0;
+      for (int k = 0; k < 8; ++k)
+        if (mask[8 * b + k][y]) byte |= static_cast<std::uint8_t>(0x80 >> k);
+      out[at++] = byte;
+    }
+    for (std::size_t pad = 0; pad < v.maskRowPadding; ++pad) out[at++] = 0;
+  }
+}
+
+namespace {
+
+// How many other names the temporary copy may take when its own is in use.
+constexpr int kTempNameTries = 100;
+
+// The temporary copy lives in the current directory, named after the source file; a file
+// already bearing that name is never touched: the next free name is taken instead.
+std::string CreateTempCopy(const Picture& picture, const std::string& sourceFileName) {
+  const std::string base = FileNamePart(sourceFileName);
+  for (int n = 0; n < kTempNameTries; ++n) {
+    const std::string name = n == 0 ? base + ".tmp" : base + "." + std::to_string(n) + ".tmp";
+    if (SaveBmpExclusive(picture, name)) return name;
+  }
+  throw GlyphError(FormatMessage(msg::kCannotCreateFile, base + ".tmp"));
+}
+
+// Removes a file on the way out of a failure; the failure itself is what gets reported.
+struct RemoveOnFailure {
+  std::string path;
+  bool armed = true;
+  ~RemoveOnFailure() {
+    if (armed && !path.empty()) {
+      try {
+        RecordFile::Erase(path);
+      } catch (const InOutError&) {
+      }
+    }
+  }
+};
+
+// The file that receives the icon: a link is followed to the file it names, so that the
+// icon replaces that file and not the link.
+std::string ResolveTarget(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      std::string resolved = real;
+      std::free(real);
+      return resolved;
+    }
+  }
+  return path;
+}
+
+struct WorkBuffers {
+  std::array<std::uint8_t, icon::kTableBufferSize> table{};
+  std::array<std::uint8_t, icon::kPixelBufferSize> pixels{};
+  std::array<std::uint8_t, icon::kMaskBufferSize> mask{};
+};
+
+}  // namespace
+
+void IconCore::DoSaveIcon(const std::string& path) {
+  const IconVariant& v = VariantFor(BitCount);
+
+  // The saved copy has every transparent cell black. It is blacked out in a duplicate, so
+  // the working copy on screen never changes, whatever fails below.
+  Picture blackedOut = Image2Picture();
+  const int w = CellColumns(), h = CellRows();
+  for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h; ++y)
+      if (Mask[x][y]) blackedOut.SetPixel(x, y, clBlack);
+
+  const std::string tempName = CreateTempCopy(blackedOut, SourceFileName);
+  WorkBuffers buffers;
+  {
+    RemoveOnFailure removeTemp{tempName};
+    RecordFile temp = RecordFile::OpenRead(tempName, 1);
+    // The rows are where the temporary copy's own header says they are.
+    std::uint8_t offBits[4];
+    temp.Seek(bmp::kBfOffBits);
+    temp.Read(offBits);
+    temp.Seek(icon::kTempTableAt);
+    temp.Read(std::span(buffers.table).first(v.tableBytes));
+    temp.Seek(U32(offBits, 0));
+    temp.Read(std::span(buffers.pixels).first(v.pixelBytes));
+    temp.Close();
+    removeTemp.armed = false;
+    RecordFile::Erase(tempName);
+  }
+  PackAndMask(Mask, v, buffers.mask);
+
+  // The icon is written beside the target and moved over it only once complete, so a
+  // failure leaves any file already there as it was and no partial file anywhere.
+  const std::string target = ResolveTarget(path);
+  struct stat existing{};
+  const bool replacing = ::stat(target.c_str(), &existing) == 0;
+  if (replacing && (S_ISDIR(existing.st_mode) || (existing.st_mode & 0222) == 0))
+    throw InOutError(io::kFileAccessDenied);
+
+  RecordFile out;
+  RemoveOnFailure removePartial;
+  for (int n = 0; !out.IsOpen(); ++n) {
+    const std::string name = target + ".new" + (n == 0 ? std::string() : std::to_string(n));
+    if (RecordFile::CreateExclusive(name, 1, out)) removePartial.path = name;
+    else if (n == kTempNameTries) throw InOutError(io::kFileAccessDenied);
+  }
+  const auto header = IconHeader(v);
+  out.Write(header);
+  out.Seek(static_cast<std::int64_t>(v.tableAt));
+  out.Write(std::span(buffers.table).first(v.tableBytes));
+  out.Seek(static_cast<std::int64_t>(v.pixelsAt));
+  out.Write(std::span(buffers.pixels).first(v.pixelBytes));
+  out.Seek(static_cast<std::int64_t>(v.maskAt));
+  out.Write(std::span(buffers.mask).first(v.maskBytes));
+  out.Sync();
+  out.Close();
+  if (replacing) ::chmod(removePartial.path.c_str(), existing.st_mode & 07777);
+  RecordFile::Rename(removePartial.path, target);
+  removePartial.armed = false;
+}
+
+}  // namespace gw

@@ -1,0 +1,284 @@
+#include "platform/bmp_codec.h"
+
+#include <array>
+#include <bit>
+#include <limits>
+
+#include "platform/errors.h"
+#include "platform/messages.h"
+
+namespace gw {
+
+using namespace bmp;
+
+namespace {
+
+// Which words a failure is reported in: a bitmap file and an icon's image differ.
+struct DibMessages {
+  const char* invalid;    // the content is not a readable picture
+  const char* truncated;  // the data ends before what the headers promise
+};
+constexpr DibMessages kBitmapMessages{msg::kBitmapInvalid, msg::kStreamReadError};
+constexpr DibMessages kIconMessages{msg::kIconInvalid, msg::kIconInvalid};
+
+[[noreturn]] void Fail(const char* message) { throw GlyphError(message); }
+
+struct Channel {
+  std::uint32_t mask = 0;
+  int shift = 0;
+  std::uint32_t max = 0;
+  std::uint8_t Scale(std::uint32_t pixel) const {
+    return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255u / max);
+  }
+};
+
+Channel MakeChannel(std::uint32_t mask) {
+  Channel c;
+  c.mask = mask;
+  c.shift = std::countr_zero(mask);
+  c.max = mask >> c.shift;
+  return c;
+}
+
+struct DibLayout {
+  std::int64_t width = 0;
+  std::int64_t height = 0;  // rows of the (XOR) image
+  bool topDown = false;
+  unsigned bitCount = 0;
+  std::size_t headerSize = 0;
+  std::size_t tableOffset = 0;
+  std::size_t tableEntries = 0;
+  std::size_t entrySize = 4;
+  std::array<Channel, 3> channels{};  // red, green, blue for 16 and 32 bits
+};
+
+// Reads and checks the information header and what follows it up to the colour table.
+DibLayout ReadLayout(Bytes dib, bool iconImage, const DibMessages& m) {
+  DibLayout l;
+  // A file that ends inside its information header is no valid bitmap.
+  if (!Fits(dib, kBiSize, 4)) Fail(m.invalid);
+  l.headerSize = U32(dib, kBiSize);
+  std::uint32_t compression = kBiRgb;
+  std::uint32_t clrUsed = 0;
+  unsigned planes = 0;
+  if (l.headerSize == kCoreHeaderSize) {
+    if (!Fits(dib, 0, kCoreHeaderSize)) Fail(m.invalid);
+    l.width = U16(dib, kBcWidth);
+    l.height = U16(dib, kBcHeight);
+    planes = U16(dib, kBcPlanes);
+    l.bitCount = U16(dib, kBcBitCount);
+    l.entrySize = 3;  // RGBTRIPLE
+  } else if (l.headerSize == 40 || l.headerSize == 52 || l.headerSize == 56 ||
+             l.headerSize == 64 || l.headerSize == 108 || l.headerSize == 124) {
+    if (!Fits(dib, 0, l.headerSize)) Fail(m.invalid);
+    l.width = I32(dib, kBiWidth);
+    const std::int32_t h = I32(dib, kBiHeight);
+    if (h == std::numeric_limits<std::int32_t>::min()) Fail(m.invalid);
+    l.topDown = h < 0 && !iconImage;
+    l.height = h < 0 ? -std::int64_t{h} : h;
+    planes = U16(dib, kBiPlanes);
+    l.bitCount = U16(dib, kBiBitCount);
+    compression = U32(dib, kBiCompression);
+    clrUsed = U32(dib, kBiClrUsed);
+  } else {
+    Fail(m.invalid);
+  }
+  if (planes != 1) Fail(m.invalid);
+  switch (l.bitCount) {
+    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    default: Fail(m.invalid);
+  }
+  if (iconImage) l.height /= 2;  // the stated height covers the XOR image and the AND mask
+  if (l.width <= 0 || l.height <= 0) Fail(m.invalid);
+
+  std::size_t afterHeader = l.headerSize;
+  if (compression == kBiRle8 || compression == kBiRle4 || compression == kBiJpeg ||
+      compression == kBiPng || compression == kBiAlphaBitFields) {
+    // The pixels are there but held in a form this program cannot edit.
+    Fail(msg::kOutOfResources);
+  }
+  if (compression == kBiBitFields) {
+    if (l.bitCount != 16 && l.bitCount != 32) Fail(m.invalid);
+    // With the 40-byte header the three masks follow it; longer headers hold them.
+    if (l.headerSize == kInfoHeaderSize) {
+      if (!Fits(dib, kBitFieldMasks, 12)) Fail(m.truncated);
+      afterHeader += 12;
+    }
+    std::uint32_t seen = 0;
+    for (int i = 0; i < 3; ++i) {
+      const std::uint32_t mask = U32(dib, kBitFieldMasks + 4 * i);
+      if (mask == 0 || (mask & seen) != 0) Fail(m.invalid);
+      if (l.bitCount == 16 && mask > 0xFFFF) Fail(m.invalid);
+      seen |= mask;
+      l.channels[i] = MakeChannel(mask);
+    }
+  } else if (compression != kBiRgb) {
+    Fail(m.invalid);
+  } else if (l.bitCount == 16) {
+    l.channels = {MakeChannel(0x7C00), MakeChannel(0x03E0), MakeChannel(0x001F)};
+  } else if (l.bitCount == 32) {
+    l.channels = {MakeChannel(0xFF0000), MakeChannel(0x00FF00), MakeChannel(0x0000FF)};
+  }
+
+  if (l.width > kMaxDimension || l.height > kMaxDimension || l.width * l.height > kMaxPixels)
+    Fail(msg::kOutOfResources);
+
+  l.tableOffset = afterHeader;
+  if (l.bitCount <= 8) {
+    const std::size_t full = std::size_t{1} << l.bitCount;
+    l.tableEntries = (clrUsed == 0 || l.entrySize == 3) ? full : clrUsed;
+    if (l.tableEntries > full) Fail(m.invalid);
+  } else if (clrUsed <= 256) {
+    // Direct-colour bitmaps may carry an optimisation palette; it is skipped.
+    l.tableEntries = clrUsed;
+  } else {
+    Fail(m.invalid);
+  }
+  if (!Fits(dib, l.tableOffset, std::uint64_t{l.tableEntries} * l.entrySize)) Fail(m.truncated);
+  return l;
+}
+
+std::vector<TColor> ReadColorTable(Bytes dib, const DibLayout& l) {
+  std::vector<TColor> table;
+  if (l.bitCount > 8) return table;
+  table.reserve(std::size_t{1} << l.bitCount);
+  for (std::size_t i = 0; i < l.tableEntries; ++i) {
+    const std::size_t at = l.tableOffset + i * l.entrySize;  // blue, green, red(, reserved)
+    table.push_back(RGB(dib[at + 2], dib[at + 1], dib[at]));
+  }
+  return table;
+}
+
+// Decodes the rows starting at pixels; the caller has checked that they are all there.
+Picture ReadPixels(Bytes dib, const DibLayout& l, std::size_t pixels) {
+  const int width = static_cast<int>(l.width), height = static_cast<int>(l.height);
+  Picture picture = Picture::Bitmap(width, height, static_cast<int>(l.bitCount),
+                                    ReadColorTable(dib, l));
+  const std::size_t stride = RowStride(l.width, l.bitCount);
+  const std::uint32_t indexLimit = static_cast<std::uint32_t>(std::size_t{1} << l.bitCount) - 1;
+  for (int row = 0; row < height; ++row) {
+    // Rows are stored bottom row first unless the height was negative.
+    const int y = l.topDown ? row : height - 1 - row;
+    const std::uint8_t* p = dib.data() + pixels + static_cast<std::size_t>(row) * stride;
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t value = 0;
+      switch (l.bitCount) {
+        case 1: value = (p[x >> 3] >> (7 - (x & 7))) & 1; break;
+        case 4: value = (p[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF; break;  // left pixel high
+        case 8: value = p[x]; break;
+        case 16: {
+          const std::uint32_t px = p[2 * x] | (p[2 * x + 1] << 8);
+          value = RGB(l.channels[0].Scale(px), l.channels[1].Scale(px), l.channels[2].Scale(px));
+          break;
+        }
+        case 24: value = RGB(p[3 * x + 2], p[3 * x + 1], p[3 * x]); break;
+        case 32: {
+          const std::uint32_t px = p[4 * x] | (p[4 * x + 1] << 8) | (p[4 * x + 2] << 16) |
+                                   (std::uint32_t{p[4 * x + 3]} << 24);
+          value = RGB(l.channels[0].Scale(px), l.channels[1].Scale(px), l.channels[2].Scale(px));
+          break;
+        }
+      }
+      picture.SetRawPixel(x, y, l.bitCount <= 8 ? (value & indexLimit) : value);
+    }
+  }
+  return picture;
+}
+
+}  // namespace
+
+Picture DecodeBmp(Bytes file) {
+  if (file.empty()) return Picture();
+  if (!Fits(file, 0, kFileHeaderSize)) Fail(msg::kStreamReadError);
+  if (file[kBfType] != 'B' || file[kBfType + 1] != 'M') Fail(msg::kBitmapInvalid);
+  const std::uint32_t offBits = U32(file, kBfOffBits);
+  const Bytes dib = file.subspan(kFileHeaderSize);
+  const DibLayout l = ReadLayout(dib, false, kBitmapMessages);
+  const std::size_t tableEnd = l.tableOffset + l.tableEntries * l.entrySize;
+  std::uint64_t pixels = tableEnd;  // a zero bfOffBits means "right after the table"
+  if (offBits != 0) {
+    if (offBits < kFileHeaderSize + tableEnd) Fail(msg::kBitmapInvalid);
+    pixels = offBits - kFileHeaderSize;
+  }
+  const std::uint64_t stride = RowStride(static_cast<std::uint64_t>(l.width), l.bitCount);
+  if (!Fits(dib, pixels, stride * static_cast<std::uint64_t>(l.height)))
+    Fail(msg::kStreamReadError);
+  return ReadPixels(dib, l, static_cast<std::size_t>(pixels));
+}
+
+Picture DecodeIconDib(Bytes dib, std::vector<std::uint8_t>& andMask) {
+  const DibLayout l = ReadLayout(dib, true, kIconMessages);
+  if (l.headerSize == kCoreHeaderSize) Fail(msg::kIconInvalid);
+  const std::uint64_t pixels = l.tableOffset + l.tableEntries * l.entrySize;
+  const std::uint64_t xorSize = RowStride(static_cast<std::uint64_t>(l.width), l.bitCount) *
+                                static_cast<std::uint64_t>(l.height);
+  if (!Fits(dib, pixels, xorSize)) Fail(msg::kIconInvalid);
+  Picture picture = ReadPixels(dib, l, static_cast<std::size_t>(pixels));
+
+  // The AND mask follows the XOR image: 1 bit a pixel, bottom row first, set = transparent.
+  const int width = picture.Width(), height = picture.Height();
+  andMask.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  const std::uint64_t maskStride = RowStride(static_cast<std::uint64_t>(l.width), 1);
+  const std::uint64_t maskAt = pixels + xorSize;
+  if (!Fits(dib, maskAt, maskStride * static_cast<std::uint64_t>(height)))
+    return picture;  // some writers leave the mask out: every pixel opaque
+  for (int row = 0; row < height; ++row) {
+    const std::uint8_t* p = dib.data() + maskAt + static_cast<std::size_t>(row) * maskStride;
+    const int y = height - 1 - row;
+    for (int x = 0; x < width; ++x)
+      andMask[static_cast<std::size_t>(y) * width + x] = (p[x >> 3] >> (7 - (x & 7))) & 1;
+  }
+  return picture;
+}
+
+std::vector<std::uint8_t> EncodeBmp(const Picture& picture) {
+  if (!picture.IsBitmap()) throw GlyphError(msg::kNotABitmap);
+  const unsigned bitCount = picture.HasColorTable() ? static_cast<unsigned>(picture.BitDepth()) : 24;
+  const std::size_t width = static_cast<std::size_t>(picture.Width());
+  const std::size_t height = static_cast<std::size_t>(picture.Height());
+  const std::size_t tableSize = picture.ColorTable().size() * 4;
+  const std::size_t stride = static_cast<std::size_t>(RowStride(width, bitCount));
+  const std::size_t offBits = kFileHeaderSize + kInfoHeaderSize + tableSize;
+  const std::size_t fileSize = offBits + stride * height;
+
+  std::vector<std::uint8_t> out(fileSize, 0);
+  std::uint8_t* f = out.data();
+  f[kBfType] = 'B';
+  f[kBfType + 1] = 'M';
+  PutU32(f + kBfSize, static_cast<std::uint32_t>(fileSize));
+  PutU32(f + kBfOffBits, static_cast<std::uint32_t>(offBits));
+  std::uint8_t* h = f + kFileHeaderSize;
+  PutU32(h + kBiSize, kInfoHeaderSize);
+  PutU32(h + kBiWidth, static_cast<std::uint32_t>(width));
+  PutU32(h + kBiHeight, static_cast<std::uint32_t>(height));
+  PutU16(h + kBiPlanes, 1);
+  PutU16(h + kBiBitCount, static_cast<std::uint16_t>(bitCount));
+  PutU32(h + kBiCompression, kBiRgb);
+  PutU32(h + kBiSizeImage, static_cast<std::uint32_t>(stride * height));
+  std::uint8_t* t = h + kInfoHeaderSize;
+  for (TColor c : picture.ColorTable()) {  // RGBQUAD: blue, green, red, reserved
+    t[0] = GetBValue(c);
+    t[1] = GetGValue(c);
+    t[2] = GetRValue(c);
+    t += 4;
+  }
+  for (std::size_t row = 0; row < height; ++row) {
+    std::uint8_t* p = f + offBits + row * stride;
+    const int y = static_cast<int>(height - 1 - row);  // bottom row first
+    for (std::size_t x = 0; x < width; ++x) {
+      const std::uint32_t v = picture.RawPixel(static_cast<int>(x), y);
+      switch (bitCount) {
+        case 1: p[x >> 3] |= static_cast<std::uint8_t>(v << (7 - (x & 7))); break;
+        case 4: p[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? v : v << 4); break;
+        case 8: p[x] = static_cast<std::uint8_t>(v); break;
+        default:
+          p[3 * x] = GetBValue(v);
+          p[3 * x + 1] = GetGValue(v);
+          p[3 * x + 2] = GetRValue(v);
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace gw

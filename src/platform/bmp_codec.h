@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/byte_order.h"
+#include "platform/picture.h"
+
+namespace gw {
+
+namespace bmp {
+// BITMAPFILEHEADER, 14 bytes.
+inline constexpr std::size_t kFileHeaderSize = 14;
+inline constexpr std::size_t kBfType = 0;     // 2 bytes, "BM"
+inline constexpr std::size_t kBfSize = 2;     // 4 bytes, the file's length
+inline constexpr std::size_t kBfOffBits = 10; // 4 bytes, where the pixel rows start
+// Information headers, offsets from the start of the header.
+inline constexpr std::size_t kCoreHeaderSize = 12;  // BITMAPCOREHEADER
+inline constexpr std::size_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER
+inline constexpr std::size_t kBiSize = 0;           // 4 bytes
+inline constexpr std::size_t kBiWidth = 4;          // 4 bytes (core: bcWidth, 2 bytes)
+inline constexpr std::size_t kBiHeight = 8;         // 4 bytes, negative for top-down rows
+inline constexpr std::size_t kBiPlanes = 12;        // 2 bytes
+inline constexpr std::size_t kBiBitCount = 14;      // 2 bytes
+inline constexpr std::size_t kBiCompression = 16;   // 4 bytes
+inline constexpr std::size_t kBiSizeImage = 20;     // 4 bytes
+inline constexpr std::size_t kBiClrUsed = 32;       // 4 bytes
+inline constexpr std::size_t kBiClrImportant = 36;  // 4 bytes
+inline constexpr std::size_t kBitFieldMasks = 40;   // 3 x 4 bytes: red, green, blue
+inline constexpr std::size_t kBcWidth = 4, kBcHeight = 6, kBcPlanes = 8, kBcBitCount = 10;
+inline constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitFields = 3,
+                               kBiJpeg = 4, kBiPng = 5, kBiAlphaBitFields = 6;
+
+// Pixel rows are padded to whole 32-bit words.
+constexpr std::uint64_t RowStride(std::uint64_t width, unsigned bitCount) {
+  return (width * bitCount + 31) / 32 * 4;
+}
+
+// Pictures larger than this are more than any view of the program can hold; the decoder
+// refuses them before allocating anything, as the system refuses a bitmap it cannot hold.
+inline constexpr std::int64_t kMaxDimension = 32767;
+inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 24;
+}  // namespace bmp
+
+// Decodes a whole .bmp file. An empty file is an empty picture.
+Picture DecodeBmp(Bytes file);
+
+// Decodes a device-independent bitmap as icons embed it: the information header at dib[0],
+// the colour table after it, then the XOR rows and the AND mask of half the stated height.
+// Returns the XOR image as a bitmap and, in andMask, one byte per pixel (1 = transparent).
+Picture DecodeIconDib(Bytes dib, std::vector<std::uint8_t>& andMask);
+
+// Encodes a bitmap in the standard layout: the 14-byte file header, the 40-byte
+// information header, the full colour table of a palette bitmap, then the rows at the
+// picture's own depth (24 bits for direct colour), bottom row first.
+std::vector<std::uint8_t> EncodeBmp(const Picture& picture);
+
+}  // namespace gw

@@ -1,0 +1,102 @@
+#include "platform/picture.h"
+
+#include <utility>
+
+#include "platform/errors.h"
+#include "platform/messages.h"
+
+namespace gw {
+
+Picture Picture::Bitmap(int width, int height, int bitDepth, std::vector<TColor> colorTable) {
+  Picture p;
+  p.kind_ = Kind::Bitmap;
+  p.width_ = width;
+  p.height_ = height;
+  p.bitDepth_ = bitDepth;
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (bitDepth <= 8) {
+    colorTable.resize(std::size_t{1} << bitDepth, clBlack);
+    p.colorTable_ = std::move(colorTable);
+    p.indices_.assign(count, 0);
+  } else {
+    p.colors_.assign(count, clBlack);
+  }
+  return p;
+}
+
+Picture Picture::NonBitmap(Kind kind, int width, int height, std::vector<std::uint32_t> argb) {
+  Picture p;
+  p.kind_ = kind;
+  p.width_ = width;
+  p.height_ = height;
+  p.argb_ = std::move(argb);
+  return p;
+}
+
+void Picture::RequireBitmap() const {
+  if (kind_ != Kind::Bitmap) throw GlyphError(msg::kNotABitmap);
+}
+
+TColor Picture::Pixel(int x, int y) const {
+  RequireBitmap();
+  if (!Inside(x, y)) return kNoColor;
+  return colorTable_.empty() ? colors_[At(x, y)] : colorTable_[indices_[At(x, y)]];
+}
+
+void Picture::SetPixel(int x, int y, TColor color) {
+  RequireBitmap();
+  if (!Inside(x, y)) return;
+  if (colorTable_.empty())
+    colors_[At(x, y)] = color & 0xFFFFFF;
+  else
+    indices_[At(x, y)] = static_cast<std::uint8_t>(NearestIndex(color));
+}
+
+std::uint32_t Picture::RawPixel(int x, int y) const {
+  return colorTable_.empty() ? colors_[At(x, y)] : indices_[At(x, y)];
+}
+
+void Picture::SetRawPixel(int x, int y, std::uint32_t value) {
+  if (colorTable_.empty())
+    colors_[At(x, y)] = value;
+  else
+    indices_[At(x, y)] = static_cast<std::uint8_t>(value);
+}
+
+int Picture::NearestIndex(TColor color) const {
+  if (cachedIndex_ >= 0 && cachedColor_ == color) return cachedIndex_;
+  const int r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
+  int best = 0;
+  int bestDistance = 1 << 30;
+  for (std::size_t i = 0; i < colorTable_.size(); ++i) {
+    const int dr = GetRValue(colorTable_[i]) - r;
+    const int dg = GetGValue(colorTable_[i]) - g;
+    const int db = GetBValue(colorTable_[i]) - b;
+    const int distance = dr * dr + dg * dg + db * db;
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = static_cast<int>(i);
+      if (distance == 0) break;
+    }
+  }
+  cachedColor_ = color;
+  cachedIndex_ = best;
+  return best;
+}
+
+std::vector<std::uint32_t> Picture::RenderArgb() const {
+  const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+  if (kind_ != Kind::Bitmap) {
+    if (argb_.size() == count) return argb_;
+    return std::vector<std::uint32_t>(count, 0);
+  }
+  std::vector<std::uint32_t> out(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const TColor c = colorTable_.empty() ? colors_[i] : colorTable_[indices_[i]];
+    out[i] = 0xFF000000u | (std::uint32_t{GetRValue(c)} << 16) |
+             (std::uint32_t{GetGValue(c)} << 8) | GetBValue(c);
+  }
+  return out;
+}
+
+}  // namespace gw

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/tcolor.h"
+
+namespace gw {
+
+// A picture as the image controls hold it. Only bitmaps can be read and written pixel by
+// pixel; icons and metafiles carry their size and, where the decoder could render one,
+// an image to show.
+//
+// Palette bitmaps (1, 4, 8 bits) always carry the full 2^depth colour table: a shorter
+// table in the file is padded with black, which is also what a pixel naming a missing
+// entry shows. Direct-colour bitmaps (16, 24, 32 bits) have no table and store colours.
+class Picture {
+ public:
+  enum class Kind { Empty, Bitmap, Icon, Metafile };
+
+  Picture() = default;
+  // A bitmap of the given size; every pixel holds entry 0 (palette) or black (direct).
+  static Picture Bitmap(int width, int height, int bitDepth, std::vector<TColor> colorTable = {});
+  // An icon or metafile; argb is width * height 0xAARRGGBB pixels, or empty when the
+  // decoder did not render the picture (it then shows as fully transparent).
+  static Picture NonBitmap(Kind kind, int width, int height, std::vector<std::uint32_t> argb = {});
+
+  Kind GetKind() const { return kind_; }
+  bool IsBitmap() const { return kind_ == Kind::Bitmap; }
+  bool IsEmpty() const { return kind_ == Kind::Empty; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int BitDepth() const { return bitDepth_; }
+  bool HasColorTable() const { return !colorTable_.empty(); }
+  const std::vector<TColor>& ColorTable() const { return colorTable_; }
+
+  // Pixel access; each raises "Can only modify an image if it contains a bitmap" on a
+  // picture of another kind. Reads give the colour, never the index; a read outside the
+  // picture gives kNoColor and a write outside it changes nothing.
+  static constexpr TColor kNoColor = 0xFFFFFFFF;
+  TColor Pixel(int x, int y) const;
+  void SetPixel(int x, int y, TColor color);
+
+  // Raw access for the codecs: the colour-table index (palette) or colour (direct).
+  std::uint32_t RawPixel(int x, int y) const;
+  void SetRawPixel(int x, int y, std::uint32_t value);
+
+  // The entry a write of color stores: least squared distance in red, green and blue,
+  // and among entries equally near the lowest index, so an exact match always wins.
+  int NearestIndex(TColor color) const;
+
+  // What a view shows, as width * height 0xAARRGGBB pixels, rows top first.
+  std::vector<std::uint32_t> RenderArgb() const;
+
+ private:
+  void RequireBitmap() const;
+  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+  std::size_t At(int x, int y) const {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+           static_cast<std::size_t>(x);
+  }
+
+  Kind kind_ = Kind::Empty;
+  int width_ = 0;
+  int height_ = 0;
+  int bitDepth_ = 0;
+  std::vector<TColor> colorTable_;
+  std::vector<std::uint8_t> indices_;   // palette bitmaps
+  std::vector<TColor> colors_;          // direct-colour bitmaps
+  std::vector<std::uint32_t> argb_;     // rendered icons and metafiles
+  // Strokes and rebuilds write one colour many times over: remember the last lookup.
+  mutable TColor cachedColor_ = 0;
+  mutable int cachedIndex_ = -1;
+};
+
+}  // namespace gw

@@ -1,0 +1,86 @@
+#include "platform/picture_file.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <map>
+
+#include "platform/bmp_codec.h"
+#include "platform/errors.h"
+#include "platform/icon_codec.h"
+#include "platform/messages.h"
+#include "platform/metafile_codec.h"
+#include "platform/record_file.h"
+
+namespace gw {
+
+namespace {
+// No picture this program can show needs more; a larger file is refused unread.
+constexpr std::size_t kMaxPictureFileSize = std::size_t{64} << 20;
+}  // namespace
+
+std::string FileNamePart(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ExtensionOf(const std::string& path) {
+  const std::string name = FileNamePart(path);
+  const auto dot = name.find_last_of('.');
+  if (dot == std::string::npos) return {};
+  std::string ext = name.substr(dot + 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st{};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+Picture LoadPictureFromFile(const std::string& path) {
+  using Decoder = Picture (*)(Bytes);
+  const std::string ext = ExtensionOf(path);
+  Decoder decode = nullptr;
+  if (ext == "bmp") decode = DecodeBmp;
+  else if (ext == "ico") decode = DecodeIco;
+  else if (ext == "wmf") decode = DecodeWmf;
+  else if (ext == "emf") decode = DecodeEmf;
+  else throw GlyphError(FormatMessage(msg::kUnknownExtension, ext));
+
+  std::string data;
+  try {
+    data = ReadWholeFile(path, kMaxPictureFileSize);
+  } catch (const InOutError&) {
+    throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
+  }
+  return decode(Bytes(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+}
+
+bool SaveBmpExclusive(const Picture& picture, const std::string& path) {
+  const std::vector<std::uint8_t> bytes = EncodeBmp(picture);
+  RecordFile file;
+  try {
+    if (!RecordFile::CreateExclusive(path, 1, file)) return false;
+  } catch (const InOutError&) {
+    throw GlyphError(FormatMessage(msg::kCannotCreateFile, path));
+  }
+  try {
+    file.Write(bytes);
+    file.Close();
+  } catch (const InOutError&) {
+    file = RecordFile();
+    try {
+      RecordFile::Erase(path);
+    } catch (const InOutError&) {
+      // The write error is what the user needs to hear about.
+    }
+    throw GlyphError(msg::kStreamWriteError);
+  }
+  return true;
+}
+
+}  // namespace gw

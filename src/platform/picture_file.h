@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "platform/picture.h"
+
+namespace gw {
+
+// The file-name part of a path: everything after the last '/'; the whole path without one.
+std::string FileNamePart(const std::string& path);
+
+// The extension of the file-name part, lower-cased and without its dot; empty if none.
+std::string ExtensionOf(const std::string& path);
+
+// Whether path names an existing file that is not a folder.
+bool FileExists(const std::string& path);
+
+// Loads a picture, choosing the decoder by the extension: bmp, ico, wmf or emf.
+Picture LoadPictureFromFile(const std::string& path);
+
+// Saves a bitmap in the standard BMP layout under a name that must not exist yet (no file
+// and no link). Returns false, touching nothing, when the name is taken; raises "Cannot
+// create file %s" when it cannot be created and "Stream write error" when it cannot be
+// written in full, after removing what was written.
+bool SaveBmpExclusive(const Picture& picture, const std::string& path);
+
+}  // namespace gw

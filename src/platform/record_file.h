@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace gw {
+
+// A file of fixed-size records (1 or 2 bytes) with I/O checking on: every open, seek,
+// read, write, close and erase is tested, and a failure raises InOutError. The file is
+// closed by the destructor on every way out; Close() is the checked close.
+class RecordFile {
+ public:
+  // Opens an existing file for reading only, so read-only files work like any other.
+  static RecordFile OpenRead(const std::string& path, int recordSize);
+  // Creates the file for writing, replacing one that is there.
+  static RecordFile Create(const std::string& path, int recordSize);
+  // Creates the file for writing only if no file or link of that name exists yet.
+  // Returns false (and opens nothing) when the name is taken; other failures raise.
+  static bool CreateExclusive(const std::string& path, int recordSize, RecordFile& out);
+  // Deletes the file by name.
+  static void Erase(const std::string& path);
+  // Moves a file over another name in the same folder, replacing what is there.
+  static void Rename(const std::string& from, const std::string& to);
+
+  RecordFile() = default;
+  RecordFile(RecordFile&& other) noexcept;
+  RecordFile& operator=(RecordFile&& other) noexcept;
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  ~RecordFile();
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // Goes to record n: byte n * recordSize. A position past the end is allowed.
+  void Seek(std::int64_t record);
+  // Reads exactly buf.size() bytes; fewer left raises "Read beyond end of file".
+  void Read(std::span<std::uint8_t> buf);
+  // Reads up to buf.size() bytes; 0 at the end of the file.
+  std::size_t ReadSome(std::span<std::uint8_t> buf);
+  // Writes every byte; fewer stored raises "Disk full".
+  void Write(std::span<const std::uint8_t> buf);
+  // Makes what was written durable before the file takes another's place.
+  void Sync();
+  void Close();
+
+ private:
+  RecordFile(int fd, int recordSize) : fd_(fd), recordSize_(recordSize) {}
+  int fd_ = -1;
+  int recordSize_ = 1;
+};
+
+// Reads a whole file through the runtime; at most maxBytes (more raises "Out of system
+// resources"), so that a huge file can never exhaust memory.
+std::string ReadWholeFile(const std::string& path, std::size_t maxBytes);
+
+}  // namespace gw

@@ -1,0 +1,123 @@
+#include "support/bmp_builder.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "platform/byte_order.h"
+
+namespace gw::test {
+
+std::vector<TColor> DefaultTable(int bitCount) {
+  std::vector<TColor> table;
+  if (bitCount > 8) return table;
+  const int n = 1 << bitCount;
+  if (bitCount == 4) {
+    // The classic 16-colour palette, black first and white last.
+    return {RGB(0, 0, 0),       RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(128, 128, 0),
+            RGB(0, 0, 128),     RGB(128, 0, 128), RGB(0, 128, 128), RGB(128, 128, 128),
+            RGB(192, 192, 192), RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(255, 255, 0),
+            RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
+  }
+  for (int i = 0; i < n; ++i)
+    table.push_back(RGB(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>((i * 37) & 255),
+                        static_cast<std::uint8_t>((i * 101) & 255)));
+  return table;
+}
+
+std::uint32_t DefaultPixel(int x, int y, int bitCount) {
+  if (bitCount > 8) return RGB(static_cast<std::uint8_t>(x * 5), static_cast<std::uint8_t>(y * 5), 77);
+  return static_cast<std::uint32_t>(x * 3 + y * 5) % (1u << bitCount);
+}
+
+BmpSpec Bmp16() { return BmpSpec{}; }
+BmpSpec Bmp256() {
+  BmpSpec s;
+  s.width = s.height = 48;
+  s.bitCount = 8;
+  return s;
+}
+
+std::vector<std::uint8_t> BuildBmp(const BmpSpec& s) {
+  const bool core = s.headerSize == 12;
+  std::vector<TColor> table = s.colorTable.empty() ? DefaultTable(s.bitCount) : s.colorTable;
+  if (s.clrUsed && *s.clrUsed <= table.size()) table.resize(*s.clrUsed);
+  const std::size_t entry = core ? 3 : 4;
+  const std::size_t masks = s.bitFieldMasks.size() * 4;
+  const std::size_t tableAt = 14 + s.headerSize + masks;
+  const std::size_t pixelsAt = tableAt + table.size() * entry + s.gapBeforePixels;
+  const std::size_t stride = (static_cast<std::size_t>(s.width) * s.bitCount + 31) / 32 * 4;
+  const std::size_t rows = static_cast<std::size_t>(s.height < 0 ? -s.height : s.height);
+  std::vector<std::uint8_t> f(pixelsAt + stride * rows, 0);
+
+  f[0] = 'B';
+  f[1] = 'M';
+  PutU32(&f[2], static_cast<std::uint32_t>(f.size()));
+  PutU32(&f[10], s.offBits.value_or(static_cast<std::uint32_t>(pixelsAt)));
+  std::uint8_t* h = &f[14];
+  PutU32(h, s.headerSize);
+  if (core) {
+    PutU16(h + 4, static_cast<std::uint16_t>(s.width));
+    PutU16(h + 6, static_cast<std::uint16_t>(s.height));
+    PutU16(h + 8, s.planes);
+    PutU16(h + 10, static_cast<std::uint16_t>(s.bitCount));
+  } else {
+    PutU32(h + 4, static_cast<std::uint32_t>(s.width));
+    PutU32(h + 8, static_cast<std::uint32_t>(s.topDown ? -s.height : s.height));
+    PutU16(h + 12, s.planes);
+    PutU16(h + 14, static_cast<std::uint16_t>(s.bitCount));
+    PutU32(h + 16, s.compression);
+    PutU32(h + 20, static_cast<std::uint32_t>(stride * rows));
+    PutU32(h + 32, s.clrUsed.value_or(0));
+    for (std::size_t i = 0; i < s.bitFieldMasks.size(); ++i) PutU32(h + 40 + 4 * i, s.bitFieldMasks[i]);
+  }
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    std::uint8_t* e = &f[tableAt + i * entry];
+    e[0] = GetBValue(table[i]);
+    e[1] = GetGValue(table[i]);
+    e[2] = GetRValue(table[i]);
+  }
+  for (std::size_t row = 0; row < rows; ++row) {
+    const int y = s.topDown ? static_cast<int>(row) : static_cast<int>(rows - 1 - row);
+    std::uint8_t* p = &f[pixelsAt + row * stride];
+    for (int x = 0; x < s.width; ++x) {
+      const std::uint32_t v = s.pixel ? s.pixel(x, y) : DefaultPixel(x, y, s.bitCount);
+      switch (s.bitCount) {
+        case 1: p[x / 8] |= static_cast<std::uint8_t>((v & 1) << (7 - x % 8)); break;
+        case 4: p[x / 2] |= static_cast<std::uint8_t>((v & 15) << (x % 2 ? 0 : 4)); break;
+        case 8: p[x] = static_cast<std::uint8_t>(v); break;
+        case 16: {  // 5-5-5
+          const std::uint16_t px = static_cast<std::uint16_t>(((GetRValue(v) >> 3) << 10) |
+                                                              ((GetGValue(v) >> 3) << 5) |
+                                                              (GetBValue(v) >> 3));
+          PutU16(p + 2 * x, px);
+          break;
+        }
+        case 24:
+        case 32: {
+          const std::size_t bpp = static_cast<std::size_t>(s.bitCount / 8);
+          p[bpp * x] = GetBValue(v);
+          p[bpp * x + 1] = GetGValue(v);
+          p[bpp * x + 2] = GetRValue(v);
+          break;
+        }
+        default: throw std::logic_error("bit count the builder cannot write");
+      }
+    }
+  }
+  return f;
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write fixture " + path);
+}
+
+std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace gw::test
