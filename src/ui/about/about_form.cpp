@@ -1,0 +1,7 @@
+#include "ui/about/about_form.h"
+
+namespace gw::ui {
+
+TForm2::TForm2(QWidget* parent) : QDialog(parent) { setWindowTitle("About Glyphwright"); }
+
+}  // namespace gw::ui

@@ -1,0 +1,7 @@
+#include "ui/about/program_icon.h"
+
+namespace gw::ui {
+
+QIcon ProgramIcon() { return QIcon(); }
+
+}  // namespace gw::ui
