@@ -2,10 +2,15 @@
 
 #include <QIcon>
 
+class QApplication;
+
 namespace gw::ui {
 
 // The program's own 32 x 32, 16-colour icon: the window's, the application's and the
 // About box's.
 QIcon ProgramIcon();
+
+// Gives the application its version and its icon; called once at start-up.
+void ApplyProgramIdentity(QApplication& app);
 
 }  // namespace gw::ui
