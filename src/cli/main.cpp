@@ -122,8 +122,11 @@ Command ParseArguments(int argc, char** argv) {
         if (i + 1 >= argc) throw UsageError{std::string(name) + " needs a value"};
         value = argv[++i];
       }
-      if (name == "--color") cmd.edits.push_back(ParseColor(value));
-      else cmd.edits.push_back(ParseCell(name == "--pick" ? EditKind::Pick : EditKind::Toggle, name, value));
+      if (name == "--color")
+        cmd.edits.push_back(ParseColor(value));
+      else
+        cmd.edits.push_back(
+            ParseCell(name == "--pick" ? EditKind::Pick : EditKind::Toggle, name, value));
     } else {
       throw UsageError{"unknown option '" + std::string(arg) + "'"};
     }

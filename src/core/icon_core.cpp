@@ -16,7 +16,9 @@ constexpr std::int64_t kProbeOffset = 28;
 
 // Centres one dimension of the preview in the swatch, as the layout has always done:
 // a picture that leaves less than a one-pixel rim on each side sits at 0.
-int CentredOffset(int panel, int preview) { return preview < panel - 2 ? (panel - preview) / 2 : 0; }
+int CentredOffset(int panel, int preview) {
+  return preview < panel - 2 ? (panel - preview) / 2 : 0;
+}
 
 struct AcceptedKind {
   int size;
@@ -66,8 +68,12 @@ void IconCore::DoLoadBMP(const std::string& path) {
   SetStatusText(msg::kStatusLoaded);
 }
 
-int IconCore::CellColumns() const { return std::clamp(Image1Width(), 0, kMaskSize); }
-int IconCore::CellRows() const { return std::clamp(Image1Height(), 0, kMaskSize); }
+int IconCore::CellColumns() const {
+  return std::clamp(Image1Width(), 0, kMaskSize);
+}
+int IconCore::CellRows() const {
+  return std::clamp(Image1Height(), 0, kMaskSize);
+}
 
 bool IconCore::IsEditableCell(int x, int y) const {
   return x >= 0 && y >= 0 && x < CellColumns() && y < CellRows();

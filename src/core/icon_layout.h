@@ -11,18 +11,18 @@ namespace gw {
 
 // The two one-image icon files the writer makes. Every offset is absolute in the file.
 struct IconVariant {
-  int size;               // width and height in pixels
-  int bitCount;           // biBitCount
-  std::size_t tableBytes; // RGBQUAD colour table
-  std::size_t pixelBytes; // XOR image, bottom row first
-  std::size_t maskRowBytes;     // AND-mask bytes that carry pixels
-  std::size_t maskRowPadding;   // zero bytes after each row, to a 32-bit boundary
+  int size;                    // width and height in pixels
+  int bitCount;                // biBitCount
+  std::size_t tableBytes;      // RGBQUAD colour table
+  std::size_t pixelBytes;      // XOR image, bottom row first
+  std::size_t maskRowBytes;    // AND-mask bytes that carry pixels
+  std::size_t maskRowPadding;  // zero bytes after each row, to a 32-bit boundary
   std::size_t maskBytes;
   std::size_t tableAt, pixelsAt, maskAt, fileSize;
 };
 
 namespace icon {
-inline constexpr std::size_t kHeaderSize = 62;  // ICONDIR + ICONDIRENTRY + BITMAPINFOHEADER
+inline constexpr std::size_t kHeaderSize = 62;   // ICONDIR + ICONDIRENTRY + BITMAPINFOHEADER
 inline constexpr std::size_t kImageOffset = 22;  // dwImageOffset: right after the directory
 inline constexpr std::size_t kInfoHeaderSize = 40;
 // The temporary BMP copy: its colour table always starts after the two headers.

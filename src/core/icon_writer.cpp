@@ -23,15 +23,15 @@ std::array<std::uint8_t, icon::kHeaderSize> IconHeader(const IconVariant& v) {
   PutU16(p + 2, 1);  // idType: icon
   PutU16(p + 4, 1);  // idCount
   // ICONDIRENTRY
-  p[6] = static_cast<std::uint8_t>(v.size);                      // bWidth
-  p[7] = static_cast<std::uint8_t>(v.size);                      // bHeight
-  p[8] = v.bitCount == 4 ? 16 : 0;                               // bColorCount: 0 = 256
-  p[9] = 0;                                                      // bReserved
-  PutU16(p + 10, 0);                                             // wPlanes
-  PutU16(p + 12, 0);                                             // wBitCount
+  p[6] = static_cast<std::uint8_t>(v.size);  // bWidth
+  p[7] = static_cast<std::uint8_t>(v.size);  // bHeight
+  p[8] = v.bitCount == 4 ? 16 : 0;           // bColorCount: 0 = 256
+  p[9] = 0;                                  // bReserved
+  PutU16(p + 10, 0);                         // wPlanes
+  PutU16(p + 12, 0);                         // wBitCount
   const std::size_t bytesInRes = icon::kInfoHeaderSize + v.tableBytes + v.pixelBytes + v.maskBytes;
-  PutU32(p + 14, static_cast<std::uint32_t>(bytesInRes));       // dwBytesInRes
-  PutU32(p + 18, icon::kImageOffset);                            // dwImageOffset
+  PutU32(p + 14, static_cast<std::uint32_t>(bytesInRes));  // dwBytesInRes
+  PutU32(p + 18, icon::kImageOffset);                      // dwImageOffset
   // BITMAPINFOHEADER; the height covers the XOR image and the AND mask together.
   std::uint8_t* b = p + icon::kImageOffset;
   PutU32(b + bmp::kBiSize, icon::kInfoHeaderSize);
@@ -91,7 +91,7 @@ struct RemoveOnFailure {
 // The file that receives the icon: a link is followed to the file it names, so that the
 // icon replaces that file and not the link.
 std::string ResolveTarget(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     if (char* real = ::realpath(path.c_str(), nullptr)) {
       std::string resolved = real;
@@ -143,7 +143,7 @@ void IconCore::DoSaveIcon(const std::string& path) {
   // The icon is written beside the target and moved over it only once complete, so a
   // failure leaves any file already there as it was and no partial file anywhere.
   const std::string target = ResolveTarget(path);
-  struct stat existing{};
+  struct stat existing {};
   const bool replacing = ::stat(target.c_str(), &existing) == 0;
   if (replacing && (S_ISDIR(existing.st_mode) || (existing.st_mode & 0222) == 0))
     throw InOutError(io::kFileAccessDenied);
@@ -152,8 +152,10 @@ void IconCore::DoSaveIcon(const std::string& path) {
   RemoveOnFailure removePartial;
   for (int n = 0; !out.IsOpen(); ++n) {
     const std::string name = target + ".new" + (n == 0 ? std::string() : std::to_string(n));
-    if (RecordFile::CreateExclusive(name, 1, out)) removePartial.path = name;
-    else if (n == kTempNameTries) throw InOutError(io::kFileAccessDenied);
+    if (RecordFile::CreateExclusive(name, 1, out))
+      removePartial.path = name;
+    else if (n == kTempNameTries)
+      throw InOutError(io::kFileAccessDenied);
   }
   const auto header = IconHeader(v);
   out.Write(header);

@@ -21,7 +21,9 @@ struct DibMessages {
 constexpr DibMessages kBitmapMessages{msg::kBitmapInvalid, msg::kStreamReadError};
 constexpr DibMessages kIconMessages{msg::kIconInvalid, msg::kIconInvalid};
 
-[[noreturn]] void Fail(const char* message) { throw GlyphError(message); }
+[[noreturn]] void Fail(const char* message) {
+  throw GlyphError(message);
+}
 
 struct Channel {
   std::uint32_t mask = 0;
@@ -68,8 +70,8 @@ DibLayout ReadLayout(Bytes dib, bool iconImage, const DibMessages& m) {
     planes = U16(dib, kBcPlanes);
     l.bitCount = U16(dib, kBcBitCount);
     l.entrySize = 3;  // RGBTRIPLE
-  } else if (l.headerSize == 40 || l.headerSize == 52 || l.headerSize == 56 ||
-             l.headerSize == 64 || l.headerSize == 108 || l.headerSize == 124) {
+  } else if (l.headerSize == 40 || l.headerSize == 52 || l.headerSize == 56 || l.headerSize == 64 ||
+             l.headerSize == 108 || l.headerSize == 124) {
     if (!Fits(dib, 0, l.headerSize)) Fail(m.invalid);
     l.width = I32(dib, kBiWidth);
     const std::int32_t h = I32(dib, kBiHeight);
@@ -85,8 +87,15 @@ DibLayout ReadLayout(Bytes dib, bool iconImage, const DibMessages& m) {
   }
   if (planes != 1) Fail(m.invalid);
   switch (l.bitCount) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
-    default: Fail(m.invalid);
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+      break;
+    default:
+      Fail(m.invalid);
   }
   if (iconImage) l.height /= 2;  // the stated height covers the XOR image and the AND mask
   if (l.width <= 0 || l.height <= 0) Fail(m.invalid);
@@ -152,8 +161,8 @@ std::vector<TColor> ReadColorTable(Bytes dib, const DibLayout& l) {
 // Decodes the rows starting at pixels; the caller has checked that they are all there.
 Picture ReadPixels(Bytes dib, const DibLayout& l, std::size_t pixels) {
   const int width = static_cast<int>(l.width), height = static_cast<int>(l.height);
-  Picture picture = Picture::Bitmap(width, height, static_cast<int>(l.bitCount),
-                                    ReadColorTable(dib, l));
+  Picture picture =
+      Picture::Bitmap(width, height, static_cast<int>(l.bitCount), ReadColorTable(dib, l));
   const std::size_t stride = RowStride(l.width, l.bitCount);
   const std::uint32_t indexLimit = static_cast<std::uint32_t>(std::size_t{1} << l.bitCount) - 1;
   for (int row = 0; row < height; ++row) {
@@ -163,15 +172,23 @@ Picture ReadPixels(Bytes dib, const DibLayout& l, std::size_t pixels) {
     for (int x = 0; x < width; ++x) {
       std::uint32_t value = 0;
       switch (l.bitCount) {
-        case 1: value = (p[x >> 3] >> (7 - (x & 7))) & 1; break;
-        case 4: value = (p[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF; break;  // left pixel high
-        case 8: value = p[x]; break;
+        case 1:
+          value = (p[x >> 3] >> (7 - (x & 7))) & 1;
+          break;
+        case 4:
+          value = (p[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
+          break;  // left pixel high
+        case 8:
+          value = p[x];
+          break;
         case 16: {
           const std::uint32_t px = p[2 * x] | (p[2 * x + 1] << 8);
           value = RGB(l.channels[0].Scale(px), l.channels[1].Scale(px), l.channels[2].Scale(px));
           break;
         }
-        case 24: value = RGB(p[3 * x + 2], p[3 * x + 1], p[3 * x]); break;
+        case 24:
+          value = RGB(p[3 * x + 2], p[3 * x + 1], p[3 * x]);
+          break;
         case 32: {
           const std::uint32_t px = p[4 * x] | (p[4 * x + 1] << 8) | (p[4 * x + 2] << 16) |
                                    (std::uint32_t{p[4 * x + 3]} << 24);
@@ -233,7 +250,8 @@ Picture DecodeIconDib(Bytes dib, std::vector<std::uint8_t>& andMask) {
 
 std::vector<std::uint8_t> EncodeBmp(const Picture& picture) {
   if (!picture.IsBitmap()) throw GlyphError(msg::kNotABitmap);
-  const unsigned bitCount = picture.HasColorTable() ? static_cast<unsigned>(picture.BitDepth()) : 24;
+  const unsigned bitCount =
+      picture.HasColorTable() ? static_cast<unsigned>(picture.BitDepth()) : 24;
   const std::size_t width = static_cast<std::size_t>(picture.Width());
   const std::size_t height = static_cast<std::size_t>(picture.Height());
   const std::size_t tableSize = picture.ColorTable().size() * 4;
@@ -268,9 +286,15 @@ std::vector<std::uint8_t> EncodeBmp(const Picture& picture) {
     for (std::size_t x = 0; x < width; ++x) {
       const std::uint32_t v = picture.RawPixel(static_cast<int>(x), y);
       switch (bitCount) {
-        case 1: p[x >> 3] |= static_cast<std::uint8_t>(v << (7 - (x & 7))); break;
-        case 4: p[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? v : v << 4); break;
-        case 8: p[x] = static_cast<std::uint8_t>(v); break;
+        case 1:
+          p[x >> 3] |= static_cast<std::uint8_t>(v << (7 - (x & 7)));
+          break;
+        case 4:
+          p[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? v : v << 4);
+          break;
+        case 8:
+          p[x] = static_cast<std::uint8_t>(v);
+          break;
         default:
           p[3 * x] = GetBValue(v);
           p[3 * x + 1] = GetGValue(v);

@@ -11,9 +11,9 @@ namespace gw {
 namespace bmp {
 // BITMAPFILEHEADER, 14 bytes.
 inline constexpr std::size_t kFileHeaderSize = 14;
-inline constexpr std::size_t kBfType = 0;     // 2 bytes, "BM"
-inline constexpr std::size_t kBfSize = 2;     // 4 bytes, the file's length
-inline constexpr std::size_t kBfOffBits = 10; // 4 bytes, where the pixel rows start
+inline constexpr std::size_t kBfType = 0;      // 2 bytes, "BM"
+inline constexpr std::size_t kBfSize = 2;      // 4 bytes, the file's length
+inline constexpr std::size_t kBfOffBits = 10;  // 4 bytes, where the pixel rows start
 // Information headers, offsets from the start of the header.
 inline constexpr std::size_t kCoreHeaderSize = 12;  // BITMAPCOREHEADER
 inline constexpr std::size_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER
@@ -28,8 +28,8 @@ inline constexpr std::size_t kBiClrUsed = 32;       // 4 bytes
 inline constexpr std::size_t kBiClrImportant = 36;  // 4 bytes
 inline constexpr std::size_t kBitFieldMasks = 40;   // 3 x 4 bytes: red, green, blue
 inline constexpr std::size_t kBcWidth = 4, kBcHeight = 6, kBcPlanes = 8, kBcBitCount = 10;
-inline constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitFields = 3,
-                               kBiJpeg = 4, kBiPng = 5, kBiAlphaBitFields = 6;
+inline constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitFields = 3, kBiJpeg = 4,
+                               kBiPng = 5, kBiAlphaBitFields = 6;
 
 // Pixel rows are padded to whole 32-bit words.
 constexpr std::uint64_t RowStride(std::uint64_t width, unsigned bitCount) {

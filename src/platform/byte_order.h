@@ -18,11 +18,15 @@ constexpr std::uint16_t U16(Bytes d, std::size_t at) {
   return static_cast<std::uint16_t>(d[at] | (d[at + 1] << 8));
 }
 constexpr std::uint32_t U32(Bytes d, std::size_t at) {
-  return std::uint32_t{d[at]} | (std::uint32_t{d[at + 1]} << 8) |
-         (std::uint32_t{d[at + 2]} << 16) | (std::uint32_t{d[at + 3]} << 24);
+  return std::uint32_t{d[at]} | (std::uint32_t{d[at + 1]} << 8) | (std::uint32_t{d[at + 2]} << 16) |
+         (std::uint32_t{d[at + 3]} << 24);
 }
-constexpr std::int16_t I16(Bytes d, std::size_t at) { return static_cast<std::int16_t>(U16(d, at)); }
-constexpr std::int32_t I32(Bytes d, std::size_t at) { return static_cast<std::int32_t>(U32(d, at)); }
+constexpr std::int16_t I16(Bytes d, std::size_t at) {
+  return static_cast<std::int16_t>(U16(d, at));
+}
+constexpr std::int32_t I32(Bytes d, std::size_t at) {
+  return static_cast<std::int32_t>(U32(d, at));
+}
 
 inline void PutU16(std::uint8_t* p, std::uint16_t v) {
   p[0] = static_cast<std::uint8_t>(v);

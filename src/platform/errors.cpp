@@ -8,13 +8,20 @@ namespace gw {
 
 std::string InOutError::MessageForCode(int code) {
   switch (code) {
-    case io::kFileNotFound: return msg::kFileNotFound;
-    case io::kInvalidFilename: return msg::kInvalidFilename;
-    case io::kTooManyOpenFiles: return msg::kTooManyOpenFiles;
-    case io::kFileAccessDenied: return msg::kFileAccessDenied;
-    case io::kReadBeyondEnd: return msg::kReadBeyondEnd;
-    case io::kDiskFull: return msg::kDiskFull;
-    case io::kInvalidNumericInput: return msg::kInvalidNumericInput;
+    case io::kFileNotFound:
+      return msg::kFileNotFound;
+    case io::kInvalidFilename:
+      return msg::kInvalidFilename;
+    case io::kTooManyOpenFiles:
+      return msg::kTooManyOpenFiles;
+    case io::kFileAccessDenied:
+      return msg::kFileAccessDenied;
+    case io::kReadBeyondEnd:
+      return msg::kReadBeyondEnd;
+    case io::kDiskFull:
+      return msg::kDiskFull;
+    case io::kInvalidNumericInput:
+      return msg::kInvalidNumericInput;
     default: {
       std::string pattern = msg::kIoErrorCode;
       return pattern.replace(pattern.find("%d"), 2, std::to_string(code));
@@ -29,24 +36,30 @@ namespace {
 // bad name (3), not a missing file (2).
 int RuntimeCodeForErrno(int err, bool creating) {
   switch (err) {
-    case ENOENT: return creating ? io::kInvalidFilename : io::kFileNotFound;
+    case ENOENT:
+      return creating ? io::kInvalidFilename : io::kFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case EINVAL:
     case ELOOP:
-    case EILSEQ: return io::kInvalidFilename;
+    case EILSEQ:
+      return io::kInvalidFilename;
     case EMFILE:
-    case ENFILE: return io::kTooManyOpenFiles;
+    case ENFILE:
+      return io::kTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
-    case EEXIST: return io::kFileAccessDenied;
+    case EEXIST:
+      return io::kFileAccessDenied;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return io::kDiskFull;
-    default: return 0;
+    case EFBIG:
+      return io::kDiskFull;
+    default:
+      return 0;
   }
 }
 
@@ -64,6 +77,8 @@ std::string FormatMessage(std::string_view pattern, std::string_view arg) {
   return out;
 }
 
-std::string ErrorBoxText(const std::exception& e) { return std::string(e.what()) + "."; }
+std::string ErrorBoxText(const std::exception& e) {
+  return std::string(e.what()) + ".";
+}
 
 }  // namespace gw

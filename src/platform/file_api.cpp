@@ -10,24 +10,42 @@ namespace gw {
 int FileApi::Open(const char* path, int flags, mode_t mode) {
   return ::open(path, flags | O_CLOEXEC, mode);
 }
-ssize_t FileApi::Read(int fd, void* buf, std::size_t count) { return ::read(fd, buf, count); }
+ssize_t FileApi::Read(int fd, void* buf, std::size_t count) {
+  return ::read(fd, buf, count);
+}
 ssize_t FileApi::Write(int fd, const void* buf, std::size_t count) {
   return ::write(fd, buf, count);
 }
-off_t FileApi::Seek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
-int FileApi::Sync(int fd) { return ::fsync(fd); }
-int FileApi::Close(int fd) { return ::close(fd); }
-int FileApi::Unlink(const char* path) { return ::unlink(path); }
-int FileApi::Rename(const char* from, const char* to) { return std::rename(from, to); }
+off_t FileApi::Seek(int fd, off_t offset, int whence) {
+  return ::lseek(fd, offset, whence);
+}
+int FileApi::Sync(int fd) {
+  return ::fsync(fd);
+}
+int FileApi::Close(int fd) {
+  return ::close(fd);
+}
+int FileApi::Unlink(const char* path) {
+  return ::unlink(path);
+}
+int FileApi::Rename(const char* from, const char* to) {
+  return std::rename(from, to);
+}
 
 namespace {
 FileApi gSystemFiles;
 FileApi* gFiles = &gSystemFiles;
 }  // namespace
 
-FileApi& Files() { return *gFiles; }
+FileApi& Files() {
+  return *gFiles;
+}
 
-ScopedFileApi::ScopedFileApi(FileApi& api) : previous_(gFiles) { gFiles = &api; }
-ScopedFileApi::~ScopedFileApi() { gFiles = previous_; }
+ScopedFileApi::ScopedFileApi(FileApi& api) : previous_(gFiles) {
+  gFiles = &api;
+}
+ScopedFileApi::~ScopedFileApi() {
+  gFiles = previous_;
+}
 
 }  // namespace gw

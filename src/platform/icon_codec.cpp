@@ -13,7 +13,9 @@ using namespace ico;
 
 namespace {
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-[[noreturn]] void Invalid() { throw GlyphError(msg::kIconInvalid); }
+[[noreturn]] void Invalid() {
+  throw GlyphError(msg::kIconInvalid);
+}
 }  // namespace
 
 Picture DecodeIco(Bytes file) {

@@ -10,7 +10,9 @@ namespace gw {
 
 namespace {
 
-[[noreturn]] void Invalid() { throw GlyphError(msg::kMetafileInvalid); }
+[[noreturn]] void Invalid() {
+  throw GlyphError(msg::kMetafileInvalid);
+}
 
 Picture Measured(std::int64_t width, std::int64_t height) {
   // A frame that no screen could show is as unreadable as a broken header.

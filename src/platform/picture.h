@@ -65,9 +65,9 @@ class Picture {
   int height_ = 0;
   int bitDepth_ = 0;
   std::vector<TColor> colorTable_;
-  std::vector<std::uint8_t> indices_;   // palette bitmaps
-  std::vector<TColor> colors_;          // direct-colour bitmaps
-  std::vector<std::uint32_t> argb_;     // rendered icons and metafiles
+  std::vector<std::uint8_t> indices_;  // palette bitmaps
+  std::vector<TColor> colors_;         // direct-colour bitmaps
+  std::vector<std::uint32_t> argb_;    // rendered icons and metafiles
   // Strokes and rebuilds write one colour many times over: remember the last lookup.
   mutable TColor cachedColor_ = 0;
   mutable int cachedIndex_ = -1;

@@ -37,7 +37,7 @@ std::string ExtensionOf(const std::string& path) {
 }
 
 bool FileExists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
@@ -45,11 +45,16 @@ Picture LoadPictureFromFile(const std::string& path) {
   using Decoder = Picture (*)(Bytes);
   const std::string ext = ExtensionOf(path);
   Decoder decode = nullptr;
-  if (ext == "bmp") decode = DecodeBmp;
-  else if (ext == "ico") decode = DecodeIco;
-  else if (ext == "wmf") decode = DecodeWmf;
-  else if (ext == "emf") decode = DecodeEmf;
-  else throw GlyphError(FormatMessage(msg::kUnknownExtension, ext));
+  if (ext == "bmp")
+    decode = DecodeBmp;
+  else if (ext == "ico")
+    decode = DecodeIco;
+  else if (ext == "wmf")
+    decode = DecodeWmf;
+  else if (ext == "emf")
+    decode = DecodeEmf;
+  else
+    throw GlyphError(FormatMessage(msg::kUnknownExtension, ext));
 
   std::string data;
   try {

@@ -20,7 +20,7 @@ RecordFile RecordFile::OpenRead(const std::string& path, int recordSize) {
   int fd = Files().Open(path.c_str(), O_RDONLY, 0);
   if (fd < 0) throw InOutError::FromErrno(errno, false);
   // A folder opens read-only on this system; the runtime refuses it.
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     Files().Close(fd);
     throw InOutError(io::kFileAccessDenied);

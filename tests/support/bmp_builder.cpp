@@ -26,11 +26,14 @@ std::vector<TColor> DefaultTable(int bitCount) {
 }
 
 std::uint32_t DefaultPixel(int x, int y, int bitCount) {
-  if (bitCount > 8) return RGB(static_cast<std::uint8_t>(x * 5), static_cast<std::uint8_t>(y * 5), 77);
+  if (bitCount > 8)
+    return RGB(static_cast<std::uint8_t>(x * 5), static_cast<std::uint8_t>(y * 5), 77);
   return static_cast<std::uint32_t>(x * 3 + y * 5) % (1u << bitCount);
 }
 
-BmpSpec Bmp16() { return BmpSpec{}; }
+BmpSpec Bmp16() {
+  return BmpSpec{};
+}
 BmpSpec Bmp256() {
   BmpSpec s;
   s.width = s.height = 48;
@@ -69,7 +72,8 @@ std::vector<std::uint8_t> BuildBmp(const BmpSpec& s) {
     PutU32(h + 16, s.compression);
     PutU32(h + 20, static_cast<std::uint32_t>(stride * rows));
     PutU32(h + 32, s.clrUsed.value_or(0));
-    for (std::size_t i = 0; i < s.bitFieldMasks.size(); ++i) PutU32(h + 40 + 4 * i, s.bitFieldMasks[i]);
+    for (std::size_t i = 0; i < s.bitFieldMasks.size(); ++i)
+      PutU32(h + 40 + 4 * i, s.bitFieldMasks[i]);
   }
   for (std::size_t i = 0; i < table.size(); ++i) {
     std::uint8_t* e = &f[tableAt + i * entry];
@@ -83,13 +87,18 @@ std::vector<std::uint8_t> BuildBmp(const BmpSpec& s) {
     for (int x = 0; x < s.width; ++x) {
       const std::uint32_t v = s.pixel ? s.pixel(x, y) : DefaultPixel(x, y, s.bitCount);
       switch (s.bitCount) {
-        case 1: p[x / 8] |= static_cast<std::uint8_t>((v & 1) << (7 - x % 8)); break;
-        case 4: p[x / 2] |= static_cast<std::uint8_t>((v & 15) << (x % 2 ? 0 : 4)); break;
-        case 8: p[x] = static_cast<std::uint8_t>(v); break;
+        case 1:
+          p[x / 8] |= static_cast<std::uint8_t>((v & 1) << (7 - x % 8));
+          break;
+        case 4:
+          p[x / 2] |= static_cast<std::uint8_t>((v & 15) << (x % 2 ? 0 : 4));
+          break;
+        case 8:
+          p[x] = static_cast<std::uint8_t>(v);
+          break;
         case 16: {  // 5-5-5
-          const std::uint16_t px = static_cast<std::uint16_t>(((GetRValue(v) >> 3) << 10) |
-                                                              ((GetGValue(v) >> 3) << 5) |
-                                                              (GetBValue(v) >> 3));
+          const std::uint16_t px = static_cast<std::uint16_t>(
+              ((GetRValue(v) >> 3) << 10) | ((GetGValue(v) >> 3) << 5) | (GetBValue(v) >> 3));
           PutU16(p + 2 * x, px);
           break;
         }
@@ -101,7 +110,8 @@ std::vector<std::uint8_t> BuildBmp(const BmpSpec& s) {
           p[bpp * x + 2] = GetRValue(v);
           break;
         }
-        default: throw std::logic_error("bit count the builder cannot write");
+        default:
+          throw std::logic_error("bit count the builder cannot write");
       }
     }
   }
@@ -110,7 +120,8 @@ std::vector<std::uint8_t> BuildBmp(const BmpSpec& s) {
 
 void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write fixture " + path);
 }
 

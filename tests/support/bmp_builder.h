@@ -20,11 +20,11 @@ struct BmpSpec {
   std::uint32_t headerSize = 40;  // 12 writes a BITMAPCOREHEADER
   std::uint16_t planes = 1;
   std::uint32_t compression = 0;
-  std::vector<TColor> colorTable;           // empty: DefaultTable(bitCount)
-  std::optional<std::uint32_t> clrUsed;     // biClrUsed; the table written has that many
-  std::optional<std::uint32_t> offBits;     // bfOffBits; default right after the table
-  std::vector<std::uint32_t> bitFieldMasks; // written after a 40-byte header when given
-  std::size_t gapBeforePixels = 0;          // bytes between the table and the rows
+  std::vector<TColor> colorTable;            // empty: DefaultTable(bitCount)
+  std::optional<std::uint32_t> clrUsed;      // biClrUsed; the table written has that many
+  std::optional<std::uint32_t> offBits;      // bfOffBits; default right after the table
+  std::vector<std::uint32_t> bitFieldMasks;  // written after a 40-byte header when given
+  std::size_t gapBeforePixels = 0;           // bytes between the table and the rows
   // The stored value of pixel (x, y): a table index, or 0x00BBGGRR for 16 to 32 bits.
   std::function<std::uint32_t(int x, int y)> pixel;
 };

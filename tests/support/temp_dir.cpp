@@ -11,7 +11,8 @@
 namespace gw::test {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "glyphwright-test-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "glyphwright-test-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
   previousCwd_ = std::filesystem::current_path().string();
@@ -33,7 +34,8 @@ TempDir::~TempDir() {
 
 std::string TempDir::Listing() const {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(path_)) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(path_))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   std::string out;
   for (const auto& n : names) out += (out.empty() ? "" : " ") + n;

@@ -2,6 +2,8 @@
 
 namespace gw::ui {
 
-TForm2::TForm2(QWidget* parent) : QDialog(parent) { setWindowTitle("About Glyphwright"); }
+TForm2::TForm2(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("About Glyphwright");
+}
 
 }  // namespace gw::ui

@@ -4,8 +4,12 @@
 
 namespace gw::ui {
 
-QIcon ProgramIcon() { return QIcon(); }
+QIcon ProgramIcon() {
+  return QIcon();
+}
 
-void ApplyProgramIdentity(QApplication& app) { (void)app; }
+void ApplyProgramIdentity(QApplication& app) {
+  (void)app;
+}
 
 }  // namespace gw::ui

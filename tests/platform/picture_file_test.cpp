@@ -1,0 +1,120 @@
+#include "platform/picture_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/bmp_codec.h"
+#include "platform/byte_order.h"
+#include "platform/errors.h"
+#include "platform/icon_codec.h"
+#include "platform/messages.h"
+#include "support/bmp_builder.h"
+#include "support/icon_builder.h"
+#include "support/temp_dir.h"
+
+namespace gw {
+namespace {
+
+std::string MessageOfLoad(const std::string& path) {
+  try {
+    LoadPictureFromFile(path);
+  } catch (const GlyphError& e) {
+    return e.what();
+  }
+  return "(loaded)";
+}
+
+TEST(PictureFile, ChoosesTheDecoderByExtensionIgnoringCase) {
+  test::TempDir dir;
+  const auto bmp = test::BuildBmp(test::Bmp16());
+  for (const char* name : {"a.bmp", "b.BMP", "c.Bmp"}) {
+    SCOPED_TRACE(name);
+    test::WriteFileBytes(dir.File(name), bmp);
+    const Picture p = LoadPictureFromFile(dir.File(name));
+    EXPECT_TRUE(p.IsBitmap());
+    EXPECT_EQ(p.Width(), 32);
+  }
+  test::WriteFileBytes(dir.File("i.ICO"), test::BuildIco(32, 32, 4));
+  EXPECT_EQ(LoadPictureFromFile(dir.File("i.ICO")).GetKind(), Picture::Kind::Icon);
+  test::WriteFileBytes(dir.File("m.wmf"), test::BuildPlaceableWmf(0, 0, 1440, 720, 1440));
+  const Picture wmf = LoadPictureFromFile(dir.File("m.wmf"));
+  EXPECT_EQ(wmf.GetKind(), Picture::Kind::Metafile);
+  EXPECT_EQ(wmf.Width(), 96);
+  EXPECT_EQ(wmf.Height(), 48);
+  test::WriteFileBytes(dir.File("m.emf"), test::BuildEmf(0, 0, 63, 31));
+  const Picture emf = LoadPictureFromFile(dir.File("m.emf"));
+  EXPECT_EQ(emf.GetKind(), Picture::Kind::Metafile);
+  EXPECT_EQ(emf.Width(), 64);
+  EXPECT_EQ(emf.Height(), 32);
+}
+
+TEST(PictureFile, RaisesTheComponentsMessages) {
+  test::TempDir dir;
+  const std::vector<std::uint8_t> junk(100, 0x55);
+  for (const char* name : {"x.dib", "noext", "x.ico", "x.wmf", "x.emf"})
+    test::WriteFileBytes(dir.File(name), junk);
+  mkdir(dir.File("folder.bmp").c_str(), 0755);
+  struct Case {
+    std::string path, message;
+  } cases[] = {
+      {dir.File("x.dib"), "Unknown picture file extension (.dib)"},
+      {dir.File("noext"), "Unknown picture file extension (.)"},
+      {dir.File("missing.bmp"), "Cannot open file " + dir.File("missing.bmp")},
+      {dir.File("folder.bmp"), "Cannot open file " + dir.File("folder.bmp")},
+      {dir.File("x.ico"), msg::kIconInvalid},
+      {dir.File("x.wmf"), msg::kMetafileInvalid},
+      {dir.File("x.emf"), msg::kMetafileInvalid},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(MessageOfLoad(c.path), c.message);
+  }
+}
+
+TEST(PictureFile, IconsShowTheirFirstImageThroughItsMask) {
+  // Pixel (0, 0) is marked transparent by the builder; the rest are opaque.
+  const auto ico = test::BuildIco(32, 32, 4);
+  const Picture p = DecodeIco(Bytes(ico.data(), ico.size()));
+  const auto argb = p.RenderArgb();
+  ASSERT_EQ(argb.size(), 32u * 32u);
+  EXPECT_EQ(argb[0] >> 24, 0u);
+  EXPECT_EQ(argb[1] >> 24, 0xFFu);
+}
+
+TEST(PictureFile, NamesAndExtensions) {
+  EXPECT_EQ(FileNamePart("/a/b/flower.bmp"), "flower.bmp");
+  EXPECT_EQ(FileNamePart("flower.bmp"), "flower.bmp");
+  EXPECT_EQ(ExtensionOf("/a.b/c"), "");
+  EXPECT_EQ(ExtensionOf("/a/C.TaR.BMP"), "bmp");
+  test::TempDir dir;
+  test::WriteFileBytes(dir.File("f"), {1});
+  EXPECT_TRUE(FileExists(dir.File("f")));
+  EXPECT_FALSE(FileExists(dir.Path()));
+  EXPECT_FALSE(FileExists(dir.File("nothing")));
+  EXPECT_FALSE(FileExists(""));
+}
+
+TEST(PictureFile, SavingExclusivelyNeverTouchesAnExistingName) {
+  test::TempDir dir;
+  const Picture p = DecodeBmp([] {
+    static const auto b = test::BuildBmp(test::Bmp16());
+    return Bytes(b.data(), b.size());
+  }());
+  test::WriteFileBytes(dir.File("taken"), {1, 2, 3});
+  ASSERT_EQ(symlink(dir.File("elsewhere").c_str(), dir.File("link").c_str()), 0);
+  EXPECT_FALSE(SaveBmpExclusive(p, dir.File("taken")));
+  EXPECT_FALSE(SaveBmpExclusive(p, dir.File("link")));
+  EXPECT_EQ(test::ReadFileBytes(dir.File("taken")), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_FALSE(FileExists(dir.File("elsewhere")));
+  ASSERT_TRUE(SaveBmpExclusive(p, dir.File("new.tmp")));
+  EXPECT_EQ(test::ReadFileBytes(dir.File("new.tmp")).size(), 630u);
+  try {
+    SaveBmpExclusive(p, dir.File("no/such/folder.tmp"));
+    FAIL();
+  } catch (const GlyphError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot create file " + dir.File("no/such/folder.tmp"));
+  }
+}
+
+}  // namespace
+}  // namespace gw

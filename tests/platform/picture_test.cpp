@@ -1,0 +1,116 @@
+#include "platform/picture.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "platform/messages.h"
+
+namespace gw {
+namespace {
+
+// A 16-colour picture whose table holds one colour twice (entries 3 and 9) and no pure
+// black except entry 0.
+Picture SmallPalettePicture() {
+  std::vector<TColor> table(16);
+  for (int i = 0; i < 16; ++i) table[i] = RGB(static_cast<std::uint8_t>(i * 16), 100, 200);
+  table[0] = clBlack;
+  table[9] = table[3];
+  return Picture::Bitmap(4, 3, 4, table);
+}
+
+TEST(Picture, ReadsTheEntrysColourNotItsIndex) {
+  Picture p = SmallPalettePicture();
+  p.SetRawPixel(0, 0, 3);
+  p.SetRawPixel(1, 0, 9);
+  EXPECT_EQ(p.Pixel(0, 0), p.ColorTable()[3]);
+  EXPECT_EQ(p.Pixel(0, 0), p.Pixel(1, 0));
+}
+
+TEST(Picture, WriteStoresTheNearestEntry) {
+  Picture p = SmallPalettePicture();
+  struct Case {
+    const char* what;
+    TColor color;
+    std::uint32_t index;
+  } cases[] = {
+      {"an exact colour is stored as that entry", RGB(80, 100, 200), 5},
+      {"a shared colour goes to the lowest of its entries", RGB(48, 100, 200), 3},
+      {"a colour between entries goes to the nearer one", RGB(170, 100, 200), 11},
+      {"an exact tie goes to the lower entry", RGB(120, 100, 200), 7},
+      {"black is entry 0", clBlack, 0},
+      {"white goes to the entry nearest to it", clWhite, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    p.SetPixel(2, 1, c.color);
+    EXPECT_EQ(p.RawPixel(2, 1), c.index);
+  }
+}
+
+TEST(Picture, WritesNeverChangeSizeDepthOrTable) {
+  Picture p = SmallPalettePicture();
+  const auto table = p.ColorTable();
+  p.SetPixel(1, 1, RGB(1, 2, 3));
+  p.SetPixel(-1, 0, clWhite);
+  p.SetPixel(4, 0, clWhite);
+  p.SetPixel(0, 3, clWhite);
+  EXPECT_EQ(p.Width(), 4);
+  EXPECT_EQ(p.Height(), 3);
+  EXPECT_EQ(p.BitDepth(), 4);
+  EXPECT_EQ(p.ColorTable(), table);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x)
+      if (x != 1 || y != 1) {
+        EXPECT_EQ(p.RawPixel(x, y), 0u) << x << "," << y;
+      }
+}
+
+TEST(Picture, CopiesAreIndependent) {
+  Picture source = SmallPalettePicture();
+  source.SetRawPixel(2, 2, 7);
+  Picture copy = source;
+  copy.SetPixel(2, 2, clBlack);
+  EXPECT_EQ(source.RawPixel(2, 2), 7u);
+  EXPECT_EQ(copy.RawPixel(2, 2), 0u);
+  EXPECT_EQ(copy.ColorTable(), source.ColorTable());
+}
+
+TEST(Picture, ShortTablesArePaddedWithBlack) {
+  Picture p = Picture::Bitmap(2, 2, 8, {RGB(1, 2, 3), RGB(4, 5, 6)});
+  ASSERT_EQ(p.ColorTable().size(), 256u);
+  p.SetRawPixel(0, 0, 200);
+  EXPECT_EQ(p.Pixel(0, 0), clBlack);
+}
+
+TEST(Picture, DirectColourBitmapsStoreTheColour) {
+  Picture p = Picture::Bitmap(2, 2, 24);
+  p.SetPixel(1, 0, RGB(10, 20, 30));
+  EXPECT_EQ(p.Pixel(1, 0), RGB(10, 20, 30));
+  EXPECT_FALSE(p.HasColorTable());
+}
+
+TEST(Picture, PixelAccessNeedsABitmap) {
+  const Picture others[] = {Picture(), Picture::NonBitmap(Picture::Kind::Icon, 32, 32),
+                            Picture::NonBitmap(Picture::Kind::Metafile, 10, 10)};
+  for (Picture p : others) {
+    SCOPED_TRACE(static_cast<int>(p.GetKind()));
+    try {
+      p.Pixel(0, 0);
+      FAIL() << "read did not fail";
+    } catch (const GlyphError& e) {
+      EXPECT_STREQ(e.what(), msg::kNotABitmap);
+    }
+    EXPECT_THROW(p.SetPixel(0, 0, clBlack), GlyphError);
+  }
+}
+
+TEST(Picture, RendersOpaqueArgbForBitmaps) {
+  Picture p = SmallPalettePicture();
+  p.SetRawPixel(3, 2, 5);
+  const auto argb = p.RenderArgb();
+  ASSERT_EQ(argb.size(), 12u);
+  EXPECT_EQ(argb[2 * 4 + 3], 0xFF5064C8u);  // entry 5: red 80, green 100, blue 200
+}
+
+}  // namespace
+}  // namespace gw
