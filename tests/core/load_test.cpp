@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include "core/headless_window.h"
+#include "platform/errors.h"
+#include "platform/messages.h"
+#include "support/bmp_builder.h"
+#include "support/icon_builder.h"
+#include "support/temp_dir.h"
+
+namespace gw {
+namespace {
+
+using test::BmpSpec;
+
+BmpSpec Sized(int size, int bitCount) {
+  BmpSpec s;
+  s.width = s.height = size;
+  s.bitCount = bitCount;
+  return s;
+}
+
+std::string LoadMessage(HeadlessWindow& w, const std::string& path) {
+  try {
+    w.DoLoadBMP(path);
+  } catch (const GlyphError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+class DoLoadBMPTest : public ::testing::Test {
+ protected:
+  DoLoadBMPTest() { window.StartEditing(); }
+  std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    test::WriteFileBytes(dir.File(name), bytes);
+    return dir.File(name);
+  }
+  std::string Write(const std::string& name, const BmpSpec& s) {
+    return Write(name, test::BuildBmp(s));
+  }
+
+  test::TempDir dir;
+  HeadlessWindow window;
+};
+
+TEST_F(DoLoadBMPTest, StartsWithTheStartValues) {
+  EXPECT_EQ(window.EditMode, EditMode::NoPicture);
+  EXPECT_FALSE(window.PictureValid);
+  EXPECT_EQ(window.BackColor, clWhite);
+  EXPECT_EQ(window.panel2Color, clWhite);
+  EXPECT_EQ(window.statusText, msg::kStatusFirst);
+  EXPECT_EQ(window.LastCellX, 0);
+  EXPECT_EQ(window.LastCellY, 0);
+  EXPECT_EQ(window.Mask, MaskGrid{});
+}
+
+TEST_F(DoLoadBMPTest, AcceptsExactlyTheTwoKinds) {
+  struct Case {
+    const char* what;
+    BmpSpec spec;
+    bool accepted;
+    int left, top;
+  } cases[] = {
+      {"32 x 32 at 4 bits", Sized(32, 4), true, 16, 16},
+      {"48 x 48 at 8 bits", Sized(48, 8), true, 8, 8},
+      {"32 x 32 at 8 bits", Sized(32, 8), false, 16, 16},
+      {"48 x 48 at 4 bits", Sized(48, 4), false, 8, 8},
+      {"32 x 32 at 1 bit", Sized(32, 1), false, 16, 16},
+      {"32 x 32 at 24 bits", Sized(32, 24), false, 16, 16},
+      {"16 x 16 at 4 bits", Sized(16, 4), false, 24, 24},
+      {"64 x 64 at 8 bits", Sized(64, 8), false, 0, 0},
+      {"63 wide sits at 0, 62 wide is centred",
+       [] {
+         BmpSpec s = Sized(63, 8);
+         s.height = 62;
+         return s;
+       }(),
+       false, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessWindow w;
+    w.StartEditing();
+    w.DoLoadBMP(Write("p.bmp", c.spec));
+    EXPECT_EQ(w.PictureValid, c.accepted);
+    EXPECT_EQ(w.BitCount, c.spec.bitCount);
+    EXPECT_EQ(w.image1Width, c.spec.width);
+    EXPECT_EQ(w.image1Height, c.spec.height);
+    EXPECT_EQ(w.image1Left, c.left);
+    EXPECT_EQ(w.image1Top, c.top);
+    EXPECT_EQ(w.statusText, c.accepted ? msg::kStatusLoaded : msg::kStatusInvalid);
+    EXPECT_EQ(w.EditMode, c.accepted ? EditMode::PictureLoaded : EditMode::NoPicture);
+    EXPECT_EQ(w.editingMenusEnabled, c.accepted);
+    EXPECT_EQ(w.image2Rebuilds, c.accepted ? 1 : 0);
+  }
+}
+
+TEST_F(DoLoadBMPTest, AnAcceptedLoadClearsTheMarksAndShowsTheView) {
+  window.DoLoadBMP(Write("a.bmp", test::Bmp16()));
+  window.ToggleCell(3, 4);
+  window.image2Visible = false;
+  window.DoLoadBMP(Write("b.bmp", test::Bmp256()));
+  EXPECT_EQ(window.Mask, MaskGrid{});
+  EXPECT_TRUE(window.image2Visible);
+  EXPECT_EQ(window.image2.Width(), 48);
+  EXPECT_EQ(window.SourceFileName, dir.File("b.bmp"));
+}
+
+TEST_F(DoLoadBMPTest, ARejectedLoadAfterAnAcceptedOneChangesOnlyWhatItMust) {
+  window.DoLoadBMP(Write("a.bmp", test::Bmp16()));
+  window.EnterPaintReady();
+  window.ToggleCell(1, 2);
+  const MaskGrid marks = window.Mask;
+  window.DoLoadBMP(Write("big.bmp", Sized(64, 8)));
+  EXPECT_FALSE(window.PictureValid);
+  EXPECT_EQ(window.SourceFileName, dir.File("big.bmp"));
+  EXPECT_EQ(window.EditMode, EditMode::PaintReady);
+  EXPECT_EQ(window.Mask, marks);
+  EXPECT_TRUE(window.editingMenusEnabled);
+  EXPECT_EQ(window.image1.Width(), 64);  // the preview shows the rejected picture
+  EXPECT_EQ(window.statusText, msg::kStatusInvalid);
+}
+
+TEST_F(DoLoadBMPTest, FailuresLeaveTheStateTheirStepReached) {
+  window.DoLoadBMP(Write("a.bmp", test::Bmp16()));
+  window.ToggleCell(0, 0);
+  const MaskGrid marks = window.Mask;
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string message;
+    bool previewReplaced;
+  } cases[] = {
+      {"unknown extension", Write("p.dib", test::Bmp16()), "Unknown picture file extension (.dib)",
+       false},
+      {"missing file", dir.File("gone.bmp"), "Cannot open file " + dir.File("gone.bmp"), false},
+      {"not a bitmap", Write("junk.bmp", std::vector<std::uint8_t>(60, 'x')), msg::kBitmapInvalid,
+       false},
+      // An empty file decodes as an empty picture, then the probe finds no byte 28.
+      {"empty file", Write("empty.bmp", std::vector<std::uint8_t>{}), msg::kReadBeyondEnd, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window.DoLoadBMP(dir.File("a.bmp"));
+    window.Mask = marks;
+    window.statusText = "before";
+    EXPECT_EQ(LoadMessage(window, c.path), c.message);
+    EXPECT_EQ(window.SourceFileName, c.path);
+    EXPECT_FALSE(window.PictureValid);
+    EXPECT_EQ(window.BitCount, 4);
+    EXPECT_EQ(window.EditMode, EditMode::PictureLoaded);
+    EXPECT_EQ(window.Mask, marks);
+    EXPECT_EQ(window.statusText, "before");
+    EXPECT_EQ(window.image1.IsEmpty(), c.previewReplaced);
+    EXPECT_EQ(window.image1Width, 32);  // an empty picture leaves the preview's size
+  }
+}
+
+TEST_F(DoLoadBMPTest, PicturesThatAreNotBitmapsAreRejected) {
+  // A two-image icon whose byte 28 (the second image's wBitCount) holds 4 passes the probe.
+  std::vector<std::uint8_t> ico = test::BuildIco(32, 32, 4);
+  std::vector<std::uint8_t> second(ico.begin() + 6, ico.begin() + 22);
+  ico.insert(ico.begin() + 22, second.begin(), second.end());
+  ico[4] = 2;                   // idCount
+  ico[18] = ico[34] = 22 + 16;  // both entries point at the one image behind the directory
+  ico[28] = 4;
+  // An older-header bitmap whose byte 28 (red of entry 0) is 4 although it has 8 bits.
+  BmpSpec core8 = Sized(32, 8);
+  core8.headerSize = 12;
+  core8.colorTable = test::DefaultTable(8);
+  core8.colorTable[0] = RGB(4, 0, 0);
+  BmpSpec core4 = Sized(32, 4);
+  core4.headerSize = 12;
+  core4.colorTable = test::DefaultTable(4);
+  core4.colorTable[0] = RGB(4, 0, 0);
+  struct Case {
+    const char* what;
+    std::string path;
+    bool accepted;
+  } cases[] = {
+      {"an icon", Write("i.ico", ico), false},
+      {"an old header of another depth", Write("c8.bmp", core8), false},
+      {"an old header whose byte 28 happens to be its depth", Write("c4.bmp", core4), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessWindow w;
+    w.StartEditing();
+    w.DoLoadBMP(c.path);
+    EXPECT_EQ(w.BitCount, 4);
+    EXPECT_EQ(w.PictureValid, c.accepted);
+    EXPECT_EQ(w.statusText, c.accepted ? msg::kStatusLoaded : msg::kStatusInvalid);
+  }
+}
+
+}  // namespace
+}  // namespace gw
