@@ -6,4 +6,8 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
   setWindowTitle("About Glyphwright");
 }
 
+int TForm2::ShowModal() {
+  return exec();
+}
+
 }  // namespace gw::ui

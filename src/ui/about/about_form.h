@@ -11,6 +11,9 @@ class TForm2 : public QDialog {
 
  public:
   explicit TForm2(QWidget* parent = nullptr);
+
+  // Shows the box modally and returns when it is closed; "&About" calls this.
+  int ShowModal();
 };
 
 }  // namespace gw::ui
