@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cstring>
 #include <limits>
 
 #include "platform/errors.h"
@@ -164,7 +165,27 @@ Picture ReadPixels(Bytes dib, const DibLayout& l, std::size_t pixels) {
   Picture picture =
       Picture::Bitmap(width, height, static_cast<int>(l.bitCount), ReadColorTable(dib, l));
   const std::size_t stride = RowStride(l.width, l.bitCount);
-  const std::uint32_t indexLimit = static_cast<std::uint32_t>(std::size_t{1} << l.bitCount) - 1;
+  if (l.bitCount <= 8) {
+    for (int row = 0; row < height; ++row) {
+      // Rows are stored bottom row first unless the height was negative.
+      const int y = l.topDown ? row : height - 1 - row;
+      const std::uint8_t* p = dib.data() + pixels + static_cast<std::size_t>(row) * stride;
+      const std::span<std::uint8_t> out = picture.IndexRow(y);
+      switch (l.bitCount) {
+        case 1:
+          for (int x = 0; x < width; ++x)
+            out[x] = static_cast<std::uint8_t>((p[x >> 3] >> (7 - (x & 7))) & 1);
+          break;
+        case 4:  // left pixel in the high nibble
+          for (int x = 0; x < width; ++x)
+            out[x] = static_cast<std::uint8_t>((p[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF);
+          break;
+        default:
+          std::memcpy(out.data(), p, out.size());
+      }
+    }
+    return picture;
+  }
   for (int row = 0; row < height; ++row) {
     // Rows are stored bottom row first unless the height was negative.
     const int y = l.topDown ? row : height - 1 - row;
@@ -172,15 +193,6 @@ Picture ReadPixels(Bytes dib, const DibLayout& l, std::size_t pixels) {
     for (int x = 0; x < width; ++x) {
       std::uint32_t value = 0;
       switch (l.bitCount) {
-        case 1:
-          value = (p[x >> 3] >> (7 - (x & 7))) & 1;
-          break;
-        case 4:
-          value = (p[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
-          break;  // left pixel high
-        case 8:
-          value = p[x];
-          break;
         case 16: {
           const std::uint32_t px = p[2 * x] | (p[2 * x + 1] << 8);
           value = RGB(l.channels[0].Scale(px), l.channels[1].Scale(px), l.channels[2].Scale(px));
@@ -196,7 +208,7 @@ Picture ReadPixels(Bytes dib, const DibLayout& l, std::size_t pixels) {
           break;
         }
       }
-      picture.SetRawPixel(x, y, l.bitCount <= 8 ? (value & indexLimit) : value);
+      picture.SetRawPixel(x, y, value);
     }
   }
   return picture;
@@ -283,23 +295,27 @@ std::vector<std::uint8_t> EncodeBmp(const Picture& picture) {
   for (std::size_t row = 0; row < height; ++row) {
     std::uint8_t* p = f + offBits + row * stride;
     const int y = static_cast<int>(height - 1 - row);  // bottom row first
-    for (std::size_t x = 0; x < width; ++x) {
-      const std::uint32_t v = picture.RawPixel(static_cast<int>(x), y);
-      switch (bitCount) {
-        case 1:
-          p[x >> 3] |= static_cast<std::uint8_t>(v << (7 - (x & 7)));
-          break;
-        case 4:
-          p[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? v : v << 4);
-          break;
-        case 8:
-          p[x] = static_cast<std::uint8_t>(v);
-          break;
-        default:
-          p[3 * x] = GetBValue(v);
-          p[3 * x + 1] = GetGValue(v);
-          p[3 * x + 2] = GetRValue(v);
+    if (bitCount > 8) {
+      for (std::size_t x = 0; x < width; ++x) {
+        const std::uint32_t v = picture.RawPixel(static_cast<int>(x), y);
+        p[3 * x] = GetBValue(v);
+        p[3 * x + 1] = GetGValue(v);
+        p[3 * x + 2] = GetRValue(v);
       }
+      continue;
+    }
+    const std::span<const std::uint8_t> in = picture.IndexRow(y);
+    switch (bitCount) {
+      case 1:
+        for (std::size_t x = 0; x < width; ++x)
+          p[x >> 3] |= static_cast<std::uint8_t>(in[x] << (7 - (x & 7)));
+        break;
+      case 4:
+        for (std::size_t x = 0; x < width; ++x)
+          p[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? in[x] : in[x] << 4);
+        break;
+      default:
+        std::memcpy(p, in.data(), width);
     }
   }
   return out;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "support/bmp_builder.h"
@@ -58,6 +60,15 @@ TEST(BmpDecoder, ReadsEveryUncompressedLayout) {
       {"1 bit, odd width", with([](BmpSpec& s) {
          s.bitCount = 1;
          s.width = 13;
+       })},
+      {"16 colours, odd width", with([](BmpSpec& s) { s.width = 7; })},
+      {"256 colours, width not a multiple of 4", with([](BmpSpec& s) {
+         s.bitCount = 8;
+         s.width = 5;
+       })},
+      {"256 colours, top-down rows", with([](BmpSpec& s) {
+         s.bitCount = 8;
+         s.topDown = true;
        })},
       {"24 bits, width not a multiple of 4", with([](BmpSpec& s) {
          s.bitCount = 24;
@@ -154,6 +165,24 @@ TEST(BmpEncoder, WritesTheStandardLayout) {
     const std::uint8_t first = out[c.offBits];
     const std::uint32_t index = c.spec.bitCount == 4 ? first >> 4 : first;
     EXPECT_EQ(index, test::DefaultPixel(0, c.spec.height - 1, c.spec.bitCount));
+  }
+}
+
+TEST(BmpEncoder, WritesEveryDepthRowByRowAsTheBuilderDoes) {
+  // Odd widths leave a partly used last byte and padding in every row.
+  const struct Case {
+    int bitCount, width, height;
+  } cases[] = {{1, 13, 3}, {4, 7, 5}, {8, 5, 4}, {24, 3, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bitCount);
+    BmpSpec s = test::Bmp16();
+    s.bitCount = c.bitCount;
+    s.width = c.width;
+    s.height = c.height;
+    const auto source = BuildBmp(s);
+    const auto out = EncodeBmp(DecodeBmp(Span(source)));
+    ASSERT_EQ(out.size(), source.size());
+    EXPECT_TRUE(std::equal(out.begin() + 54, out.end(), source.begin() + 54));
   }
 }
 
