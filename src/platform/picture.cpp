@@ -7,6 +7,44 @@
 
 namespace gw {
 
+// Open addressing with linear probing in twice as many slots as the table has entries, so
+// a probe sequence stays short. Only the low 24 bits of a colour take part in the nearest-
+// colour rule, so only they are keys.
+class Picture::ExactColors {
+ public:
+  explicit ExactColors(const std::vector<TColor>& table) {
+    std::size_t slots = 4;
+    while (slots < 2 * table.size()) slots *= 2;
+    mask_ = slots - 1;
+    keys_.assign(slots, 0);
+    entries_.assign(slots, kFree);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      const TColor key = table[i] & 0xFFFFFF;
+      std::size_t at = Slot(key);
+      while (entries_[at] != kFree && keys_[at] != key) at = (at + 1) & mask_;
+      if (entries_[at] == kFree) {  // a later entry of the same colour never wins
+        keys_[at] = key;
+        entries_[at] = static_cast<std::int16_t>(i);
+      }
+    }
+  }
+  // The lowest entry of exactly this colour, or -1.
+  int Find(TColor color) const {
+    const TColor key = color & 0xFFFFFF;
+    for (std::size_t at = Slot(key);; at = (at + 1) & mask_) {
+      if (entries_[at] == kFree) return -1;
+      if (keys_[at] == key) return entries_[at];
+    }
+  }
+
+ private:
+  static constexpr std::int16_t kFree = -1;
+  std::size_t Slot(TColor key) const { return (key * 0x9E3779B1u >> 8) & mask_; }
+  std::size_t mask_ = 0;
+  std::vector<TColor> keys_;
+  std::vector<std::int16_t> entries_;
+};
+
 Picture Picture::Bitmap(int width, int height, int bitDepth, std::vector<TColor> colorTable) {
   Picture p;
   p.kind_ = Kind::Bitmap;
@@ -17,6 +55,7 @@ Picture Picture::Bitmap(int width, int height, int bitDepth, std::vector<TColor>
   if (bitDepth <= 8) {
     colorTable.resize(std::size_t{1} << bitDepth, clBlack);
     p.colorTable_ = std::move(colorTable);
+    p.exactColors_ = std::make_shared<const ExactColors>(p.colorTable_);
     p.indices_.assign(count, 0);
   } else {
     p.colors_.assign(count, clBlack);
@@ -65,6 +104,12 @@ void Picture::SetRawPixel(int x, int y, std::uint32_t value) {
 
 int Picture::NearestIndex(TColor color) const {
   if (cachedIndex_ >= 0 && cachedColor_ == color) return cachedIndex_;
+  // An exact match is always nearest, and the lowest entry among equals wins either way.
+  if (const int exact = exactColors_ ? exactColors_->Find(color) : -1; exact >= 0) {
+    cachedColor_ = color;
+    cachedIndex_ = exact;
+    return exact;
+  }
   const int r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
   int best = 0;
   int bestDistance = 1 << 30;

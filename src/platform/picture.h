@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -76,6 +77,11 @@ class Picture {
   std::vector<std::uint8_t> indices_;  // palette bitmaps
   std::vector<TColor> colors_;         // direct-colour bitmaps
   std::vector<std::uint32_t> argb_;    // rendered icons and metafiles
+  // Each colour of the table with the lowest entry holding it, so that writing a colour of
+  // the table (a toggle back to opaque) finds its entry without searching the table. The
+  // table never changes, so copies share it.
+  class ExactColors;
+  std::shared_ptr<const ExactColors> exactColors_;
   // Strokes and rebuilds write one colour many times over: remember the last lookup.
   mutable TColor cachedColor_ = 0;
   mutable int cachedIndex_ = -1;

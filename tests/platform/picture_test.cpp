@@ -47,6 +47,61 @@ TEST(Picture, WriteStoresTheNearestEntry) {
   }
 }
 
+// The nearest-colour rule written out as a plain search, to hold the picture's faster
+// lookups to it.
+std::uint32_t NearestBySearch(const std::vector<TColor>& table, TColor c) {
+  std::uint32_t best = 0;
+  int bestDistance = 1 << 30;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const int dr = GetRValue(table[i]) - GetRValue(c), dg = GetGValue(table[i]) - GetGValue(c),
+              db = GetBValue(table[i]) - GetBValue(c);
+    if (dr * dr + dg * dg + db * db < bestDistance) {
+      bestDistance = dr * dr + dg * dg + db * db;
+      best = static_cast<std::uint32_t>(i);
+    }
+  }
+  return best;
+}
+
+TEST(Picture, WriteAgreesWithASearchOfTheWholeTable) {
+  std::vector<TColor> repeats(256);
+  for (int i = 0; i < 256; ++i)  // 37 colours over and over, so most are held many times
+    repeats[i] = RGB(static_cast<std::uint8_t>(i % 37 * 7), static_cast<std::uint8_t>(i % 37), 9);
+  std::vector<TColor> withHighBytes = repeats;
+  for (TColor& c : withHighBytes) c |= 0x02000000;
+  const struct Case {
+    const char* what;
+    int depth;
+    std::vector<TColor> table;
+  } cases[] = {
+      {"256 entries, most colours held several times", 8, repeats},
+      {"entries carrying a high byte", 8, withHighBytes},
+      {"a short table padded with black", 8, {RGB(1, 2, 3), RGB(200, 0, 0), RGB(1, 2, 3)}},
+      {"two entries", 1, {clWhite, clBlack}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Picture p = Picture::Bitmap(2, 1, c.depth, c.table);
+    const Picture copy = p;  // copies look colours up in the same way
+    std::vector<TColor> probes;
+    for (TColor t : p.ColorTable()) {
+      probes.push_back(t);
+      probes.push_back(t | 0xFF000000);            // the high byte plays no part
+      probes.push_back(t ^ 0x010203);              // just off an entry
+      probes.push_back(clWhite - (t & 0xFFFFFF));  // somewhere else entirely
+    }
+    probes.push_back(Picture::kNoColor);
+    for (TColor probe : probes) {
+      const std::uint32_t expected = NearestBySearch(p.ColorTable(), probe);
+      p.SetPixel(0, 0, probe);
+      ASSERT_EQ(p.RawPixel(0, 0), expected) << std::hex << probe;
+      Picture fromCopy = copy;
+      fromCopy.SetPixel(1, 0, probe);
+      ASSERT_EQ(fromCopy.RawPixel(1, 0), expected) << std::hex << probe;
+    }
+  }
+}
+
 TEST(Picture, WritesNeverChangeSizeDepthOrTable) {
   Picture p = SmallPalettePicture();
   const auto table = p.ColorTable();
