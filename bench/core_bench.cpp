@@ -1,0 +1,209 @@
+// The icon core's operations on both kinds of picture, through the same headless window
+// the converter uses. Every file operation runs in a scratch folder of its own.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/headless_window.h"
+#include "platform/picture.h"
+#include "sample_bmp.h"
+
+namespace {
+
+using gw::bench::Kind;
+
+std::string SamplePath(Kind kind) {
+  return kind == Kind::Icon16 ? "sample32.bmp" : "sample48.bmp";
+}
+
+// A window with the sample loaded and accepted, as after "Open BMP".
+gw::HeadlessWindow LoadedWindow(benchmark::State& state, Kind kind) {
+  gw::HeadlessWindow w;
+  w.StartEditing();
+  w.DoLoadBMP(SamplePath(kind));
+  if (!w.PictureValid) state.SkipWithError("the sample picture was not accepted");
+  return w;
+}
+
+int CellCount(Kind kind) {
+  const int size = gw::bench::Describe(kind).size;
+  return size * size;
+}
+
+void MarkEveryCell(gw::HeadlessWindow& w) {
+  for (int x = 0; x < w.Image1Width(); ++x)
+    for (int y = 0; y < w.Image1Height(); ++y) w.Mask[x][y] = 1;
+}
+
+void BM_DoLoadBMP(benchmark::State& state, Kind kind) {
+  gw::HeadlessWindow w;
+  w.StartEditing();
+  for (auto _ : state) {
+    w.DoLoadBMP(SamplePath(kind));
+    benchmark::DoNotOptimize(w.PictureValid);
+  }
+  if (!w.PictureValid) state.SkipWithError("the sample picture was not accepted");
+}
+
+void BM_RefreshImage(benchmark::State& state, Kind kind, bool fullMask) {
+  gw::HeadlessWindow w = LoadedWindow(state, kind);
+  if (fullMask) MarkEveryCell(w);
+  for (auto _ : state) {
+    w.RefreshImage();
+    benchmark::DoNotOptimize(w.image2);
+  }
+  // A full mask must have reached the working copy, or the loop measured nothing.
+  if (fullMask && w.image2.Pixel(0, 0) != w.image2.Pixel(1, 1))
+    state.SkipWithError("the rebuild left the transparent cells as they were");
+  state.SetItemsProcessed(state.iterations() * CellCount(kind));
+}
+
+void BM_ToggleCell(benchmark::State& state, Kind kind) {
+  gw::HeadlessWindow w = LoadedWindow(state, kind);
+  const int size = gw::bench::Describe(kind).size;
+  int x = 0, y = 0;
+  for (auto _ : state) {
+    w.ToggleCell(x, y);
+    // Walks the cells in order, so a toggle alternates the background colour with the
+    // cells' own colours, as a stroke does.
+    if (++x == size) {
+      x = 0;
+      if (++y == size) y = 0;
+    }
+  }
+  if (w.image2Redraws == 0) state.SkipWithError("no toggle asked for a redraw");
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_MarkMatchingCells(benchmark::State& state, Kind kind) {
+  gw::HeadlessWindow w = LoadedWindow(state, kind);
+  for (auto _ : state) {
+    w.MarkMatchingCells(0, 0);
+    benchmark::ClobberMemory();
+  }
+  if (!w.Mask[0][0]) state.SkipWithError("the picked cell was not marked");
+  state.SetItemsProcessed(state.iterations() * CellCount(kind));
+}
+
+// One pixel write of a colour the one-entry cache does not hold: either a colour of the
+// table (the search stops at its entry) or a colour between entries (the whole table).
+void BM_NearestColourWrite(benchmark::State& state, Kind kind, bool inTable) {
+  gw::HeadlessWindow w = LoadedWindow(state, kind);
+  gw::Picture& picture = w.image2;
+  std::vector<gw::TColor> colors;
+  for (gw::TColor c : picture.ColorTable())
+    colors.push_back(inTable ? c : (c ^ 0x030303));  // a step off in each channel
+  std::size_t i = 0;
+  for (auto _ : state) {
+    picture.SetPixel(3, 3, colors[i]);
+    if (++i == colors.size()) i = 0;
+  }
+  benchmark::DoNotOptimize(picture.RawPixel(3, 3));
+  state.counters["entries"] = static_cast<double>(colors.size());
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_DoSaveIcon(benchmark::State& state, Kind kind) {
+  gw::HeadlessWindow w = LoadedWindow(state, kind);
+  w.MarkMatchingCells(0, 0);
+  w.RefreshImage();
+  for (auto _ : state) w.DoSaveIcon("out.ico");
+  const std::uintmax_t size = std::filesystem::file_size("out.ico");
+  if (size != (kind == Kind::Icon16 ? 766u : 3774u)) state.SkipWithError("wrong icon size");
+}
+
+// The points of a stroke: the middle of each cell in turn, along the rows, so every move
+// enters a new cell and toggles it.
+constexpr int kStrokeMoves = 100;
+std::vector<gw::IconCore::Cell> StrokePoints(const gw::HeadlessWindow& w, int count) {
+  const int cells = w.Image1Width();
+  const int view = w.Image2Width();
+  std::vector<gw::IconCore::Cell> points;
+  for (int i = 0; i < count; ++i) {
+    const int cx = i % cells, cy = (i / cells) % cells;
+    points.push_back({(2 * cx + 1) * view / (2 * cells), (2 * cy + 1) * view / (2 * cells)});
+  }
+  return points;
+}
+
+// The moves alone: the press happens before the timing, and the stroke is never released,
+// so no rebuild falls inside the loop. The points wrap round, so the first move of each
+// round enters a new cell too.
+void BM_StrokeMove(benchmark::State& state, Kind kind) {
+  gw::HeadlessWindow w = LoadedWindow(state, kind);
+  w.EnterPaintReady();
+  const auto points = StrokePoints(w, kStrokeMoves);
+  w.Image2MouseDown(points.back().x, points.back().y);
+  const int rebuilds = w.image2Rebuilds, redraws = w.image2Redraws;
+  for (auto _ : state)
+    for (const auto& p : points) w.Image2MouseMove(p.x, p.y);
+  const auto moves = static_cast<double>(state.iterations()) * kStrokeMoves;
+  if (w.image2Rebuilds != rebuilds) state.SkipWithError("a move rebuilt the working copy");
+  state.counters["toggles/move"] = (w.image2Redraws - redraws) / moves;
+  state.SetItemsProcessed(static_cast<std::int64_t>(moves));
+}
+
+// A whole stroke as the window sees it: press, 100 moves, release and its rebuild.
+void BM_Stroke(benchmark::State& state, Kind kind) {
+  gw::HeadlessWindow w = LoadedWindow(state, kind);
+  w.EnterPaintReady();
+  const auto points = StrokePoints(w, kStrokeMoves + 1);
+  for (auto _ : state) {
+    w.Image2MouseDown(points[0].x, points[0].y);
+    for (int i = 1; i <= kStrokeMoves; ++i) w.Image2MouseMove(points[i].x, points[i].y);
+    w.Image2MouseUp(points.back().x, points.back().y);
+  }
+  if (w.EditMode != gw::EditMode::PaintReady) state.SkipWithError("the stroke did not end");
+  state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+// The case names keep their slashes unspaced: they become the benchmarks' names.
+// clang-format off
+BENCHMARK_CAPTURE(BM_DoLoadBMP, 32x32_16, Kind::Icon16);
+BENCHMARK_CAPTURE(BM_DoLoadBMP, 48x48_256, Kind::Icon256);
+BENCHMARK_CAPTURE(BM_RefreshImage, 32x32_16/empty_mask, Kind::Icon16, false);
+BENCHMARK_CAPTURE(BM_RefreshImage, 48x48_256/empty_mask, Kind::Icon256, false);
+BENCHMARK_CAPTURE(BM_RefreshImage, 32x32_16/full_mask, Kind::Icon16, true);
+BENCHMARK_CAPTURE(BM_RefreshImage, 48x48_256/full_mask, Kind::Icon256, true);
+BENCHMARK_CAPTURE(BM_ToggleCell, 32x32_16, Kind::Icon16);
+BENCHMARK_CAPTURE(BM_ToggleCell, 48x48_256, Kind::Icon256);
+BENCHMARK_CAPTURE(BM_MarkMatchingCells, 32x32_16, Kind::Icon16);
+BENCHMARK_CAPTURE(BM_MarkMatchingCells, 48x48_256, Kind::Icon256);
+BENCHMARK_CAPTURE(BM_NearestColourWrite, 32x32_16/table_colour, Kind::Icon16, true);
+BENCHMARK_CAPTURE(BM_NearestColourWrite, 48x48_256/table_colour, Kind::Icon256, true);
+BENCHMARK_CAPTURE(BM_NearestColourWrite, 32x32_16/off_table, Kind::Icon16, false);
+BENCHMARK_CAPTURE(BM_NearestColourWrite, 48x48_256/off_table, Kind::Icon256, false);
+BENCHMARK_CAPTURE(BM_DoSaveIcon, 32x32_16, Kind::Icon16);
+BENCHMARK_CAPTURE(BM_DoSaveIcon, 48x48_256, Kind::Icon256);
+BENCHMARK_CAPTURE(BM_StrokeMove, 32x32_16, Kind::Icon16);
+BENCHMARK_CAPTURE(BM_StrokeMove, 48x48_256, Kind::Icon256);
+BENCHMARK_CAPTURE(BM_Stroke, 32x32_16/100_moves, Kind::Icon16);
+BENCHMARK_CAPTURE(BM_Stroke, 48x48_256/100_moves, Kind::Icon256);
+// clang-format on
+
+// The samples and every file the saves write live in a scratch folder that is the current
+// directory for the run, since a save puts its temporary copy there.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::string scratch = (std::filesystem::temp_directory_path() / "gw-bench-XXXXXX").string();
+  if (!::mkdtemp(scratch.data())) return 1;
+  const std::filesystem::path home = std::filesystem::current_path();
+  std::filesystem::current_path(scratch);
+  gw::bench::WriteFile(SamplePath(Kind::Icon16), gw::bench::SampleBmp(Kind::Icon16));
+  gw::bench::WriteFile(SamplePath(Kind::Icon256), gw::bench::SampleBmp(Kind::Icon256));
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::current_path(home);
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch, ignored);
+  return 0;
+}
