@@ -1,0 +1,58 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <QStringList>
+
+#include "platform/tcolor.h"
+
+class QWidget;
+
+namespace gw::ui {
+
+class TForm2;
+
+// What a file dialog is asked to show. The filter is name|pattern pairs; FileName is the
+// path last confirmed in this dialog, filled in when it opens again.
+struct FileDialogSettings {
+  std::string Filter;
+  bool OverwritePrompt = false;
+  std::string FileName;
+};
+
+// Every modal the main window shows goes through here, so tests can answer them without
+// running a modal loop. Each call returns only once the user has answered.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // The confirmed path, or nothing when cancelled.
+  virtual std::optional<std::string> OpenFileName(QWidget* parent,
+                                                  const FileDialogSettings& dialog) = 0;
+  virtual std::optional<std::string> SaveFileName(QWidget* parent,
+                                                  const FileDialogSettings& dialog) = 0;
+  // Opens on initial; the confirmed colour, or nothing when cancelled.
+  virtual std::optional<TColor> ChooseColor(QWidget* parent, TColor initial) = 0;
+  // A modal box with an error icon and one OK button.
+  virtual void ShowError(QWidget* parent, const std::string& caption, const std::string& text) = 0;
+  virtual void ShowAbout(TForm2& aboutBox) = 0;
+};
+
+// The real dialogs: Qt's file, colour and message dialogs.
+class QtDialogs : public Dialogs {
+ public:
+  std::optional<std::string> OpenFileName(QWidget* parent,
+                                          const FileDialogSettings& dialog) override;
+  std::optional<std::string> SaveFileName(QWidget* parent,
+                                          const FileDialogSettings& dialog) override;
+  std::optional<TColor> ChooseColor(QWidget* parent, TColor initial) override;
+  void ShowError(QWidget* parent, const std::string& caption, const std::string& text) override;
+  void ShowAbout(TForm2& aboutBox) override;
+};
+
+// A name|pattern filter as Qt's file dialog takes it, one entry per pair. Qt reads the
+// patterns from the parentheses of each name, so they are rewritten there; "*.*" becomes
+// "*" because on Linux it would skip every name without a dot.
+QStringList QtNameFilters(const std::string& filter);
+
+}  // namespace gw::ui
