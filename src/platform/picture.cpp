@@ -105,11 +105,9 @@ void Picture::SetRawPixel(int x, int y, std::uint32_t value) {
 int Picture::NearestIndex(TColor color) const {
   if (cachedIndex_ >= 0 && cachedColor_ == color) return cachedIndex_;
   // An exact match is always nearest, and the lowest entry among equals wins either way.
-  if (const int exact = exactColors_ ? exactColors_->Find(color) : -1; exact >= 0) {
-    cachedColor_ = color;
-    cachedIndex_ = exact;
-    return exact;
-  }
+  // It leaves the remembered colour alone, so a stroke that alternates the background
+  // with the cells' own colours searches the table for neither.
+  if (const int exact = exactColors_ ? exactColors_->Find(color) : -1; exact >= 0) return exact;
   const int r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
   int best = 0;
   int bestDistance = 1 << 30;

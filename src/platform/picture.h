@@ -82,7 +82,8 @@ class Picture {
   // table never changes, so copies share it.
   class ExactColors;
   std::shared_ptr<const ExactColors> exactColors_;
-  // Strokes and rebuilds write one colour many times over: remember the last lookup.
+  // Strokes and rebuilds write the background colour many times over, and it is seldom a
+  // colour of the table: remember the last colour the table had to be searched for.
   mutable TColor cachedColor_ = 0;
   mutable int cachedIndex_ = -1;
 };
