@@ -165,7 +165,10 @@ void IconCore::DoSaveIcon(const std::string& path) {
   out.Write(std::span(buffers.pixels).first(v.pixelBytes));
   out.Seek(static_cast<std::int64_t>(v.maskAt));
   out.Write(std::span(buffers.mask).first(v.maskBytes));
-  out.Sync();
+  // Only an icon that takes an existing file's place must be on disk before the rename, or
+  // a crash in between could leave an empty file where the old one was. A new icon puts
+  // nothing at risk, and the sync would cost more than all the rest of the save.
+  if (replacing) out.Sync();
   out.Close();
   if (replacing) ::chmod(removePartial.path.c_str(), existing.st_mode & 07777);
   RecordFile::Rename(removePartial.path, target);
