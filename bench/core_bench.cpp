@@ -64,14 +64,22 @@ void BM_RefreshImage(benchmark::State& state, Kind kind, bool fullMask) {
   state.SetItemsProcessed(state.iterations() * CellCount(kind));
 }
 
+// Marks every other cell, like a checkerboard, so that a walk through the cells in order
+// alternates writing the background colour with writing the cells' own colours back: the
+// hardest order for any memory of the last colour written.
+void MarkCheckerboard(gw::HeadlessWindow& w) {
+  for (int x = 0; x < w.Image1Width(); ++x)
+    for (int y = 0; y < w.Image1Height(); ++y)
+      if ((x + y) % 2) w.ToggleCell(x, y);
+}
+
 void BM_ToggleCell(benchmark::State& state, Kind kind) {
   gw::HeadlessWindow w = LoadedWindow(state, kind);
+  MarkCheckerboard(w);
   const int size = gw::bench::Describe(kind).size;
   int x = 0, y = 0;
   for (auto _ : state) {
     w.ToggleCell(x, y);
-    // Walks the cells in order, so a toggle alternates the background colour with the
-    // cells' own colours, as a stroke does.
     if (++x == size) {
       x = 0;
       if (++y == size) y = 0;
@@ -109,17 +117,26 @@ void BM_NearestColourWrite(benchmark::State& state, Kind kind, bool inTable) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_DoSaveIcon(benchmark::State& state, Kind kind) {
+// Saving over the icon of the previous round, which the writer first makes durable, or
+// saving a new file each round (the old one is removed outside the timing).
+void BM_DoSaveIcon(benchmark::State& state, Kind kind, bool replacing) {
   gw::HeadlessWindow w = LoadedWindow(state, kind);
   w.MarkMatchingCells(0, 0);
   w.RefreshImage();
-  for (auto _ : state) w.DoSaveIcon("out.ico");
+  for (auto _ : state) {
+    if (!replacing) {
+      state.PauseTiming();
+      std::filesystem::remove("out.ico");
+      state.ResumeTiming();
+    }
+    w.DoSaveIcon("out.ico");
+  }
   const std::uintmax_t size = std::filesystem::file_size("out.ico");
   if (size != (kind == Kind::Icon16 ? 766u : 3774u)) state.SkipWithError("wrong icon size");
 }
 
 // The points of a stroke: the middle of each cell in turn, along the rows, so every move
-// enters a new cell and toggles it.
+// enters a new cell and toggles it; on a checkerboard the toggles alternate.
 constexpr int kStrokeMoves = 100;
 std::vector<gw::IconCore::Cell> StrokePoints(const gw::HeadlessWindow& w, int count) {
   const int cells = w.Image1Width();
@@ -137,6 +154,7 @@ std::vector<gw::IconCore::Cell> StrokePoints(const gw::HeadlessWindow& w, int co
 // round enters a new cell too.
 void BM_StrokeMove(benchmark::State& state, Kind kind) {
   gw::HeadlessWindow w = LoadedWindow(state, kind);
+  MarkCheckerboard(w);
   w.EnterPaintReady();
   const auto points = StrokePoints(w, kStrokeMoves);
   w.Image2MouseDown(points.back().x, points.back().y);
@@ -152,6 +170,8 @@ void BM_StrokeMove(benchmark::State& state, Kind kind) {
 // A whole stroke as the window sees it: press, 100 moves, release and its rebuild.
 void BM_Stroke(benchmark::State& state, Kind kind) {
   gw::HeadlessWindow w = LoadedWindow(state, kind);
+  MarkCheckerboard(w);
+  w.RefreshImage();
   w.EnterPaintReady();
   const auto points = StrokePoints(w, kStrokeMoves + 1);
   for (auto _ : state) {
@@ -181,8 +201,10 @@ BENCHMARK_CAPTURE(BM_NearestColourWrite, 32x32_16/table_colour, Kind::Icon16, tr
 BENCHMARK_CAPTURE(BM_NearestColourWrite, 48x48_256/table_colour, Kind::Icon256, true);
 BENCHMARK_CAPTURE(BM_NearestColourWrite, 32x32_16/off_table, Kind::Icon16, false);
 BENCHMARK_CAPTURE(BM_NearestColourWrite, 48x48_256/off_table, Kind::Icon256, false);
-BENCHMARK_CAPTURE(BM_DoSaveIcon, 32x32_16, Kind::Icon16);
-BENCHMARK_CAPTURE(BM_DoSaveIcon, 48x48_256, Kind::Icon256);
+BENCHMARK_CAPTURE(BM_DoSaveIcon, 32x32_16/new_file, Kind::Icon16, false);
+BENCHMARK_CAPTURE(BM_DoSaveIcon, 48x48_256/new_file, Kind::Icon256, false);
+BENCHMARK_CAPTURE(BM_DoSaveIcon, 32x32_16/replacing, Kind::Icon16, true);
+BENCHMARK_CAPTURE(BM_DoSaveIcon, 48x48_256/replacing, Kind::Icon256, true);
 BENCHMARK_CAPTURE(BM_StrokeMove, 32x32_16, Kind::Icon16);
 BENCHMARK_CAPTURE(BM_StrokeMove, 48x48_256, Kind::Icon256);
 BENCHMARK_CAPTURE(BM_Stroke, 32x32_16/100_moves, Kind::Icon16);
