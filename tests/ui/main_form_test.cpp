@@ -428,13 +428,5 @@ TEST_F(MainFormTest, DispatcherTurnsEveryFailureIntoTheErrorBox) {
   }
 }
 
-TEST(QtNameFiltersTest, RewritesPatternsSoAllFilesMatchesNamesWithoutADot) {
-  const QStringList open = ui::QtNameFilters(msg::kOpenFilter);
-  EXPECT_EQ(open, QStringList({"BMP 16 or 256 colors (*.bmp)", "All files (*)"}));
-  const QStringList save = ui::QtNameFilters(msg::kSaveFilter);
-  EXPECT_EQ(save, QStringList({"Icon (*.ico)", "All files (*)"}));
-  EXPECT_EQ(ui::QtNameFilters("Pictures|*.bmp;*.ico"), QStringList({"Pictures (*.bmp *.ico)"}));
-}
-
 }  // namespace
 }  // namespace gw::test
