@@ -18,14 +18,9 @@ QString PatternsForLinux(const QString& patterns) {
 }
 
 std::optional<std::string> RunFileDialog(QWidget* parent, const FileDialogSettings& settings,
-                                         QFileDialog::AcceptMode mode) {
+                                         bool saving) {
   QFileDialog dialog(parent);
-  dialog.setAcceptMode(mode);
-  // The name typed need not exist: a missing file is for the load to report.
-  dialog.setFileMode(QFileDialog::AnyFile);
-  if (!settings.OverwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  dialog.setNameFilters(QtNameFilters(settings.Filter));
-  if (!settings.FileName.empty()) dialog.selectFile(QString::fromStdString(settings.FileName));
+  PrepareFileDialog(dialog, settings, saving);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return std::nullopt;
@@ -33,6 +28,25 @@ std::optional<std::string> RunFileDialog(QWidget* parent, const FileDialogSettin
 }
 
 }  // namespace
+
+void PrepareFileDialog(QFileDialog& dialog, const FileDialogSettings& settings, bool saving) {
+  dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  // The name typed need not exist: a missing file is for the load to report.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !settings.OverwritePrompt);
+  // No default suffix: a name typed without an extension is used as typed.
+  dialog.setDefaultSuffix(QString());
+  dialog.setNameFilters(QtNameFilters(settings.Filter));
+  if (!settings.FileName.empty()) dialog.selectFile(QString::fromStdString(settings.FileName));
+}
+
+void PrepareErrorBox(QMessageBox& box, const std::string& caption, const std::string& text) {
+  box.setIcon(QMessageBox::Critical);
+  box.setWindowTitle(QString::fromStdString(caption));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(QString::fromStdString(text));
+  box.setStandardButtons(QMessageBox::Ok);
+}
 
 QStringList QtNameFilters(const std::string& filter) {
   const QStringList parts = QString::fromStdString(filter).split('|');
@@ -48,13 +62,12 @@ QStringList QtNameFilters(const std::string& filter) {
 
 std::optional<std::string> QtDialogs::OpenFileName(QWidget* parent,
                                                    const FileDialogSettings& dialog) {
-  return RunFileDialog(parent, dialog, QFileDialog::AcceptOpen);
+  return RunFileDialog(parent, dialog, false);
 }
 
 std::optional<std::string> QtDialogs::SaveFileName(QWidget* parent,
                                                    const FileDialogSettings& dialog) {
-  // No default suffix: a name typed without an extension is used as typed.
-  return RunFileDialog(parent, dialog, QFileDialog::AcceptSave);
+  return RunFileDialog(parent, dialog, true);
 }
 
 std::optional<TColor> QtDialogs::ChooseColor(QWidget* parent, TColor initial) {
@@ -67,9 +80,8 @@ std::optional<TColor> QtDialogs::ChooseColor(QWidget* parent, TColor initial) {
 }
 
 void QtDialogs::ShowError(QWidget* parent, const std::string& caption, const std::string& text) {
-  QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption),
-                  QString::fromStdString(text), QMessageBox::Ok, parent);
-  box.setTextFormat(Qt::PlainText);
+  QMessageBox box(parent);
+  PrepareErrorBox(box, caption, text);
   box.exec();
 }
 

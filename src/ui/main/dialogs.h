@@ -7,6 +7,8 @@
 
 #include "platform/tcolor.h"
 
+class QFileDialog;
+class QMessageBox;
 class QWidget;
 
 namespace gw::ui {
@@ -49,6 +51,11 @@ class QtDialogs : public Dialogs {
   void ShowError(QWidget* parent, const std::string& caption, const std::string& text) override;
   void ShowAbout(TForm2& aboutBox) override;
 };
+
+// How the real dialogs are set up before they run, apart so tests can look at them
+// without a modal loop.
+void PrepareFileDialog(QFileDialog& dialog, const FileDialogSettings& settings, bool saving);
+void PrepareErrorBox(QMessageBox& box, const std::string& caption, const std::string& text);
 
 // A name|pattern filter as Qt's file dialog takes it, one entry per pair. Qt reads the
 // patterns from the parentheses of each name, so they are rewritten there; "*.*" becomes

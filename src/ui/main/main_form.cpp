@@ -24,6 +24,7 @@ constexpr int kPanel2Left = 288, kPanel2Size = 65;
 constexpr int kPanel2Bevel = 1;
 // The preview's place before the first picture is loaded into it.
 constexpr int kImage1Left = 8, kImage1Top = 16, kImage1Size = 45;
+constexpr int kFontPixelHeight = 11;
 
 // Confirming a file in a file dialog makes its folder the current directory; the icon
 // writer puts its temporary copy there.
@@ -43,6 +44,11 @@ TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
       dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()) {
   setWindowTitle(msg::kApplicationTitle);
   setWindowIcon(ProgramIcon());
+  // The layout was drawn for a font 11 pixels high; at the desktop's usual larger size the
+  // longest status text would not fit the 359-pixel window.
+  QFont font = this->font();
+  font.setPixelSize(kFontPixelHeight);
+  setFont(font);
   BuildMenu();
   BuildControls();
   int menuHeight = menuBar()->heightForWidth(kClientWidth);
@@ -116,6 +122,8 @@ void TForm1::BuildControls() {
   // A label, not showMessage(): hovering a menu item would clear a status-bar message.
   statusText_ = new QLabel(StatusBar1);
   statusText_->setTextFormat(Qt::PlainText);
+  // A text too long for the bar is cut off at its end rather than widening the window.
+  statusText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   StatusBar1->addWidget(statusText_, 1);
 }
 

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 #include "core/icon_core.h"
+#include "platform/messages.h"
 #include "ui/main/bevel_panel.h"
 #include "ui/main/dialogs.h"
 #include "ui/main/image_control.h"
@@ -72,8 +73,8 @@ class TForm1 : public QMainWindow, public gw::IconCore {
   ImageControl* Image1 = nullptr;
   // The dialogs' own state: the path last confirmed in each file dialog and the colour
   // last confirmed in the colour dialog (black until then, whatever the swatch shows).
-  FileDialogSettings OpenDialog1;
-  FileDialogSettings SaveDialog1;
+  FileDialogSettings OpenDialog1{msg::kOpenFilter, false, {}};
+  FileDialogSettings SaveDialog1{msg::kSaveFilter, true, {}};
   TColor ColorDialog1Color = clBlack;
   TForm2* Form2 = nullptr;
 
