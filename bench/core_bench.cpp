@@ -2,9 +2,9 @@
 // the converter uses. Every file operation runs in a scratch folder of its own.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include <cstdint>
+#include <cstdlib>  // mkdtemp
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -44,8 +44,9 @@ void MarkEveryCell(gw::HeadlessWindow& w) {
 void BM_DoLoadBMP(benchmark::State& state, Kind kind) {
   gw::HeadlessWindow w;
   w.StartEditing();
+  const std::string path = SamplePath(kind);
   for (auto _ : state) {
-    w.DoLoadBMP(SamplePath(kind));
+    w.DoLoadBMP(path);
     benchmark::DoNotOptimize(w.PictureValid);
   }
   if (!w.PictureValid) state.SkipWithError("the sample picture was not accepted");
@@ -99,8 +100,9 @@ void BM_MarkMatchingCells(benchmark::State& state, Kind kind) {
   state.SetItemsProcessed(state.iterations() * CellCount(kind));
 }
 
-// One pixel write of a colour the one-entry cache does not hold: either a colour of the
-// table (the search stops at its entry) or a colour between entries (the whole table).
+// One pixel write, the colours cycling so that the one remembered colour never matches:
+// either a colour of the table (found through the table's colour hash) or a colour between
+// entries (a search of the whole table).
 void BM_NearestColourWrite(benchmark::State& state, Kind kind, bool inTable) {
   gw::HeadlessWindow w = LoadedWindow(state, kind);
   gw::Picture& picture = w.image2;
