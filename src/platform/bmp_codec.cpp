@@ -1,8 +1,8 @@
 #include "platform/bmp_codec.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 #include <limits>
 
 #include "platform/errors.h"
@@ -165,31 +165,24 @@ Picture ReadPixels(Bytes dib, const DibLayout& l, std::size_t pixels) {
   Picture picture =
       Picture::Bitmap(width, height, static_cast<int>(l.bitCount), ReadColorTable(dib, l));
   const std::size_t stride = RowStride(l.width, l.bitCount);
-  if (l.bitCount <= 8) {
-    for (int row = 0; row < height; ++row) {
-      // Rows are stored bottom row first unless the height was negative.
-      const int y = l.topDown ? row : height - 1 - row;
-      const std::uint8_t* p = dib.data() + pixels + static_cast<std::size_t>(row) * stride;
-      const std::span<std::uint8_t> out = picture.IndexRow(y);
-      switch (l.bitCount) {
-        case 1:
-          for (int x = 0; x < width; ++x)
-            out[x] = static_cast<std::uint8_t>((p[x >> 3] >> (7 - (x & 7))) & 1);
-          break;
-        case 4:  // left pixel in the high nibble
-          for (int x = 0; x < width; ++x)
-            out[x] = static_cast<std::uint8_t>((p[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF);
-          break;
-        default:
-          std::memcpy(out.data(), p, out.size());
-      }
-    }
-    return picture;
-  }
   for (int row = 0; row < height; ++row) {
     // Rows are stored bottom row first unless the height was negative.
     const int y = l.topDown ? row : height - 1 - row;
     const std::uint8_t* p = dib.data() + pixels + static_cast<std::size_t>(row) * stride;
+    if (l.bitCount <= 8) {
+      std::uint8_t* out = picture.IndexRow(y);
+      switch (l.bitCount) {
+        case 1:
+          for (int x = 0; x < width; ++x) out[x] = (p[x >> 3] >> (7 - (x & 7))) & 1;
+          break;
+        case 4:  // left pixel high
+          for (int x = 0; x < width; ++x) out[x] = (p[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
+          break;
+        default:
+          std::copy(p, p + width, out);
+      }
+      continue;
+    }
     for (int x = 0; x < width; ++x) {
       std::uint32_t value = 0;
       switch (l.bitCount) {
@@ -304,7 +297,7 @@ std::vector<std::uint8_t> EncodeBmp(const Picture& picture) {
       }
       continue;
     }
-    const std::span<const std::uint8_t> in = picture.IndexRow(y);
+    const std::uint8_t* in = picture.IndexRow(y);
     switch (bitCount) {
       case 1:
         for (std::size_t x = 0; x < width; ++x)
@@ -315,7 +308,7 @@ std::vector<std::uint8_t> EncodeBmp(const Picture& picture) {
           p[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? in[x] : in[x] << 4);
         break;
       default:
-        std::memcpy(p, in.data(), width);
+        std::copy(in, in + width, p);
     }
   }
   return out;

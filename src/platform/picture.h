@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "platform/tcolor.h"
@@ -46,12 +45,10 @@ class Picture {
   // Raw access for the codecs: the colour-table index (palette) or colour (direct).
   std::uint32_t RawPixel(int x, int y) const;
   void SetRawPixel(int x, int y, std::uint32_t value);
-  // Row y (0 <= y < height) of a palette bitmap as one index a pixel, so that the codecs
-  // move whole rows instead of paying a call and a bounds-free lookup for every pixel.
-  std::span<std::uint8_t> IndexRow(int y) { return {indices_.data() + At(0, y), RowLength()}; }
-  std::span<const std::uint8_t> IndexRow(int y) const {
-    return {indices_.data() + At(0, y), RowLength()};
-  }
+  // Row y of a palette bitmap's indices, Width() of them, for decoders that fill whole
+  // rows: a pixel at a time is too slow for the largest pictures a file may hold.
+  std::uint8_t* IndexRow(int y) { return indices_.data() + At(0, y); }
+  const std::uint8_t* IndexRow(int y) const { return indices_.data() + At(0, y); }
 
   // The entry a write of color stores: least squared distance in red, green and blue,
   // and among entries equally near the lowest index, so an exact match always wins.
@@ -63,7 +60,6 @@ class Picture {
  private:
   void RequireBitmap() const;
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
-  std::size_t RowLength() const { return static_cast<std::size_t>(width_); }
   std::size_t At(int x, int y) const {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
            static_cast<std::size_t>(x);
