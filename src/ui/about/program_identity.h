@@ -6,11 +6,15 @@ class QApplication;
 
 namespace gw::ui {
 
+// The name of the installed desktop entry and metainfo, without ".desktop".
+inline constexpr char kDesktopId[] = "org.example.glyphwright";
+
 // The program's own 32 x 32, 16-colour icon: the window's, the application's and the
 // About box's.
 QIcon ProgramIcon();
 
-// Gives the application its version and its icon; called once at start-up.
+// Gives the application its version, its icon and its desktop entry; called once at
+// start-up, after the application object exists.
 void ApplyProgramIdentity(QApplication& app);
 
 }  // namespace gw::ui
