@@ -96,6 +96,7 @@ TEST_F(AboutBoxTest, PlacesEveryComponentAsDesigned) {
       auto* label = static_cast<QLabel*>(c.widget);
       EXPECT_EQ(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
       EXPECT_GT(label->width(), 0);
+      EXPECT_LE(label->geometry().right(), 265) << "the text fits in the box";
     }
   }
 }
@@ -369,9 +370,11 @@ TEST(CentredOnScreen, HalvesTheRoomTruncatingAndNeverGoesOffTheScreen) {
 
 // Registered separately, on an offscreen screen smaller than the box.
 TEST(SmallScreenAboutBox, FirstShowingSitsAtTheScreensCorner) {
+  if (!qEnvironmentVariable("QT_QPA_PLATFORM").contains("configfile="))
+    GTEST_SKIP() << "needs an offscreen screen smaller than the box; CTest gives it one";
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  ASSERT_LT(screen.width(), 266) << "run on the small screen";
-  ASSERT_LT(screen.height(), 230) << "run on the small screen";
+  ASSERT_LT(screen.width(), 266);
+  ASSERT_LT(screen.height(), 230);
   TForm2 form;
   QPoint where(-1, -1);
   QTimer::singleShot(0, &form, [&] {
@@ -380,6 +383,41 @@ TEST(SmallScreenAboutBox, FirstShowingSitsAtTheScreensCorner) {
   });
   form.ShowModal();
   EXPECT_EQ(where, screen.topLeft());
+}
+
+TEST_F(AboutBoxTest, QuitWhileShownEndsTheShowingAsIfClosed) {
+  struct Case {
+    const char* what;
+    void (*end)();
+  } cases[] = {{"quit, which closes the windows first", [] { QCoreApplication::quit(); }},
+               {"exit, which only ends the loops", [] { QCoreApplication::exit(0); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Both end the application's loop, so the box must be up inside one.
+    bool returned = false, leftVisible = true, closedByGuard = false;
+    QTimer::singleShot(0, form.get(), [&] {
+      QTimer::singleShot(0, form.get(), c.end);
+      // Should the loop not end, this ends it instead and the test fails.
+      QTimer::singleShot(1000, form.get(), [&] {
+        closedByGuard = form->isVisible();
+        form->close();
+      });
+      form->ShowModal();
+      returned = true;
+      leftVisible = form->isVisible();
+    });
+    QApplication::exec();
+    EXPECT_TRUE(returned);
+    EXPECT_FALSE(closedByGuard);
+    EXPECT_FALSE(leftVisible);
+    // The next showing still runs its own loop.
+    bool shownAgain = false;
+    ShowModalAnd([&] {
+      shownAgain = form->isVisible();
+      form->close();
+    });
+    EXPECT_TRUE(shownAgain);
+  }
 }
 
 TEST_F(AboutBoxTest, ShowingAVisibleBoxModallyIsRefused) {

@@ -123,7 +123,8 @@ int TForm2::ShowModal() {
   // Every showing starts on the first control in tab order, whatever had the focus last.
   Button1->setFocus(Qt::OtherFocusReason);
   const int result = exec();
-  // A quit ends the modal loop without closing the box; it must not stay up unowned.
+  // An exit of the application ends the modal loop without closing the box; it must not
+  // stay up with nobody to close it.
   if (isVisible()) hide();
   return result;
 }
