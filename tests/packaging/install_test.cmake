@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Installs the project into PREFIX (STEP install) or checks one part of what was installed
 # there with the tools a Linux desktop uses (the other STEPs). A missing tool skips its
 # check and says so; CTest reads "SKIPPED:" as a skip.
