@@ -36,15 +36,16 @@ class TForm2 : public QDialog {
   enum TPosition { poScreenCenter, poDesigned };
   TPosition Position = poScreenCenter;
 
-  // In drawing order: each is drawn over the ones before it.
-  QLabel* Image1;
+  // The components. The constructor creates them in drawing order, each drawn over the
+  // ones before it: Image1, the four labels, Image2, then the two controls above all of
+  // them, Button1 first in tab order.
   QLabel* Label1;
   QLabel* Label2;
   QLabel* Label3;
   QLabel* Label4;
-  QLabel* Image2;
-  // The two controls, above everything else; Button1 first in tab order.
+  QLabel* Image1;
   QPushButton* Button1;
+  QLabel* Image2;
   QLineEdit* Edit1;
 
  public slots:
