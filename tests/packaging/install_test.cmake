@@ -2,10 +2,10 @@ cmake_minimum_required(VERSION 3.25)
 # Installs the project into PREFIX (STEP install) or checks one part of what was installed
 # there with the tools a Linux desktop uses (the other STEPs). A missing tool skips its
 # check and says so; CTest reads "SKIPPED:" as a skip.
-set(id org.example.glyphwright)
-set(desktop ${PREFIX}/share/applications/${id}.desktop)
-set(metainfo ${PREFIX}/share/metainfo/${id}.metainfo.xml)
-set(png ${PREFIX}/share/icons/hicolor/32x32/apps/${id}.png)
+# ID is the desktop id, the base name of all three files.
+set(desktop ${PREFIX}/share/applications/${ID}.desktop)
+set(metainfo ${PREFIX}/share/metainfo/${ID}.metainfo.xml)
+set(png ${PREFIX}/share/icons/hicolor/32x32/apps/${ID}.png)
 
 function(require_file path)
   if(NOT EXISTS ${path})
@@ -36,7 +36,7 @@ if(STEP STREQUAL "install")
 elseif(STEP STREQUAL "desktop_entry")
   require_file(${desktop})
   file(STRINGS ${desktop} lines)
-  foreach(wanted "Exec=glyphwright %f" "Icon=${id}" "MimeType=image/bmp;" "Type=Application")
+  foreach(wanted "Exec=glyphwright %f" "Icon=${ID}" "MimeType=image/bmp;" "Type=Application")
     list(FIND lines "${wanted}" at)
     if(at EQUAL -1)
       message(FATAL_ERROR "${desktop} lacks the line '${wanted}'")
@@ -60,7 +60,7 @@ elseif(STEP STREQUAL "desktop_entry")
 elseif(STEP STREQUAL "metainfo")
   require_file(${metainfo})
   file(READ ${metainfo} xml)
-  foreach(wanted "<launchable type=\"desktop-id\">${id}.desktop</launchable>"
+  foreach(wanted "<launchable type=\"desktop-id\">${ID}.desktop</launchable>"
                  "<mediatype>image/bmp</mediatype>")
     string(FIND "${xml}" "${wanted}" at)
     if(at EQUAL -1)

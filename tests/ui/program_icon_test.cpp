@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "glyphwright_version.h"
 #include "platform/bmp_codec.h"
 #include "support/bmp_builder.h"
 #include "support/temp_dir.h"
@@ -183,7 +184,7 @@ TEST(ProgramIdentity, GivesTheApplicationItsVersionIconAndDesktopEntry) {
   ASSERT_NE(app, nullptr);
   ApplyProgramIdentity(*app);
   EXPECT_EQ(QApplication::applicationVersion(), "1.1.00");
-  EXPECT_EQ(QGuiApplication::desktopFileName(), kDesktopId);
+  EXPECT_EQ(QGuiApplication::desktopFileName(), version::kDesktopId);
   const QIcon icon = QApplication::windowIcon();
   ASSERT_FALSE(icon.isNull());
   EXPECT_EQ(icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),

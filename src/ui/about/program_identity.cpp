@@ -16,7 +16,7 @@ void ApplyProgramIdentity(QApplication& app) {
   app.setApplicationVersion(QString::fromLatin1(version::kProductVersion));
   app.setWindowIcon(ProgramIcon());
   // Lets the desktop match the running windows with the installed desktop entry.
-  app.setDesktopFileName(QString::fromLatin1(kDesktopId));
+  app.setDesktopFileName(QString::fromLatin1(version::kDesktopId));
 }
 
 }  // namespace gw::ui

@@ -6,9 +6,6 @@ class QApplication;
 
 namespace gw::ui {
 
-// The name of the installed desktop entry and metainfo, without ".desktop".
-inline constexpr char kDesktopId[] = "org.example.glyphwright";
-
 // The program's own 32 x 32, 16-colour icon: the window's, the application's and the
 // About box's.
 QIcon ProgramIcon();
