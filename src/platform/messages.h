@@ -35,4 +35,13 @@ inline constexpr char kStatusSelectColor[] = "Select color in the picture to be 
 inline constexpr char kStatusPaint[] = "Paint the transparent color on the picture...";
 inline constexpr char kStatusSaved[] = "Your icon has been saved.";
 
+// About box.
+inline constexpr char kAboutCaption[] = "About Glyphwright";
+inline constexpr char kAboutProgramName[] = "Glyphwright";
+inline constexpr char kAboutProductLine[] = "Little Palette Tools";
+inline constexpr char kAboutCredit[] = "Written by its authors";
+inline constexpr char kAboutHomePage[] = "https://www.example.org/glyphwright/";
+inline constexpr char kAboutOk[] = "OK";
+inline constexpr char kCannotMakeVisibleModal[] = "Cannot make a visible window modal";
+
 }  // namespace gw::msg
