@@ -108,6 +108,19 @@ TEST_F(MainFormTest, BuildsTheMenuBarAsListed) {
   EXPECT_TRUE(sub[0]->isEnabled() && sub[1]->isEnabled());
 }
 
+TEST_F(MainFormTest, ClickingATopLevelItemRunsItsCommandAtOnce) {
+  Create();
+  Show();
+  QMenuBar* bar = form->menuBar();
+  // Disabled before a picture is accepted: a click does nothing.
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form->SaveICO1).center());
+  EXPECT_TRUE(script.saveAsked.empty());
+  script.openAnswers.push_back(std::nullopt);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form->OpenBMP1).center());
+  EXPECT_EQ(script.openAsked.size(), 1u);
+  EXPECT_TRUE(script.openAnswers.empty());
+}
+
 TEST_F(MainFormTest, StartsEmptyWithoutAnArgument) {
   Create();
   EXPECT_EQ(form->StatusText(), msg::kStatusFirst);
