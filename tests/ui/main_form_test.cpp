@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTest>
 
 #include "form_fixture.h"
@@ -119,6 +121,16 @@ TEST_F(MainFormTest, ClickingATopLevelItemRunsItsCommandAtOnce) {
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form->OpenBMP1).center());
   EXPECT_EQ(script.openAsked.size(), 1u);
   EXPECT_TRUE(script.openAnswers.empty());
+}
+
+TEST_F(MainFormTest, HoveringMenuItemsLeavesTheStatusText) {
+  Create();
+  Show();
+  // What a menu sends while the pointer passes over items without a status tip.
+  QStatusTipEvent tip(QString{});
+  QApplication::sendEvent(form.get(), &tip);
+  EXPECT_EQ(form->StatusText(), msg::kStatusFirst);
+  EXPECT_TRUE(form->StatusBar1->currentMessage().isEmpty());
 }
 
 TEST_F(MainFormTest, StartsEmptyWithoutAnArgument) {
