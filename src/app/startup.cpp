@@ -18,6 +18,7 @@ int RunGlyphwright(int argc, char** argv, const std::function<void()>& afterFirs
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(msg::kApplicationTitle));
   ui::ApplyProgramIdentity(app);
+  ui::KeepNoSettingsBetweenRuns();
 
   ui::TForm1 form1;
   form1.FormCreate(argc > 1 && argv[1] ? std::string(argv[1]) : std::string());

@@ -49,4 +49,13 @@ inline constexpr char kSwatchHint[] = "Click here to change background color";
 inline constexpr char kOpenFilter[] = "BMP 16 or 256 colors (*.bmp)|*.bmp|All files (*.*)|*.*";
 inline constexpr char kSaveFilter[] = "Icon (*.ico)|*.ico|All files (*.*)|*.*";
 
+// About box.
+inline constexpr char kAboutCaption[] = "About Glyphwright";
+inline constexpr char kAboutProgramName[] = "Glyphwright";
+inline constexpr char kAboutProductLine[] = "Little Palette Tools";
+inline constexpr char kAboutCredit[] = "Written by its authors";
+inline constexpr char kAboutHomePage[] = "https://www.example.org/glyphwright/";
+inline constexpr char kAboutOk[] = "OK";
+inline constexpr char kCannotMakeVisibleModal[] = "Cannot make a visible window modal";
+
 }  // namespace gw::msg

@@ -1,12 +1,15 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTest>
 
 #include "form_fixture.h"
@@ -105,6 +108,29 @@ TEST_F(MainFormTest, BuildsTheMenuBarAsListed) {
   EXPECT_EQ(sub[1], form->Painttotoggletransparency1);
   EXPECT_EQ(sub[1]->text().toStdString(), "&Paint to toggle transparency");
   EXPECT_TRUE(sub[0]->isEnabled() && sub[1]->isEnabled());
+}
+
+TEST_F(MainFormTest, ClickingATopLevelItemRunsItsCommandAtOnce) {
+  Create();
+  Show();
+  QMenuBar* bar = form->menuBar();
+  // Disabled before a picture is accepted: a click does nothing.
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form->SaveICO1).center());
+  EXPECT_TRUE(script.saveAsked.empty());
+  script.openAnswers.push_back(std::nullopt);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form->OpenBMP1).center());
+  EXPECT_EQ(script.openAsked.size(), 1u);
+  EXPECT_TRUE(script.openAnswers.empty());
+}
+
+TEST_F(MainFormTest, HoveringMenuItemsLeavesTheStatusText) {
+  Create();
+  Show();
+  // What a menu sends while the pointer passes over items without a status tip.
+  QStatusTipEvent tip(QString{});
+  QApplication::sendEvent(form.get(), &tip);
+  EXPECT_EQ(form->StatusText(), msg::kStatusFirst);
+  EXPECT_TRUE(form->StatusBar1->currentMessage().isEmpty());
 }
 
 TEST_F(MainFormTest, StartsEmptyWithoutAnArgument) {
@@ -400,6 +426,49 @@ TEST_F(MainFormTest, AboutShowsTheAboutBox) {
   ASSERT_EQ(script.aboutShown.size(), 1u);
   EXPECT_EQ(script.aboutShown[0], &about);
   EXPECT_FALSE(about.isVisible());  // the fake never runs the modal
+}
+
+QRgb ShownColour(const Picture& picture, int x, int y) {
+  const TColor c = picture.Pixel(x, y);
+  return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+TEST_F(MainFormTest, DrawsTheViewEnlargedWithoutSmoothingAndThePreviewAsIs) {
+  Create(WriteBmp("s.bmp", Bmp256()));
+  form->Mask[10][20] = 1;
+  form->Refresh1->trigger();
+  Show();
+  const Picture& copy = form->Image2->GetPicture();
+  const Picture& source = form->Image1->GetPicture();
+  ASSERT_EQ(copy.Pixel(10, 20),
+            copy.ColorTable()[static_cast<std::size_t>(copy.NearestIndex(clWhite))]);
+
+  const QImage view = form->Image2->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(view.size(), QSize(266, 266));
+  // Every view pixel shows its own cell or, on a border between cells, a neighbour:
+  // never a blend of the two.
+  for (int y = 0; y < 266; ++y)
+    for (int x = 0; x < 266; ++x) {
+      const int cx = x * 48 / 266, cy = y * 48 / 266;
+      bool found = false;
+      for (int dx = -1; dx <= 1 && !found; ++dx)
+        for (int dy = -1; dy <= 1 && !found; ++dy) {
+          const int nx = std::clamp(cx + dx, 0, 47), ny = std::clamp(cy + dy, 0, 47);
+          found = view.pixel(x, y) == ShownColour(copy, nx, ny);
+        }
+      ASSERT_TRUE(found) << x << "," << y;
+    }
+  for (int cy = 0; cy < 48; ++cy)
+    for (int cx = 0; cx < 48; ++cx)
+      ASSERT_EQ(view.pixel((2 * cx + 1) * 266 / 96, (2 * cy + 1) * 266 / 96),
+                ShownColour(copy, cx, cy))
+          << cx << "," << cy;
+
+  const QImage preview = form->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(preview.size(), QSize(48, 48));
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x)
+      ASSERT_EQ(preview.pixel(x, y), ShownColour(source, x, y)) << x << "," << y;  // no mark
 }
 
 TEST_F(MainFormTest, DispatcherTurnsEveryFailureIntoTheErrorBox) {

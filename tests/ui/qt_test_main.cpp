@@ -1,7 +1,9 @@
 #include <cstdlib>
 
 #include <gtest/gtest.h>
+
 #include <QApplication>
+#include "ui/main/dialogs.h"
 
 int main(int argc, char** argv) {
   // CTest sets both for every test; listing the tests at build time has no such
@@ -10,5 +12,6 @@ int main(int argc, char** argv) {
   setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 0);
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+  gw::ui::KeepNoSettingsBetweenRuns();  // as the program does: no dialog writes the user's files
   return RUN_ALL_TESTS();
 }

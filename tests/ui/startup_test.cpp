@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QTimer>
 
 #include "app/startup.h"
@@ -72,6 +75,41 @@ TEST(StartUp, IgnoresAFolderAsTheFirstArgument) {
   EXPECT_FALSE(seen.pictureValid);
   EXPECT_EQ(seen.sourceFileName, "");
   EXPECT_EQ(seen.status, msg::kStatusFirst);
+}
+
+// Qt's dialogs keep folders, history and custom colours in a settings file of the user's;
+// the program must neither take them from an earlier run nor leave them for the next.
+TEST(StartUp, DialogsNeitherReadNorWriteTheUsersSettings) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("config"));
+  std::filesystem::create_directories(dir.File("elsewhere"));
+  const std::string settings = dir.File("config/QtProject.conf");
+  const std::string earlier = "[FileDialog]\nlastVisited=file://" + dir.File("elsewhere") +
+                              "\n\n[Qt]\ncustomColors\\0=4279312947\n";  // 0xff112233
+  WriteFileBytes(settings, std::vector<std::uint8_t>(earlier.begin(), earlier.end()));
+  setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+
+  std::string openedIn;
+  QRgb firstCustomColour = 0;
+  std::vector<std::string> args = {"glyphwright", "-platform", "offscreen"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  app::RunGlyphwright(static_cast<int>(args.size()), argv.data(), [&] {
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    firstCustomColour = QColorDialog::customColor(0).rgb();
+    {
+      QFileDialog dialog;
+      openedIn = dialog.directory().absolutePath().toStdString();
+      QColorDialog colours;
+      QColorDialog::setCustomColor(1, QColor(1, 2, 3));
+    }  // dialogs save their state when they go
+  });
+  EXPECT_NE(firstCustomColour, 0xff112233u);
+  EXPECT_NE(openedIn, dir.File("elsewhere"));
+  const std::vector<std::uint8_t> after = ReadFileBytes(settings);
+  EXPECT_EQ(std::string(after.begin(), after.end()), earlier);
+  EXPECT_EQ(dir.Listing(), "config elsewhere");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSettings>
 
 #include "ui/about/about_form.h"
 
@@ -28,6 +29,14 @@ std::optional<std::string> RunFileDialog(QWidget* parent, const FileDialogSettin
 }
 
 }  // namespace
+
+void KeepNoSettingsBetweenRuns() {
+  // A file below a device: every open fails, so nothing is read and nothing is created.
+  const QString nowhere = QStringLiteral("/dev/null");
+  for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+    for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+      QSettings::setPath(format, scope, nowhere);
+}
 
 void PrepareFileDialog(QFileDialog& dialog, const FileDialogSettings& settings, bool saving) {
   dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

@@ -52,6 +52,12 @@ class QtDialogs : public Dialogs {
   void ShowAbout(TForm2& aboutBox) override;
 };
 
+// Qt's file and colour dialogs remember folders, history and custom colours in a settings
+// file of the user's and read them back in the next run. The program keeps nothing between
+// runs, so this points Qt's settings at a place that can be neither read nor written; call
+// it once, before the first dialog.
+void KeepNoSettingsBetweenRuns();
+
 // How the real dialogs are set up before they run, apart so tests can look at them
 // without a modal loop.
 void PrepareFileDialog(QFileDialog& dialog, const FileDialogSettings& settings, bool saving);

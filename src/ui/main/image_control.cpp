@@ -99,7 +99,6 @@ void ImageControl::mouseReleaseEvent(QMouseEvent* event) {
 void ImageControl::ReleaseCapture() {
   captured_ = false;
   clickPressed_ = false;
-  if (QWidget::mouseGrabber() == this) releaseMouse();
 }
 
 }  // namespace gw::ui

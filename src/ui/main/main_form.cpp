@@ -59,10 +59,15 @@ TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-QAction* TForm1::AddCommand(const char* caption, void (TForm1::*handler)()) {
-  QAction* action = menuBar()->addAction(QString::fromUtf8(caption));
+void TForm1::OnTriggered(QAction* action, void (TForm1::*handler)()) {
   connect(action, &QAction::triggered, this,
           [this, handler] { Dispatch([&] { (this->*handler)(); }); });
+}
+
+QAction* TForm1::AddCommand(const char* caption, void (TForm1::*handler)()) {
+  // A menu-bar item without a submenu acts as soon as it is clicked.
+  QAction* action = menuBar()->addAction(QString::fromUtf8(caption));
+  OnTriggered(action, handler);
   return action;
 }
 
@@ -71,11 +76,9 @@ void TForm1::BuildMenu() {
   MaskIcon1Menu = menuBar()->addMenu(QString::fromUtf8(msg::kMenuMaskIcon));
   MaskIcon1 = MaskIcon1Menu->menuAction();
   Selectcolor1 = MaskIcon1Menu->addAction(QString::fromUtf8(msg::kMenuSelectColor));
-  connect(Selectcolor1, &QAction::triggered, this,
-          [this] { Dispatch([this] { Selectcolor1Click(); }); });
+  OnTriggered(Selectcolor1, &TForm1::Selectcolor1Click);
   Painttotoggletransparency1 = MaskIcon1Menu->addAction(QString::fromUtf8(msg::kMenuPaint));
-  connect(Painttotoggletransparency1, &QAction::triggered, this,
-          [this] { Dispatch([this] { Painttotoggletransparency1Click(); }); });
+  OnTriggered(Painttotoggletransparency1, &TForm1::Painttotoggletransparency1Click);
   SaveICO1 = AddCommand(msg::kMenuSaveIco, &TForm1::SaveICO1Click);
   Refresh1 = AddCommand(msg::kMenuRefresh, &TForm1::Refresh1Click);
   About1 = AddCommand(msg::kMenuAbout, &TForm1::About1Click);

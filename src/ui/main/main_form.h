@@ -100,6 +100,7 @@ class TForm1 : public QMainWindow, public gw::IconCore {
  private:
   void BuildMenu();
   void BuildControls();
+  void OnTriggered(QAction* action, void (TForm1::*handler)());
   QAction* AddCommand(const char* caption, void (TForm1::*handler)());
   void ShowError(const std::exception& error);
 
