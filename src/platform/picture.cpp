@@ -133,12 +133,19 @@ std::vector<std::uint32_t> Picture::RenderArgb() const {
     if (argb_.size() == count) return argb_;
     return std::vector<std::uint32_t>(count, 0);
   }
+  const auto toArgb = [](TColor c) {
+    return 0xFF000000u | (std::uint32_t{GetRValue(c)} << 16) | (std::uint32_t{GetGValue(c)} << 8) |
+           GetBValue(c);
+  };
   std::vector<std::uint32_t> out(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const TColor c = colorTable_.empty() ? colors_[i] : colorTable_[indices_[i]];
-    out[i] = 0xFF000000u | (std::uint32_t{GetRValue(c)} << 16) |
-             (std::uint32_t{GetGValue(c)} << 8) | GetBValue(c);
+  if (colorTable_.empty()) {
+    for (std::size_t i = 0; i < count; ++i) out[i] = toArgb(colors_[i]);
+    return out;
   }
+  // Each entry converted once, rather than once for every pixel that names it.
+  std::vector<std::uint32_t> entries(colorTable_.size());
+  for (std::size_t e = 0; e < entries.size(); ++e) entries[e] = toArgb(colorTable_[e]);
+  for (std::size_t i = 0; i < count; ++i) out[i] = entries[indices_[i]];
   return out;
 }
 

@@ -167,5 +167,28 @@ TEST(Picture, RendersOpaqueArgbForBitmaps) {
   EXPECT_EQ(argb[2 * 4 + 3], 0xFF5064C8u);  // entry 5: red 80, green 100, blue 200
 }
 
+TEST(Picture, RendersEveryPixelInRowsTopFirst) {
+  Picture palette = SmallPalettePicture();
+  Picture direct = Picture::Bitmap(4, 3, 24);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) {
+      palette.SetRawPixel(x, y, static_cast<std::uint32_t>(15 - (4 * y + x)));
+      direct.SetPixel(x, y, RGB(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7));
+    }
+  for (const Picture* p : {&palette, &direct}) {
+    SCOPED_TRACE(p->BitDepth());
+    const auto argb = p->RenderArgb();
+    ASSERT_EQ(argb.size(), 12u);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x) {
+        const TColor c = p->Pixel(x, y);
+        EXPECT_EQ(argb[static_cast<std::size_t>(4 * y + x)],
+                  0xFF000000u | (std::uint32_t{GetRValue(c)} << 16) |
+                      (std::uint32_t{GetGValue(c)} << 8) | GetBValue(c))
+            << x << "," << y;
+      }
+  }
+}
+
 }  // namespace
 }  // namespace gw
