@@ -1,6 +1,8 @@
 #include "ui/about/about_artwork.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/bmp_codec.h"
@@ -21,9 +23,12 @@ namespace {
 QImage ToImage(const Picture& picture) {
   const std::vector<std::uint32_t> argb = picture.RenderArgb();
   QImage image(picture.Width(), picture.Height(), QImage::Format_ARGB32);
+  // A row at a time: the picture is made at every start-up, and a call per pixel cost more
+  // than the rest of the About box.
+  const auto width = static_cast<std::size_t>(picture.Width());
   for (int y = 0; y < picture.Height(); ++y)
-    for (int x = 0; x < picture.Width(); ++x)
-      image.setPixel(x, y, argb[static_cast<std::size_t>(y) * picture.Width() + x]);
+    std::copy_n(argb.data() + static_cast<std::size_t>(y) * width, width,
+                reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
   return image;
 }
 
