@@ -37,7 +37,7 @@ struct Owner {
 
 class AboutBoxTest : public ::testing::Test {
  protected:
-  AboutBoxTest() : form(std::make_unique<TForm2>(&owner.window)) {}
+  AboutBoxTest() : form(std::make_unique<TForm2>(&owner.window)) { form->CreateComponents(); }
 
   // Shows the box modally and runs whileShown inside the modal loop. A box that
   // whileShown leaves open is closed afterwards and counted as a failure, so no test can
@@ -72,6 +72,21 @@ TEST_F(AboutBoxTest, HasTheFixedDialogFrameAndCaption) {
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
   EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
   EXPECT_FALSE(form->isVisible()) << "created hidden";
+}
+
+TEST_F(AboutBoxTest, ShowingBuildsTheComponentsOnlyOnce) {
+  QLabel* const label1 = form->Label1;
+  ShowModalAnd([&] { form->Button1->click(); });
+  EXPECT_EQ(form->Label1, label1);
+  EXPECT_EQ(form->findChildren<QLabel*>().size(), 6);
+  EXPECT_EQ(form->findChildren<QLineEdit*>().size(), 1);
+
+  TForm2 fresh;
+  EXPECT_EQ(fresh.Button1, nullptr) << "nothing is built before it is needed";
+  QTimer::singleShot(0, &fresh, [&] { fresh.close(); });
+  fresh.ShowModal();
+  ASSERT_NE(fresh.Button1, nullptr);
+  EXPECT_EQ(fresh.Button1->text(), "OK");
 }
 
 TEST_F(AboutBoxTest, PlacesEveryComponentAsDesigned) {

@@ -65,7 +65,10 @@ TForm2::TForm2(QWidget* parent)
   setWindowTitle(QString::fromUtf8(msg::kAboutCaption));
   setFont(BoxFont(11, false));
   setFixedSize(kClientWidth, kClientHeight);
+}
 
+void TForm2::CreateComponents() {
+  if (Image1) return;
   // The picture spans the client width; it is drawn from the top-left at its own size and
   // the strip to its right keeps the window colour.
   Image1 = new QLabel(this);
@@ -105,6 +108,7 @@ TForm2::TForm2(QWidget* parent)
 
 int TForm2::ShowModal() {
   if (isVisible()) throw GlyphError(msg::kCannotMakeVisibleModal);
+  CreateComponents();
   if (Position == poScreenCenter) {
     const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
     QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();

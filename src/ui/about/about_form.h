@@ -28,6 +28,11 @@ class TForm2 : public QDialog {
 
   explicit TForm2(QWidget* parent = nullptr);
 
+  // Builds the components, once; the first showing does it if nobody did before. The box
+  // is created at start-up, but its fonts and controls cost more than the main window's
+  // first showing, so they wait until the box is first needed.
+  void CreateComponents();
+
   // Shows the box modally and returns when it is closed; "&About" calls this and ignores
   // the result. Raises "Cannot make a visible window modal" if the box is already up.
   int ShowModal();
@@ -36,17 +41,17 @@ class TForm2 : public QDialog {
   enum TPosition { poScreenCenter, poDesigned };
   TPosition Position = poScreenCenter;
 
-  // The components. The constructor creates them in drawing order, each drawn over the
-  // ones before it: Image1, the four labels, Image2, then the two controls above all of
-  // them, Button1 first in tab order.
-  QLabel* Label1;
-  QLabel* Label2;
-  QLabel* Label3;
-  QLabel* Label4;
-  QLabel* Image1;
-  QPushButton* Button1;
-  QLabel* Image2;
-  QLineEdit* Edit1;
+  // The components, null until CreateComponents. It creates them in drawing order, each
+  // drawn over the ones before it: Image1, the four labels, Image2, then the two controls
+  // above all of them, Button1 first in tab order.
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+  QLabel* Image1 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QLabel* Image2 = nullptr;
+  QLineEdit* Edit1 = nullptr;
 
  public slots:
   void Button1Click();
