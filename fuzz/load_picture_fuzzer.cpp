@@ -25,8 +25,10 @@ void CheckPicture(const gw::Picture& p) {
   if (p.HasColorTable()) {
     // Palette bitmaps carry their full table and no pixel names an entry beyond it.
     Require(p.BitDepth() <= 8 && p.ColorTable().size() == std::size_t{1} << p.BitDepth());
-    for (int y = 0; y < p.Height(); ++y)
-      for (int x = 0; x < p.Width(); ++x) Require(p.RawPixel(x, y) < p.ColorTable().size());
+    for (int y = 0; y < p.Height(); ++y) {
+      const std::uint8_t* row = p.IndexRow(y);
+      for (int x = 0; x < p.Width(); ++x) Require(row[x] < p.ColorTable().size());
+    }
   } else {
     Require(p.BitDepth() > 8);
     for (int y = 0; y < p.Height(); ++y)

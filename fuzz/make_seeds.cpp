@@ -63,6 +63,14 @@ std::vector<std::pair<std::string, BmpSpec>> BmpSeeds() {
       {"short-table", With(small, [](BmpSpec& s) { s.clrUsed = 5; })},
       {"gap", With(small, [](BmpSpec& s) { s.gapBeforePixels = 6; })},
       {"rle4", With(small, [](BmpSpec& s) { s.compression = gw::bmp::kBiRle4; })},
+      // Just under the 1 MiB input limit and the most pixels such a file can back: libFuzzer
+      // grows input lengths slowly, so the costliest decode is seeded rather than awaited.
+      {"1bit-largest", With(small,
+                            [](BmpSpec& s) {
+                              s.bitCount = 1;
+                              s.width = 4096;
+                              s.height = 2040;
+                            })},
   };
 }
 

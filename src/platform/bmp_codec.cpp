@@ -1,5 +1,6 @@
 #include "platform/bmp_codec.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <limits>
@@ -164,23 +165,27 @@ Picture ReadPixels(Bytes dib, const DibLayout& l, std::size_t pixels) {
   Picture picture =
       Picture::Bitmap(width, height, static_cast<int>(l.bitCount), ReadColorTable(dib, l));
   const std::size_t stride = RowStride(l.width, l.bitCount);
-  const std::uint32_t indexLimit = static_cast<std::uint32_t>(std::size_t{1} << l.bitCount) - 1;
   for (int row = 0; row < height; ++row) {
     // Rows are stored bottom row first unless the height was negative.
     const int y = l.topDown ? row : height - 1 - row;
     const std::uint8_t* p = dib.data() + pixels + static_cast<std::size_t>(row) * stride;
+    if (l.bitCount <= 8) {
+      std::uint8_t* out = picture.IndexRow(y);
+      switch (l.bitCount) {
+        case 1:
+          for (int x = 0; x < width; ++x) out[x] = (p[x >> 3] >> (7 - (x & 7))) & 1;
+          break;
+        case 4:  // left pixel high
+          for (int x = 0; x < width; ++x) out[x] = (p[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
+          break;
+        default:
+          std::copy(p, p + width, out);
+      }
+      continue;
+    }
     for (int x = 0; x < width; ++x) {
       std::uint32_t value = 0;
       switch (l.bitCount) {
-        case 1:
-          value = (p[x >> 3] >> (7 - (x & 7))) & 1;
-          break;
-        case 4:
-          value = (p[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
-          break;  // left pixel high
-        case 8:
-          value = p[x];
-          break;
         case 16: {
           const std::uint32_t px = p[2 * x] | (p[2 * x + 1] << 8);
           value = RGB(l.channels[0].Scale(px), l.channels[1].Scale(px), l.channels[2].Scale(px));
@@ -196,7 +201,7 @@ Picture ReadPixels(Bytes dib, const DibLayout& l, std::size_t pixels) {
           break;
         }
       }
-      picture.SetRawPixel(x, y, l.bitCount <= 8 ? (value & indexLimit) : value);
+      picture.SetRawPixel(x, y, value);
     }
   }
   return picture;

@@ -44,6 +44,10 @@ class Picture {
   // Raw access for the codecs: the colour-table index (palette) or colour (direct).
   std::uint32_t RawPixel(int x, int y) const;
   void SetRawPixel(int x, int y, std::uint32_t value);
+  // Row y of a palette bitmap's indices, Width() of them, for decoders that fill whole
+  // rows: a pixel at a time is too slow for the largest pictures a file may hold.
+  std::uint8_t* IndexRow(int y) { return indices_.data() + At(0, y); }
+  const std::uint8_t* IndexRow(int y) const { return indices_.data() + At(0, y); }
 
   // The entry a write of color stores: least squared distance in red, green and blue,
   // and among entries equally near the lowest index, so an exact match always wins.
