@@ -48,8 +48,15 @@ using OpenHook = std::function<void(const std::string& opened)>;
 Outcome RunIn(const std::vector<std::string>& argv, const std::string& cwd, int fanotifyFd = -1,
               const OpenHook& onOpen = {}) {
   int out[2], err[2];
-  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
+  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return {};
+  }
   const pid_t pid = ::fork();
+  if (pid < 0) {
+    ADD_FAILURE() << "fork: " << std::strerror(errno);
+    return {};
+  }
   if (pid == 0) {
     if (::chdir(cwd.c_str()) != 0) _exit(126);
     ::dup2(out[1], 1);
