@@ -21,6 +21,8 @@ void CheckPicture(const gw::Picture& p) {
   if (p.IsEmpty()) return;
   Require(p.Width() > 0 && p.Height() > 0);
   Require(p.Width() <= gw::bmp::kMaxDimension && p.Height() <= gw::bmp::kMaxDimension);
+  // The view renders every picture at its size, metafiles and icons too.
+  Require(std::int64_t{p.Width()} * p.Height() <= gw::bmp::kMaxPixels);
   if (!p.IsBitmap()) return;
   if (p.HasColorTable()) {
     // Palette bitmaps carry their full table and no pixel names an entry beyond it.

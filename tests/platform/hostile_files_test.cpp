@@ -433,6 +433,9 @@ TEST(HostileMetafiles, AreRefusedWithTheirMessage) {
        msg::kMetafileInvalid},
       {"wmf frame no screen could show", "wmf", test::BuildPlaceableWmf(-32768, 0, 32767, 10, 1),
        msg::kMetafileInvalid},
+      // Each side within bounds, but 400 million pixels: the view would need gigabytes.
+      {"wmf frame of 20000 x 20000 pixels", "wmf", test::BuildPlaceableWmf(0, 0, 20000, 20000, 96),
+       msg::kMetafileInvalid},
       // The record type or the signature is wrong, or the header is cut or overstated.
       {"emf record type 2", "emf", emfWith([](File& f) { Put32(f, 0, 2); }), msg::kMetafileInvalid},
       {"emf signature wrong", "emf", emfWith([](File& f) { f[40] = 'X'; }), msg::kMetafileInvalid},
@@ -446,6 +449,8 @@ TEST(HostileMetafiles, AreRefusedWithTheirMessage) {
        msg::kMetafileInvalid},
       // Bounds that are inverted, or span the whole 32-bit range.
       {"emf bounds inverted", "emf", test::BuildEmf(63, 0, 0, 31), msg::kMetafileInvalid},
+      {"emf bounds of 30000 x 30000 pixels", "emf", test::BuildEmf(0, 0, 29999, 29999),
+       msg::kMetafileInvalid},
       {"emf bounds INT32_MIN to INT32_MAX", "emf",
        test::BuildEmf(INT_MIN, INT_MIN, INT_MAX, INT_MAX), msg::kMetafileInvalid},
   };
