@@ -1,5 +1,6 @@
-// Writes the seed corpora of the fuzz targets into OUTDIR/<target>/, one file a seed,
-// made by the fixture builders the tests use so that every seed is a file we understand.
+// Writes the seed corpora of the fuzz targets into OUTDIR/<format>/, one file a seed, and
+// the costliest inputs, which are only timed, into OUTDIR/largest/<format>/. Each is made
+// by the fixture builders the tests use, so that every seed is a file we understand.
 // Usage: fuzz_make_seeds OUTDIR
 
 #include <cstdio>
@@ -63,14 +64,6 @@ std::vector<std::pair<std::string, BmpSpec>> BmpSeeds() {
       {"short-table", With(small, [](BmpSpec& s) { s.clrUsed = 5; })},
       {"gap", With(small, [](BmpSpec& s) { s.gapBeforePixels = 6; })},
       {"rle4", With(small, [](BmpSpec& s) { s.compression = gw::bmp::kBiRle4; })},
-      // Just under the 1 MiB input limit and the most pixels such a file can back: libFuzzer
-      // grows input lengths slowly, so the costliest decode is seeded rather than awaited.
-      {"1bit-largest", With(small,
-                            [](BmpSpec& s) {
-                              s.bitCount = 1;
-                              s.width = 4096;
-                              s.height = 2040;
-                            })},
   };
 }
 
@@ -92,6 +85,17 @@ int main(int argc, char** argv) {
   }
   const fs::path out = argv[1];
   try {
+    // Just under the 1 MiB input limit and the most pixels such a file can back: the
+    // costliest decode there is. It is only timed, never fuzzed: as a seed it would set
+    // libFuzzer's length limit to the maximum at once and slow every run of the target
+    // a hundredfold.
+    Put(out / "largest" / "bmp", "1bit-largest.bmp",
+        gw::test::BuildBmp(With(gw::test::Bmp16(), [](BmpSpec& s) {
+          s.bitCount = 1;
+          s.width = 4096;
+          s.height = 2040;
+        })));
+
     for (const auto& [name, spec] : BmpSeeds())
       Put(out / "bmp", name + ".bmp", gw::test::BuildBmp(spec));
 
