@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "core/headless_window.h"
+#include "glyphwright_version.h"
 #include "platform/errors.h"
 
 namespace {
 
 constexpr char kProgram[] = "glyphwright-convert";
-constexpr char kVersion[] = "1.1.00";
 constexpr int kExitWritten = 0, kExitFailed = 1, kExitUsage = 2;
 
 constexpr char kUsage[] =
@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
     return kExitWritten;
   }
   if (cmd.version) {
-    std::printf("%s\n", kVersion);
+    std::printf("%s\n", gw::version::kProductVersion);
     return kExitWritten;
   }
   try {

@@ -1,15 +1,22 @@
 #include "ui/about/program_identity.h"
 
 #include <QApplication>
+#include <QPixmap>
+
+#include "glyphwright_version.h"
+#include "ui/about/about_artwork.h"
 
 namespace gw::ui {
 
 QIcon ProgramIcon() {
-  return QIcon();
+  return QIcon(QPixmap::fromImage(ProgramIconImage()));
 }
 
 void ApplyProgramIdentity(QApplication& app) {
-  (void)app;
+  app.setApplicationVersion(QString::fromLatin1(version::kProductVersion));
+  app.setWindowIcon(ProgramIcon());
+  // Lets the desktop match the running windows with the installed desktop entry.
+  app.setDesktopFileName(QString::fromLatin1(version::kDesktopId));
 }
 
 }  // namespace gw::ui

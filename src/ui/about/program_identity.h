@@ -10,7 +10,8 @@ namespace gw::ui {
 // About box's.
 QIcon ProgramIcon();
 
-// Gives the application its version and its icon; called once at start-up.
+// Gives the application its version, its icon and its desktop entry; called once at
+// start-up, after the application object exists.
 void ApplyProgramIdentity(QApplication& app);
 
 }  // namespace gw::ui

@@ -1,0 +1,272 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/messages.h"
+#include "platform/tcolor.h"
+#include "support/bmp_builder.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace gw {
+namespace {
+
+using test::ProcessResult;
+using test::RunProcess;
+
+const std::string kConvert = GLYPHWRIGHT_CONVERT;
+constexpr char kPillow[] = "/usr/bin/python3";  // Debian's Pillow lives with the system Python
+
+bool Installed(const std::string& program) {
+  return RunProcess("/bin/sh", {"-c", "command -v " + program}).status == 0;
+}
+
+ProcessResult Convert(const std::vector<std::string>& args) {
+  return RunProcess(kConvert, args);
+}
+
+// A picture of every kind the converter accepts, written into the current folder.
+struct Source {
+  test::BmpSpec spec;
+  std::string name;
+};
+Source Write(test::BmpSpec spec, const std::string& name) {
+  test::WriteFileBytes(name, test::BuildBmp(spec));
+  return {std::move(spec), name};
+}
+
+TColor SourceColor(const test::BmpSpec& spec, int x, int y) {
+  return test::DefaultTable(spec.bitCount)[test::DefaultPixel(x, y, spec.bitCount)];
+}
+
+bool MaskBit(const std::vector<std::uint8_t>& icon, int size, int x, int y) {
+  const std::size_t rowBytes = size == 32 ? 4 : 8, maskAt = size == 32 ? 638 : 3390;
+  const std::uint8_t byte = icon.at(maskAt + static_cast<std::size_t>(size - 1 - y) * rowBytes +
+                                    static_cast<std::size_t>(x / 8));
+  return (byte >> (7 - x % 8)) & 1;
+}
+
+TEST(ConvertUsage, MistakesExitTwoWithAReasonAndTheUsage) {
+  test::TempDir dir;
+  Write(test::Bmp16(), "p.bmp");
+  struct Case {
+    std::vector<std::string> args;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {{}, "SOURCE and ICON are both needed"},
+      {{"p.bmp"}, "SOURCE and ICON are both needed"},
+      {{"p.bmp", "o.ico", "extra"}, "unexpected argument 'extra'"},
+      {{"p.bmp", "o.ico", "--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"p.bmp", "o.ico", "--pick"}, "--pick needs a value"},
+      {{"p.bmp", "o.ico", "--pick", "3"}, "--pick needs a cell X,Y, not '3'"},
+      {{"p.bmp", "o.ico", "--toggle", "a,b"}, "--toggle needs a cell X,Y, not 'a,b'"},
+      {{"p.bmp", "o.ico", "--toggle", "1,2,3"}, "--toggle needs a cell X,Y, not '1,2,3'"},
+      {{"p.bmp", "o.ico", "--toggle=99999999999,0"},
+       "--toggle needs a cell X,Y, not '99999999999,0'"},
+      {{"p.bmp", "o.ico", "--color", "12345"}, "--color needs a colour RRGGBB, not '12345'"},
+      {{"p.bmp", "o.ico", "--color", "GG0000"}, "--color needs a colour RRGGBB, not 'GG0000'"},
+      {{"p.bmp", "o.ico", "--pick", "32,0"}, "cell 32,0 is outside the 32x32 picture"},
+      {{"p.bmp", "o.ico", "--toggle", "5,32"}, "cell 5,32 is outside the 32x32 picture"},
+      // Cells count from 0, so a sign is a malformed cell rather than one outside.
+      {{"p.bmp", "o.ico", "--toggle", "-1,5"}, "--toggle needs a cell X,Y, not '-1,5'"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    const ProcessResult r = Convert(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "glyphwright-convert: " + c.reason);
+    EXPECT_NE(r.err.find("usage: glyphwright-convert SOURCE ICON"), std::string::npos);
+    EXPECT_EQ(dir.Listing(), "p.bmp");
+  }
+}
+
+TEST(ConvertUsage, HelpAndVersionExitZero) {
+  const ProcessResult help = Convert({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: glyphwright-convert SOURCE ICON", 0), 0u);
+  EXPECT_EQ(help.err, "");
+  const ProcessResult version = Convert({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "1.1.00\n");
+}
+
+TEST(ConvertOutcome, RejectedPicturesAndErrorsExitOneWithTheirText) {
+  test::TempDir dir;
+  test::BmpSpec small = test::Bmp16();
+  small.width = small.height = 16;
+  Write(small, "small.bmp");
+  test::WriteFileBytes("empty.bmp", {});
+  test::WriteFileBytes("p.png", {1, 2, 3});
+  struct Case {
+    std::string source;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"small.bmp", std::string(msg::kStatusInvalid)},
+      {"p.png", "Unknown picture file extension (.png)."},
+      {"empty.bmp", std::string(msg::kReadBeyondEnd) + "."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const ProcessResult r = Convert({c.source, "o.ico"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "glyphwright-convert: " + c.err + "\n");
+    EXPECT_EQ(access("o.ico", F_OK), -1);
+  }
+  EXPECT_EQ(dir.Listing(), "empty.bmp p.png small.bmp");
+}
+
+TEST(ConvertOutcome, EditsApplyInTheOrderGiven) {
+  test::TempDir dir;
+  const Source s = Write(test::Bmp16(), "p.bmp");
+  const TColor c00 = SourceColor(s.spec, 0, 0);
+  std::set<std::pair<int, int>> sameColour;
+  for (int x = 0; x < 32; ++x)
+    for (int y = 0; y < 32; ++y)
+      if (SourceColor(s.spec, x, y) == c00) sameColour.insert({x, y});
+  ASSERT_GT(sameColour.size(), 1u);
+
+  struct Case {
+    std::vector<std::string> edits;
+    std::set<std::pair<int, int>> marked;
+  };
+  std::set<std::pair<int, int>> pickedThenToggled = sameColour;
+  pickedThenToggled.erase({0, 0});
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%02X%02X%02X", GetRValue(c00), GetGValue(c00), GetBValue(c00));
+  const Case cases[] = {
+      {{"--pick", "0,0"}, sameColour},
+      {{"--pick", "0,0", "--toggle", "0,0"}, pickedThenToggled},
+      // A pick on a cell already transparent does nothing, as in the window.
+      {{"--toggle", "0,0", "--pick", "0,0"}, {{0, 0}}},
+      {{"--color", hex}, sameColour},
+      {{"--toggle", "31,0", "--toggle", "31,0"}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"p.bmp", "o.ico"};
+    args.insert(args.end(), c.edits.begin(), c.edits.end());
+    SCOPED_TRACE(args[2] + " " + args[3]);
+    const ProcessResult r = Convert(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::vector<std::uint8_t> icon = test::ReadFileBytes("o.ico");
+    ASSERT_EQ(icon.size(), 766u);
+    for (int x = 0; x < 32; ++x)
+      for (int y = 0; y < 32; ++y)
+        ASSERT_EQ(MaskBit(icon, 32, x, y), c.marked.count({x, y}) == 1) << x << "," << y;
+  }
+}
+
+TEST(ConvertOutcome, AColourThePictureLacksMarksNothingAndSaysSo) {
+  test::TempDir dir;
+  Write(test::Bmp256(), "p.bmp");
+  const ProcessResult r = Convert({"p.bmp", "o.ico", "--color=123456"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "glyphwright-convert: colour 123456 is not in the picture; nothing marked\n");
+  const std::vector<std::uint8_t> icon = test::ReadFileBytes("o.ico");
+  ASSERT_EQ(icon.size(), 3774u);
+  EXPECT_EQ(std::vector<std::uint8_t>(icon.begin() + 3390, icon.end()),
+            std::vector<std::uint8_t>(384, 0));
+}
+
+// Independent readers must see the picture's size and colours, and exactly the marked
+// pixels as transparent.
+class ConvertInterop : public ::testing::Test {
+ protected:
+  struct Rgba {
+    std::string reader;
+    std::string bytes;  // width * height * 4, top row first
+  };
+
+  std::vector<Rgba> ReadBack(const std::string& icon) {
+    std::vector<Rgba> all;
+    if (Installed("convert")) {
+      const ProcessResult r = RunProcess("/bin/sh", {"-c", "convert " + icon + " -depth 8 rgba:-"});
+      EXPECT_EQ(r.status, 0) << r.err;
+      all.push_back({"ImageMagick", r.out});
+    }
+    const std::string pillow =
+        "import sys\nfrom PIL import Image\n"
+        "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert('RGBA').tobytes())\n";
+    if (access(kPillow, X_OK) == 0 && RunProcess(kPillow, {"-c", "import PIL"}).status == 0) {
+      const ProcessResult r = RunProcess(kPillow, {"-c", pillow, icon});
+      EXPECT_EQ(r.status, 0) << r.err;
+      all.push_back({"Pillow", r.out});
+      if (Installed("icotool")) {
+        // icotool's own reading of the mask, handed over as a PNG.
+        const ProcessResult x =
+            RunProcess("/bin/sh", {"-c", "icotool -x -o extracted.png " + icon});
+        EXPECT_EQ(x.status, 0) << x.err;
+        const ProcessResult png = RunProcess(kPillow, {"-c", pillow, "extracted.png"});
+        EXPECT_EQ(png.status, 0) << png.err;
+        all.push_back({"icotool", png.out});
+        std::remove("extracted.png");
+      }
+    }
+    return all;
+  }
+
+  void Check(const test::BmpSpec& spec, const std::vector<std::string>& edits,
+             const std::string& listing) {
+    const int size = spec.width;
+    Write(spec, "p.bmp");
+    std::vector<std::string> args = {"p.bmp", "o.ico"};
+    args.insert(args.end(), edits.begin(), edits.end());
+    const ProcessResult r = Convert(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::uint8_t> icon = test::ReadFileBytes("o.ico");
+
+    if (Installed("icotool")) {
+      const ProcessResult l = RunProcess("/bin/sh", {"-c", "icotool -l o.ico"});
+      EXPECT_EQ(l.out, listing);
+    }
+    if (Installed("identify")) {
+      const ProcessResult id = RunProcess("/bin/sh", {"-c", "identify -format '%m %w %h' o.ico"});
+      EXPECT_EQ(id.out, "ICO " + std::to_string(size) + " " + std::to_string(size));
+    }
+    const std::vector<Rgba> readers = ReadBack("o.ico");
+    if (readers.empty()) GTEST_SKIP() << "no independent icon reader is installed";
+    int transparent = 0;
+    for (const Rgba& rgba : readers) {
+      SCOPED_TRACE(rgba.reader);
+      ASSERT_EQ(rgba.bytes.size(), static_cast<std::size_t>(size * size * 4));
+      for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+          const auto* p = reinterpret_cast<const std::uint8_t*>(rgba.bytes.data()) +
+                          (static_cast<std::size_t>(y) * size + x) * 4;
+          const bool marked = MaskBit(icon, size, x, y);
+          transparent += marked;
+          ASSERT_EQ(p[3], marked ? 0 : 255) << x << "," << y;
+          if (marked) continue;
+          const TColor c = SourceColor(spec, x, y);
+          ASSERT_EQ(RGB(p[0], p[1], p[2]), c) << x << "," << y;
+        }
+    }
+    EXPECT_GT(transparent, 0);
+  }
+
+  test::TempDir dir;
+};
+
+TEST_F(ConvertInterop, SixteenColours) {
+  Check(test::Bmp16(), {"--pick", "0,0", "--toggle", "31,31", "--toggle", "7,0"},
+        "--icon --index=1 --width=32 --height=32 --bit-depth=4 --palette-size=16\n");
+}
+
+TEST_F(ConvertInterop, TwoHundredFiftySixColours) {
+  Check(test::Bmp256(), {"--pick", "10,3", "--toggle", "47,0", "--toggle", "0,47"},
+        "--icon --index=1 --width=48 --height=48 --bit-depth=8 --palette-size=256\n");
+}
+
+}  // namespace
+}  // namespace gw

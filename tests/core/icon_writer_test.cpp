@@ -1,0 +1,404 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/headless_window.h"
+#include "platform/errors.h"
+#include "platform/file_api.h"
+#include "platform/messages.h"
+#include "support/bmp_builder.h"
+#include "support/temp_dir.h"
+
+namespace gw {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The two fixed headers, written out from the icon layout rather than from the writer's
+// own constants, so that a wrong constant there cannot agree with itself here.
+const Bytes kHeader16 = {
+    0x00, 0x00, 0x01, 0x00, 0x01, 0x00,              // idReserved, idType 1, idCount 1
+    0x20, 0x20, 0x10, 0x00,                          // 32 x 32, 16 colours, reserved
+    0x00, 0x00, 0x00, 0x00,                          // wPlanes 0, wBitCount 0
+    0xE8, 0x02, 0x00, 0x00, 0x16, 0x00, 0x00, 0x00,  // dwBytesInRes 744, dwImageOffset 22
+    0x28, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00,  // biSize 40, biWidth 32
+    0x40, 0x00, 0x00, 0x00, 0x01, 0x00, 0x04, 0x00,  // biHeight 64, biPlanes 1, biBitCount 4
+    0x00, 0x00, 0x00, 0x00, 0x80, 0x02, 0x00, 0x00,  // biCompression 0, biSizeImage 640
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // pixels per metre
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // biClrUsed 0, biClrImportant 0
+};
+const Bytes kHeader256 = {
+    0x00, 0x00, 0x01, 0x00, 0x01, 0x00,              // idReserved, idType 1, idCount 1
+    0x30, 0x30, 0x00, 0x00,                          // 48 x 48, 0 = 256 colours, reserved
+    0x00, 0x00, 0x00, 0x00,                          // wPlanes 0, wBitCount 0
+    0xA8, 0x0E, 0x00, 0x00, 0x16, 0x00, 0x00, 0x00,  // dwBytesInRes 3752, dwImageOffset 22
+    0x28, 0x00, 0x00, 0x00, 0x30, 0x00, 0x00, 0x00,  // biSize 40, biWidth 48
+    0x60, 0x00, 0x00, 0x00, 0x01, 0x00, 0x08, 0x00,  // biHeight 96, biPlanes 1, biBitCount 8
+    0x00, 0x00, 0x00, 0x00, 0x80, 0x0A, 0x00, 0x00,  // biCompression 0, biSizeImage 2688
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // pixels per metre
+    0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // biClrUsed 256, biClrImportant 0
+};
+
+struct Layout {
+  std::size_t table, pixels, mask, size, sourceTable, sourcePixels;
+};
+constexpr Layout kLayout16{62, 126, 638, 766, 54, 118};
+constexpr Layout kLayout256{62, 1086, 3390, 3774, 54, 1078};
+
+Bytes Slice(const Bytes& b, std::size_t from, std::size_t to) {
+  EXPECT_LE(to, b.size());
+  return Bytes(b.begin() + static_cast<std::ptrdiff_t>(from),
+               b.begin() + static_cast<std::ptrdiff_t>(std::min(to, b.size())));
+}
+
+class IconWriterTest : public ::testing::Test {
+ protected:
+  // Writes spec as p.bmp, loads it and keeps the file's bytes.
+  void Load(const test::BmpSpec& spec, const std::string& name = "p.bmp") {
+    source = test::BuildBmp(spec);
+    test::WriteFileBytes(dir.File(name), source);
+    window.StartEditing();
+    window.DoLoadBMP(dir.File(name));
+    ASSERT_TRUE(window.PictureValid) << window.statusText;
+  }
+  Bytes Save(const std::string& name = "out.ico") {
+    window.SaveIcon(dir.File(name));
+    return test::ReadFileBytes(dir.File(name));
+  }
+  void MarkAll() {
+    for (int x = 0; x < window.image1.Width(); ++x)
+      for (int y = 0; y < window.image1.Height(); ++y)
+        if (!window.Mask[x][y]) window.ToggleCell(x, y);
+  }
+
+  test::TempDir dir;
+  HeadlessWindow window;
+  Bytes source;
+};
+
+// Stores every pixel as index 9, with the entry nearest to black at 3 and no pure black,
+// so that marked pixels and bit order both show in the bytes.
+test::BmpSpec NoBlackSpec(test::BmpSpec spec) {
+  spec.colorTable = test::DefaultTable(spec.bitCount);
+  spec.colorTable[0] = RGB(250, 250, 250);
+  spec.colorTable[3] = RGB(1, 2, 3);
+  spec.pixel = [](int, int) { return 9u; };
+  return spec;
+}
+
+TEST_F(IconWriterTest, AnEmptyMaskKeepsTheSourceTableAndRowsByteForByte) {
+  struct Case {
+    test::BmpSpec spec;
+    const Bytes& header;
+    Layout at;
+  };
+  for (const Case& c :
+       {Case{test::Bmp16(), kHeader16, kLayout16}, Case{test::Bmp256(), kHeader256, kLayout256}}) {
+    SCOPED_TRACE(c.spec.bitCount);
+    ASSERT_NO_FATAL_FAILURE(Load(c.spec));
+    const Bytes icon = Save();
+    ASSERT_EQ(icon.size(), c.at.size);
+    EXPECT_EQ(Slice(icon, 0, 62), c.header);
+    EXPECT_EQ(Slice(icon, c.at.table, c.at.pixels),
+              Slice(source, c.at.sourceTable, c.at.sourcePixels));
+    EXPECT_EQ(Slice(icon, c.at.pixels, c.at.mask), Slice(source, c.at.sourcePixels, source.size()));
+    EXPECT_EQ(Slice(icon, c.at.mask, c.at.size), Bytes(c.at.size - c.at.mask, 0));
+    EXPECT_EQ(window.statusText, msg::kStatusSaved);
+    EXPECT_EQ(window.EditMode, EditMode::IconSaved);
+    EXPECT_EQ(dir.Listing(), "out.ico p.bmp");
+  }
+}
+
+TEST_F(IconWriterTest, EveryCellMarkedGivesNearestBlackPixelsAndEveryMaskBit) {
+  Load(NoBlackSpec(test::Bmp256()));
+  MarkAll();
+  const Bytes icon = Save();
+  ASSERT_EQ(icon.size(), 3774u);
+  EXPECT_EQ(Slice(icon, 1086, 3390), Bytes(2304, 3));
+  for (std::size_t row = 0; row < 48; ++row) {
+    SCOPED_TRACE(row);
+    const std::size_t at = 3390 + row * 8;
+    EXPECT_EQ(Slice(icon, at, at + 8), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0}));
+  }
+
+  Load(NoBlackSpec(test::Bmp16()));
+  MarkAll();
+  const Bytes icon16 = Save();
+  ASSERT_EQ(icon16.size(), 766u);
+  EXPECT_EQ(Slice(icon16, 126, 638), Bytes(512, 0x33));
+  EXPECT_EQ(Slice(icon16, 638, 766), Bytes(128, 0xFF));
+}
+
+TEST_F(IconWriterTest, BottomRowComesFirstAndBitSevenIsTheLeftmostPixel) {
+  Load(NoBlackSpec(test::Bmp16()));
+  window.ToggleCell(0, 31);  // bottom row, leftmost: the first mask byte, bit 7
+  window.ToggleCell(31, 0);  // top row, rightmost: the last mask byte, bit 0
+  Bytes icon = Save();
+  Bytes pixels(512, 0x99);
+  pixels.front() = 0x39;  // left pixel in the high half
+  pixels.back() = 0x93;
+  EXPECT_EQ(Slice(icon, 126, 638), pixels);
+  Bytes mask(128, 0);
+  mask.front() = 0x80;
+  mask.back() = 0x01;
+  EXPECT_EQ(Slice(icon, 638, 766), mask);
+
+  Load(NoBlackSpec(test::Bmp256()));
+  window.ToggleCell(47, 0);
+  icon = Save();
+  Bytes mask256(384, 0);
+  mask256[3771 - 3390] = 0x01;  // the top row's sixth byte; its two filler bytes stay 0
+  EXPECT_EQ(Slice(icon, 3390, 3774), mask256);
+  EXPECT_EQ(icon[3772], 0);
+  EXPECT_EQ(icon[3773], 0);
+}
+
+TEST_F(IconWriterTest, TheBackgroundColourNeverReachesTheFile) {
+  Load(test::Bmp256());
+  window.MarkMatchingCells(3, 4);
+  window.ApplyBackgroundColor(RGB(200, 30, 90));
+  const Bytes first = Save("a.ico");
+  const Picture shown = window.image2;
+  window.ApplyBackgroundColor(RGB(0, 255, 0));
+  const Bytes second = Save("b.ico");
+  EXPECT_EQ(first, second);
+  window.ApplyBackgroundColor(RGB(200, 30, 90));
+  // The save blacks out a copy: the working copy on screen keeps its colours.
+  Save("c.ico");
+  for (int x = 0; x < 48; ++x)
+    for (int y = 0; y < 48; ++y) ASSERT_EQ(window.image2.RawPixel(x, y), shown.RawPixel(x, y));
+}
+
+// Sources laid out otherwise than the plain 40-byte header with a full table: the rows
+// come from the temporary copy's own layout, so each saves its own pixels.
+TEST_F(IconWriterTest, SourcesWithOtherLayoutsSaveTheirOwnPixels) {
+  struct Case {
+    const char* what;
+    test::BmpSpec spec;
+  };
+  std::vector<Case> cases;
+  for (std::uint32_t size : {52u, 108u, 124u}) {
+    test::BmpSpec spec = test::Bmp16();
+    spec.headerSize = size;
+    cases.push_back({"header size", spec});
+  }
+  test::BmpSpec gap = test::Bmp256();
+  gap.gapBeforePixels = 300;
+  cases.push_back({"bytes between table and rows", gap});
+  test::BmpSpec topDown = test::Bmp256();
+  topDown.topDown = true;
+  cases.push_back({"top-down rows", topDown});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.spec.headerSize));
+    ASSERT_NO_FATAL_FAILURE(Load(c.spec));
+    const Picture loaded = window.image1;
+    const Bytes icon = Save();
+    const bool four = c.spec.bitCount == 4;
+    ASSERT_EQ(icon.size(), four ? 766u : 3774u);
+    const std::size_t rows = four ? 126 : 1086, stride = four ? 16 : 48;
+    const int size = four ? 32 : 48;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const std::uint8_t byte = icon[rows + static_cast<std::size_t>(size - 1 - y) * stride +
+                                       static_cast<std::size_t>(four ? x / 2 : x)];
+        const std::uint32_t index = four ? (x % 2 ? byte & 0x0F : byte >> 4) : byte;
+        ASSERT_EQ(index, test::DefaultPixel(x, y, c.spec.bitCount)) << x << "," << y;
+        ASSERT_EQ(index, loaded.RawPixel(x, y));
+      }
+  }
+}
+
+TEST_F(IconWriterTest, AShortColourTableIsPaddedWithBlack) {
+  test::BmpSpec spec = test::Bmp16();
+  spec.clrUsed = 5;
+  spec.pixel = [](int x, int y) { return static_cast<std::uint32_t>((x + y) % 5); };
+  Load(spec);
+  const Bytes icon = Save();
+  EXPECT_EQ(Slice(icon, 62, 62 + 20), Slice(source, 54, 54 + 20));
+  EXPECT_EQ(Slice(icon, 82, 126), Bytes(44, 0));
+}
+
+TEST_F(IconWriterTest, TheSourceIsNotReadAgainWhenSaving) {
+  Load(test::Bmp16());
+  std::filesystem::remove(dir.File("p.bmp"));
+  const Bytes icon = Save();
+  EXPECT_EQ(Slice(icon, 126, 638), Slice(source, 118, source.size()));
+  EXPECT_EQ(dir.Listing(), "out.ico");
+}
+
+TEST_F(IconWriterTest, NamesAlreadyTakenByTheTemporaryCopyAreLeftAlone) {
+  Load(test::Bmp16());
+  const Bytes keep = {'k', 'e', 'e', 'p'};
+  test::WriteFileBytes(dir.File("p.bmp.tmp"), keep);
+  test::WriteFileBytes(dir.File("elsewhere"), keep);
+  std::filesystem::create_symlink("elsewhere", dir.File("p.bmp.1.tmp"));
+
+  const Bytes icon = Save();
+  EXPECT_EQ(icon.size(), 766u);
+  EXPECT_EQ(dir.Listing(), "elsewhere out.ico p.bmp p.bmp.1.tmp p.bmp.tmp");
+  EXPECT_EQ(test::ReadFileBytes(dir.File("p.bmp.tmp")), keep);
+  EXPECT_EQ(test::ReadFileBytes(dir.File("elsewhere")), keep);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("p.bmp.1.tmp")));
+}
+
+TEST_F(IconWriterTest, IconPathsThatNameOtherFilesOfTheSave) {
+  // The temporary copy's own name: it is gone before the icon is made.
+  Load(test::Bmp16());
+  EXPECT_EQ(Save("p.bmp.tmp").size(), 766u);
+  EXPECT_EQ(dir.Listing(), "p.bmp p.bmp.tmp");
+
+  // The source itself is replaced by its icon.
+  Load(test::Bmp256(), "q.bmp");
+  EXPECT_EQ(Save("q.bmp").size(), 3774u);
+
+  // A longer old file is replaced whole, and a link keeps pointing at the new icon.
+  test::WriteFileBytes(dir.File("long.ico"), Bytes(10000, 0xAB));
+  std::filesystem::create_symlink("long.ico", dir.File("link.ico"));
+  EXPECT_EQ(Save("link.ico").size(), 3774u);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.ico")));
+  EXPECT_EQ(test::ReadFileBytes(dir.File("long.ico")).size(), 3774u);
+}
+
+TEST_F(IconWriterTest, AReplacedIconKeepsItsPermissions) {
+  Load(test::Bmp16());
+  test::WriteFileBytes(dir.File("out.ico"), Bytes(5, 1));
+  ASSERT_EQ(::chmod(dir.File("out.ico").c_str(), 0640), 0);
+  Save();
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.File("out.ico").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A file runtime whose calls fail on demand for paths that contain a given text.
+class FaultyFiles : public FileApi {
+ public:
+  enum class Call { Open, Write, Sync, Rename };
+  FaultyFiles(Call call, std::string pathPart, int error, ssize_t writeResult = -1)
+      : call_(call), pathPart_(std::move(pathPart)), error_(error), writeResult_(writeResult) {}
+
+  int Open(const char* path, int flags, mode_t mode) override {
+    const bool match = Matches(path) && (flags & O_CREAT);
+    if (call_ == Call::Open && match) return Fail();
+    const int fd = FileApi::Open(path, flags, mode);
+    if (match && fd >= 0) faulty_[fd] = true;
+    return fd;
+  }
+  ssize_t Write(int fd, const void* buf, std::size_t count) override {
+    if (call_ == Call::Write && faulty_[fd]) {
+      if (writeResult_ >= 0) return FileApi::Write(fd, buf, static_cast<std::size_t>(writeResult_));
+      return Fail();
+    }
+    return FileApi::Write(fd, buf, count);
+  }
+  int Sync(int fd) override {
+    return call_ == Call::Sync && faulty_[fd] ? Fail() : FileApi::Sync(fd);
+  }
+  int Close(int fd) override {
+    faulty_.erase(fd);
+    return FileApi::Close(fd);
+  }
+  int Rename(const char* from, const char* to) override {
+    return call_ == Call::Rename && Matches(from) ? Fail() : FileApi::Rename(from, to);
+  }
+
+ private:
+  bool Matches(const char* path) const { return std::strstr(path, pathPart_.c_str()) != nullptr; }
+  int Fail() {
+    errno = error_;
+    return -1;
+  }
+  Call call_;
+  std::string pathPart_;
+  int error_;
+  ssize_t writeResult_;
+  std::map<int, bool> faulty_;
+};
+
+TEST_F(IconWriterTest, AFailedSaveLeavesNothingBehindAndLosesNothing) {
+  using Call = FaultyFiles::Call;
+  struct Case {
+    const char* what;
+    Call call;
+    const char* pathPart;
+    int error;
+    ssize_t writeResult;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"temporary copy refused", Call::Open, ".tmp", EACCES, -1, "Cannot create file p.bmp.tmp"},
+      {"temporary copy cut short", Call::Write, ".tmp", ENOSPC, -1, msg::kStreamWriteError},
+      {"temporary copy stores nothing", Call::Write, ".tmp", 0, 0, msg::kStreamWriteError},
+      {"icon refused", Call::Open, ".ico.new", EACCES, -1, msg::kFileAccessDenied},
+      {"icon on a full disk", Call::Write, ".ico.new", ENOSPC, -1, msg::kDiskFull},
+      {"icon stores nothing", Call::Write, ".ico.new", 0, 0, msg::kDiskFull},
+      {"icon refused by the device", Call::Write, ".ico.new", EIO, -1, "I/O error 5"},
+      {"icon not flushed", Call::Sync, ".ico.new", EIO, -1, "I/O error 5"},
+      {"icon not moved into place", Call::Rename, ".ico.new", EACCES, -1, msg::kFileAccessDenied},
+  };
+  const Bytes old = {'o', 'l', 'd', ' ', 'i', 'c', 'o', 'n'};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load(test::Bmp16());
+    window.MarkMatchingCells(0, 0);
+    const Picture shown = window.image2;
+    const std::string status = window.statusText;
+    const EditMode mode = window.EditMode;
+    test::WriteFileBytes(dir.File("out.ico"), old);
+    {
+      FaultyFiles files(c.call, c.pathPart, c.error, c.writeResult);
+      ScopedFileApi seam(files);
+      try {
+        window.SaveIcon(dir.File("out.ico"));
+        ADD_FAILURE() << "the save succeeded";
+      } catch (const GlyphError& e) {
+        EXPECT_EQ(std::string(e.what()), c.message);
+      }
+    }
+    EXPECT_EQ(dir.Listing(), "out.ico p.bmp");
+    EXPECT_EQ(test::ReadFileBytes(dir.File("out.ico")), old);
+    EXPECT_EQ(window.statusText, status);
+    EXPECT_EQ(window.EditMode, mode);
+    for (int x = 0; x < 32; ++x)
+      for (int y = 0; y < 32; ++y) ASSERT_EQ(window.image2.RawPixel(x, y), shown.RawPixel(x, y));
+  }
+}
+
+TEST_F(IconWriterTest, TargetsThatCannotBeWritten) {
+  Load(test::Bmp16());
+  const Bytes old = {1, 2, 3};
+  test::WriteFileBytes(dir.File("ro.ico"), old);
+  ASSERT_EQ(::chmod(dir.File("ro.ico").c_str(), 0444), 0);
+  std::filesystem::create_directory(dir.File("folder.ico"));
+
+  struct Case {
+    const char* name;
+    std::string message;
+  };
+  for (const Case& c :
+       {Case{"ro.ico", msg::kFileAccessDenied}, Case{"folder.ico", msg::kFileAccessDenied},
+        Case{"missing/x.ico", msg::kInvalidFilename}}) {
+    SCOPED_TRACE(c.name);
+    try {
+      window.SaveIcon(dir.File(c.name));
+      ADD_FAILURE() << "the save succeeded";
+    } catch (const GlyphError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+    EXPECT_EQ(dir.Listing(), "folder.ico p.bmp ro.ico");
+  }
+  EXPECT_EQ(test::ReadFileBytes(dir.File("ro.ico")), old);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.File("folder.ico")));
+}
+
+}  // namespace
+}  // namespace gw

@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""The real program in a real X server: starts its own Xvfb, runs glyphwright on a sample
+picture whose path has blanks, takes screenshots of the whole screen and checks that the
+enlarged view and the actual-size preview show the sample's colours where they belong.
+
+usage: window_e2e.py GLYPHWRIGHT SAMPLE.bmp
+Exits 77 (skipped) only when Xvfb is not installed.
+"""
+
+import os
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+WINDOW_LEFT, WINDOW_TOP = 200, 109  # no window manager: the window sits where it asks
+VIEW_AT, VIEW_SIZE = (7, 7), 266     # inside the client area, below the menu bar
+PREVIEW_PANEL_AT, PANEL_SIZE = (288, 0), 65
+MAX_MENU_HEIGHT = 80
+TIMEOUT = 30.0
+
+
+def start_server(tmp):
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=open(os.path.join(tmp, "xvfb.log"), "w"))
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + TIMEOUT
+    while not number.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+        if not ready:
+            server.kill()
+            sys.exit("Xvfb did not report its display")
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            sys.exit("Xvfb ended before reporting its display")
+        number += chunk
+    os.close(read_end)
+    return server, ":" + number.decode().strip()
+
+
+def screenshot(env, path):
+    subprocess.run(["import", "-window", "root", path], env=env, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    from PIL import Image
+    return Image.open(path).convert("RGB")
+
+
+def view_matches(shot, expected, client_top):
+    """Every cell's block in the enlarged view, sampled in its middle, has the cell's colour."""
+    w, h = expected.size
+    left, top = WINDOW_LEFT + VIEW_AT[0], client_top + VIEW_AT[1]
+    for cy in range(h):
+        for cx in range(w):
+            x = left + (2 * cx + 1) * VIEW_SIZE // (2 * w)
+            y = top + (2 * cy + 1) * VIEW_SIZE // (2 * h)
+            if shot.getpixel((x, y)) != expected.getpixel((cx, cy)):
+                return False
+    return True
+
+
+def preview_matches(shot, expected, client_top):
+    """The preview shows the picture pixel for pixel, centred in its 65 x 65 swatch."""
+    w, h = expected.size
+    left = WINDOW_LEFT + PREVIEW_PANEL_AT[0] + (PANEL_SIZE - w) // 2
+    top = client_top + PREVIEW_PANEL_AT[1] + (PANEL_SIZE - h) // 2
+    return all(shot.getpixel((left + x, top + y)) == expected.getpixel((x, y))
+               for y in range(h) for x in range(w))
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    program, sample = os.path.abspath(sys.argv[1]), sys.argv[2]
+    if shutil.which("Xvfb") is None:
+        print("skipped: Xvfb is not installed (Debian package xvfb)")
+        return SKIP
+    from PIL import Image
+    expected = Image.open(sample).convert("RGB")
+
+    with tempfile.TemporaryDirectory() as tmp:
+        folder = os.path.join(tmp, "my pictures")
+        os.mkdir(folder)
+        picture = os.path.join(folder, "sample picture.bmp")
+        shutil.copyfile(sample, picture)
+        runtime = os.path.join(tmp, "runtime")
+        os.mkdir(runtime, 0o700)
+
+        server, display = start_server(tmp)
+        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime,
+                   DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
+        app = None
+        try:
+            app = subprocess.Popen([program, picture], env=env, cwd=tmp)
+            shot_path = os.path.join(tmp, "screen.png")
+            deadline = time.monotonic() + TIMEOUT
+            while True:
+                shot = screenshot(env, shot_path)
+                # The menu bar's height depends on the font; the pixel-exact preview fixes
+                # where the client area starts, and the view must agree with it.
+                for menu in range(MAX_MENU_HEIGHT):
+                    client_top = WINDOW_TOP + menu
+                    if preview_matches(shot, expected, client_top):
+                        if not view_matches(shot, expected, client_top):
+                            print("the preview shows the sample but the enlarged view does not")
+                            return 1
+                        print(f"view and preview show the sample (menu bar {menu} pixels)")
+                        return 0
+                if app.poll() is not None:
+                    print(f"glyphwright ended with status {app.returncode} before showing the sample")
+                    return 1
+                if time.monotonic() > deadline:
+                    print("the enlarged view never showed the sample's colours")
+                    return 1
+                time.sleep(0.3)
+        finally:
+            if app is not None and app.poll() is None:
+                app.terminate()
+                app.wait(timeout=10)
+            server.terminate()
+            server.wait(timeout=10)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,36 @@
+cmake_minimum_required(VERSION 3.25)
+# Checks the Windows resource script: the icon it names exists, the numeric versions are
+# 1.1.0.0, the version strings are "1.0" and "1.1.00", and the string table's language
+# is the one the translation entry announces, which Windows needs to find the strings.
+file(STRINGS ${RC} lines)
+list(TRANSFORM lines STRIP)
+
+function(require_line wanted)
+  list(FIND lines "${wanted}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${RC} lacks the line: ${wanted}")
+  endif()
+endfunction()
+
+require_line("FILEVERSION 1,1,0,0")
+require_line("PRODUCTVERSION 1,1,0,0")
+require_line("VALUE \"FileVersion\", \"1.0\"")
+require_line("VALUE \"ProductVersion\", \"1.1.00\"")
+require_line("VALUE \"ProductName\", \"Glyphwright\"")
+require_line("BLOCK \"040904E4\"")
+require_line("VALUE \"Translation\", 0x0409, 1252")
+require_line("FILETYPE VFT_APP")
+
+set(icon_lines ${lines})
+list(FILTER icon_lines INCLUDE REGEX "^MAINICON ICON \"")
+list(LENGTH icon_lines count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "${RC} should name exactly one MAINICON")
+endif()
+string(REGEX REPLACE "^MAINICON ICON \"(.*)\"$" "\\1" icon "${icon_lines}")
+if(NOT icon MATCHES "\\.ico$" OR icon MATCHES "\\\\")
+  message(FATAL_ERROR "MAINICON should be an .ico path with forward slashes: ${icon}")
+endif()
+if(NOT EXISTS "${icon}")
+  message(FATAL_ERROR "MAINICON names a file the build did not make: ${icon}")
+endif()

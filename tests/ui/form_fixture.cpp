@@ -1,0 +1,26 @@
+#include "form_fixture.h"
+
+#include <QAction>
+#include <QTest>
+
+#include "support/bmp_builder.h"
+
+namespace gw::test {
+
+void FormTest::Show() {
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+}
+
+std::string FormTest::WriteBmp(const std::string& name, const BmpSpec& spec) {
+  const std::string path = dir.File(name);
+  WriteFileBytes(path, BuildBmp(spec));
+  return path;
+}
+
+void FormTest::Open(const std::string& path) {
+  script.openAnswers.push_back(path);
+  form->OpenBMP1->trigger();
+}
+
+}  // namespace gw::test
