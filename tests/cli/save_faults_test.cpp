@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "core/headless_window.h"
 #include "support/bmp_builder.h"
 #include "support/temp_dir.h"
 
@@ -420,26 +419,6 @@ TEST_F(SaveFaults, ASourceDeletedAfterLoadingStillSaves) {
   EXPECT_FALSE(fs::exists(f.source));
   EXPECT_TRUE(fs::is_empty(f.work)) << "the temporary copy was left behind";
   EXPECT_EQ(test::ReadFileBytes(f.icon), reference);
-}
-
-// The same road inside one process, where no gate is needed and no root either.
-TEST(SaveInProcess, ASourceDeletedAfterLoadingStillSaves) {
-  test::TempDir dir;
-  test::WriteFileBytes(dir.File("source.bmp"), test::BuildBmp(test::Bmp16()));
-  HeadlessWindow reference, w;
-  for (HeadlessWindow* x : {&reference, &w}) {
-    x->StartEditing();
-    x->DoLoadBMP(dir.File("source.bmp"));
-    ASSERT_TRUE(x->PictureValid);
-    x->ToggleCell(0, 0);
-    x->MarkMatchingCells(5, 5);
-  }
-  reference.DoSaveIcon(dir.File("reference.ico"));
-  fs::remove(dir.File("source.bmp"));
-  w.DoSaveIcon(dir.File("icon.ico"));
-  EXPECT_EQ(test::ReadFileBytes(dir.File("icon.ico")),
-            test::ReadFileBytes(dir.File("reference.ico")));
-  EXPECT_EQ(dir.Listing(), "icon.ico reference.ico");
 }
 
 }  // namespace
