@@ -228,13 +228,37 @@ Picture DecodeBmp(Bytes file) {
   return ReadPixels(dib, l, static_cast<std::size_t>(pixels));
 }
 
-Picture DecodeIconDib(Bytes dib, std::vector<std::uint8_t>& andMask) {
-  const DibLayout l = ReadLayout(dib, true, kIconMessages);
+namespace {
+// Where an icon image's XOR rows start, once everything in front of them and the rows
+// themselves are known to be there.
+struct IconDibPlan {
+  DibLayout layout;
+  std::uint64_t pixels = 0;
+  std::uint64_t xorSize = 0;
+};
+
+IconDibPlan PlanIconDib(Bytes dib) {
+  IconDibPlan plan{ReadLayout(dib, true, kIconMessages)};
+  const DibLayout& l = plan.layout;
   if (l.headerSize == kCoreHeaderSize) Fail(msg::kIconInvalid);
-  const std::uint64_t pixels = l.tableOffset + l.tableEntries * l.entrySize;
-  const std::uint64_t xorSize = RowStride(static_cast<std::uint64_t>(l.width), l.bitCount) *
-                                static_cast<std::uint64_t>(l.height);
-  if (!Fits(dib, pixels, xorSize)) Fail(msg::kIconInvalid);
+  plan.pixels = l.tableOffset + l.tableEntries * l.entrySize;
+  plan.xorSize = RowStride(static_cast<std::uint64_t>(l.width), l.bitCount) *
+                 static_cast<std::uint64_t>(l.height);
+  if (!Fits(dib, plan.pixels, plan.xorSize)) Fail(msg::kIconInvalid);
+  return plan;
+}
+}  // namespace
+
+DibSize MeasureIconDib(Bytes dib) {
+  const IconDibPlan plan = PlanIconDib(dib);
+  return {static_cast<int>(plan.layout.width), static_cast<int>(plan.layout.height)};
+}
+
+Picture DecodeIconDib(Bytes dib, std::vector<std::uint8_t>& andMask) {
+  const IconDibPlan plan = PlanIconDib(dib);
+  const DibLayout& l = plan.layout;
+  const std::uint64_t pixels = plan.pixels;
+  const std::uint64_t xorSize = plan.xorSize;
   Picture picture = ReadPixels(dib, l, static_cast<std::size_t>(pixels));
 
   // The AND mask follows the XOR image: 1 bit a pixel, bottom row first, set = transparent.

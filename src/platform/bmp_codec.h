@@ -45,6 +45,14 @@ inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 24;
 // Decodes a whole .bmp file. An empty file is an empty picture.
 Picture DecodeBmp(Bytes file);
 
+// The size of an icon's image after every check DecodeIconDib makes short of decoding the
+// pixels: the XOR image's width and height (half the stated height).
+struct DibSize {
+  int width = 0;
+  int height = 0;
+};
+DibSize MeasureIconDib(Bytes dib);
+
 // Decodes a device-independent bitmap as icons embed it: the information header at dib[0],
 // the colour table after it, then the XOR rows and the AND mask of half the stated height.
 // Returns the XOR image as a bitmap and, in andMask, one byte per pixel (1 = transparent).

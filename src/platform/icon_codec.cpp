@@ -37,10 +37,13 @@ Picture DecodeIco(Bytes file) {
       std::memcmp(image.data(), kPngSignature, sizeof kPngSignature) == 0)
     Invalid();
 
+  // Only an image of the size the directory announces is shown. Its size is judged from
+  // the header before any pixel is decoded, so an image claiming to be huge costs nothing.
+  const DibSize stated = MeasureIconDib(image);
+  if (stated.width != width || stated.height != height)
+    return Picture::NonBitmap(Picture::Kind::Icon, width, height);
   std::vector<std::uint8_t> mask;
   const Picture xorImage = DecodeIconDib(image, mask);
-  if (xorImage.Width() != width || xorImage.Height() != height)
-    return Picture::NonBitmap(Picture::Kind::Icon, width, height);
   std::vector<std::uint32_t> argb = xorImage.RenderArgb();
   for (std::size_t i = 0; i < argb.size(); ++i)
     if (mask[i]) argb[i] = 0;

@@ -15,8 +15,11 @@ namespace {
 }
 
 Picture Measured(std::int64_t width, std::int64_t height) {
-  // A frame that no screen could show is as unreadable as a broken header.
-  if (width <= 0 || height <= 0 || width > bmp::kMaxDimension || height > bmp::kMaxDimension)
+  // A frame that no screen could show is as unreadable as a broken header. The view draws
+  // a metafile at its size, so a 40-byte file must not claim more pixels than a bitmap may
+  // hold: that would be gigabytes of blank image.
+  if (width <= 0 || height <= 0 || width > bmp::kMaxDimension || height > bmp::kMaxDimension ||
+      width * height > bmp::kMaxPixels)
     Invalid();
   return Picture::NonBitmap(Picture::Kind::Metafile, static_cast<int>(width),
                             static_cast<int>(height));

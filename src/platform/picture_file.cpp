@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <functional>
-#include <map>
 
 #include "platform/bmp_codec.h"
 #include "platform/errors.h"
@@ -41,21 +39,26 @@ bool FileExists(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-Picture LoadPictureFromFile(const std::string& path) {
-  using Decoder = Picture (*)(Bytes);
-  const std::string ext = ExtensionOf(path);
-  Decoder decode = nullptr;
-  if (ext == "bmp")
-    decode = DecodeBmp;
-  else if (ext == "ico")
-    decode = DecodeIco;
-  else if (ext == "wmf")
-    decode = DecodeWmf;
-  else if (ext == "emf")
-    decode = DecodeEmf;
-  else
-    throw GlyphError(FormatMessage(msg::kUnknownExtension, ext));
+namespace {
+using Decoder = Picture (*)(Bytes);
 
+Decoder DecoderFor(const std::string& ext) {
+  if (ext == "bmp") return DecodeBmp;
+  if (ext == "ico") return DecodeIco;
+  if (ext == "wmf") return DecodeWmf;
+  if (ext == "emf") return DecodeEmf;
+  throw GlyphError(FormatMessage(msg::kUnknownExtension, ext));
+}
+}  // namespace
+
+Picture DecodePicture(const std::string& extension, Bytes data) {
+  return DecoderFor(extension)(data);
+}
+
+Picture LoadPictureFromFile(const std::string& path) {
+  // The extension is judged before the file is opened: a missing file with an unknown
+  // extension reports the extension.
+  const Decoder decode = DecoderFor(ExtensionOf(path));
   std::string data;
   try {
     data = ReadWholeFile(path, kMaxPictureFileSize);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/byte_order.h"
 #include "platform/picture.h"
 
 namespace gw {
@@ -14,6 +15,10 @@ std::string ExtensionOf(const std::string& path);
 
 // Whether path names an existing file that is not a folder.
 bool FileExists(const std::string& path);
+
+// Decodes a file's bytes with the decoder its extension names (lower case, no dot: bmp,
+// ico, wmf or emf); any other extension raises "Unknown picture file extension (.%s)".
+Picture DecodePicture(const std::string& extension, Bytes data);
 
 // Loads a picture, choosing the decoder by the extension: bmp, ico, wmf or emf.
 Picture LoadPictureFromFile(const std::string& path);

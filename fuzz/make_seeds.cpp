@@ -1,0 +1,130 @@
+// Writes the seed corpora of the fuzz targets into OUTDIR/<format>/, one file a seed, and
+// the costliest inputs, which are only timed, into OUTDIR/largest/<format>/. Each is made
+// by the fixture builders the tests use, so that every seed is a file we understand.
+// Usage: fuzz_make_seeds OUTDIR
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/bmp_codec.h"
+#include "support/bmp_builder.h"
+#include "support/icon_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gw::test::BmpSpec;
+using Bytes = std::vector<std::uint8_t>;
+
+void Put(const fs::path& dir, const std::string& name, const Bytes& bytes) {
+  fs::create_directories(dir);
+  std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + (dir / name).string());
+}
+
+template <typename Change>
+BmpSpec With(BmpSpec s, Change change) {
+  change(s);
+  return s;
+}
+
+// Every layout the BMP decoder reads, plus the compressed kind it refuses, kept small.
+std::vector<std::pair<std::string, BmpSpec>> BmpSeeds() {
+  const BmpSpec small = With(gw::test::Bmp16(), [](BmpSpec& s) { s.width = s.height = 5; });
+  return {
+      {"16c-32x32", gw::test::Bmp16()},
+      {"256c-48x48", gw::test::Bmp256()},
+      {"1bit", With(small, [](BmpSpec& s) { s.bitCount = 1; })},
+      {"16bit", With(small, [](BmpSpec& s) { s.bitCount = 16; })},
+      {"24bit", With(small, [](BmpSpec& s) { s.bitCount = 24; })},
+      {"32bit", With(small, [](BmpSpec& s) { s.bitCount = 32; })},
+      {"32bit-bitfields", With(small,
+                               [](BmpSpec& s) {
+                                 s.bitCount = 32;
+                                 s.compression = gw::bmp::kBiBitFields;
+                                 s.bitFieldMasks = {0xFF0000, 0x00FF00, 0x0000FF};
+                               })},
+      {"16bit-bitfields-565", With(small,
+                                   [](BmpSpec& s) {
+                                     s.bitCount = 16;
+                                     s.compression = gw::bmp::kBiBitFields;
+                                     s.bitFieldMasks = {0xF800, 0x07E0, 0x001F};
+                                   })},
+      {"top-down", With(small, [](BmpSpec& s) { s.topDown = true; })},
+      {"core-header", With(small, [](BmpSpec& s) { s.headerSize = 12; })},
+      {"v3-52", With(small, [](BmpSpec& s) { s.headerSize = 52; })},
+      {"v4-108", With(small, [](BmpSpec& s) { s.headerSize = 108; })},
+      {"v5-124", With(small, [](BmpSpec& s) { s.headerSize = 124; })},
+      {"short-table", With(small, [](BmpSpec& s) { s.clrUsed = 5; })},
+      {"gap", With(small, [](BmpSpec& s) { s.gapBeforePixels = 6; })},
+      {"rle4", With(small, [](BmpSpec& s) { s.compression = gw::bmp::kBiRle4; })},
+  };
+}
+
+// The road's input: an edit count, the edits (operation, a, b, c), then the BMP file.
+Bytes RoadInput(const Bytes& edits, const Bytes& bmp) {
+  Bytes out;
+  out.push_back(static_cast<std::uint8_t>(edits.size() / 4));
+  out.insert(out.end(), edits.begin(), edits.end());
+  out.insert(out.end(), bmp.begin(), bmp.end());
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+    return 2;
+  }
+  const fs::path out = argv[1];
+  try {
+    // Just under the 1 MiB input limit and the most pixels such a file can back: the
+    // costliest decode there is. It is only timed, never fuzzed: as a seed it would set
+    // libFuzzer's length limit to the maximum at once and slow every run of the target
+    // a hundredfold.
+    Put(out / "largest" / "bmp", "1bit-largest.bmp",
+        gw::test::BuildBmp(With(gw::test::Bmp16(), [](BmpSpec& s) {
+          s.bitCount = 1;
+          s.width = 4096;
+          s.height = 2040;
+        })));
+
+    for (const auto& [name, spec] : BmpSeeds())
+      Put(out / "bmp", name + ".bmp", gw::test::BuildBmp(spec));
+
+    Put(out / "ico", "16c-32x32.ico", gw::test::BuildIco(32, 32, 4));
+    Put(out / "ico", "256c-48x48.ico", gw::test::BuildIco(48, 48, 8));
+    Put(out / "ico", "1bit-16x16.ico", gw::test::BuildIco(16, 16, 1));
+    Put(out / "ico", "4bit-5x3.ico", gw::test::BuildIco(5, 3, 4));
+
+    Put(out / "wmf", "frame.wmf", gw::test::BuildPlaceableWmf(0, 0, 1440, 720, 1440));
+    Put(out / "wmf", "flipped.wmf", gw::test::BuildPlaceableWmf(300, 200, -20, 10, 576));
+    Put(out / "emf", "bounds.emf", gw::test::BuildEmf(0, 0, 63, 31));
+    Put(out / "emf", "offset.emf", gw::test::BuildEmf(-10, 5, 20, 40));
+
+    const Bytes bmp16 = gw::test::BuildBmp(gw::test::Bmp16());
+    const Bytes bmp256 = gw::test::BuildBmp(gw::test::Bmp256());
+    // Operations: 0 toggle, 1 pick a cell's colour, 2 mark a colour, 3 background colour,
+    // 4 a paint stroke, 5 a pick in the view; coordinates are stored 8 higher.
+    const Bytes someOfEach = {0,   8, 8, 0,  1,  20, 12, 0,   2,  255, 255, 255, 3,  0,
+                              255, 0, 4, 30, 40, 90, 5,  100, 60, 0,   0,   39,  39, 0};
+    Put(out / "road", "16c-plain", RoadInput({}, bmp16));
+    Put(out / "road", "256c-plain", RoadInput({}, bmp256));
+    Put(out / "road", "16c-edits", RoadInput(someOfEach, bmp16));
+    Put(out / "road", "256c-edits", RoadInput(someOfEach, bmp256));
+    Put(out / "road", "16c-core-header",
+        RoadInput({0, 9, 9, 0}, gw::test::BuildBmp(With(gw::test::Bmp16(),
+                                                        [](BmpSpec& s) { s.headerSize = 12; }))));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,171 @@
+// The whole road on an accepted picture: load it as "Open BMP" does, apply edits taken
+// from the input through the core, save the icon as "Save ICO" does into a scratch
+// folder, and read the icon back with our own decoder.
+//
+// Input: one byte n, then n edits of 4 bytes (operation, a, b, c), then the BMP file.
+// Pictures the core rejects or cannot decode end the run quietly; an accepted picture
+// must always save, leave nothing behind but the icon, and come back as exactly the
+// picture and the marks that went in.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/headless_window.h"
+#include "core/icon_layout.h"
+#include "platform/errors.h"
+#include "platform/icon_codec.h"
+
+namespace {
+
+constexpr char kSource[] = "source.bmp";
+constexpr char kIcon[] = "icon.ico";
+constexpr std::size_t kEditSize = 4;
+constexpr unsigned kMaxEdits = 16;
+
+std::filesystem::path gScratch;
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+std::vector<std::uint8_t> ReadAll(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  Require(static_cast<bool>(in));
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Cells and view points a little outside the picture too: those must change nothing.
+int Coordinate(std::uint8_t v) {
+  return static_cast<int>(v) - 8;
+}
+
+void ApplyEdit(gw::HeadlessWindow& w, const std::uint8_t* e) {
+  const int a = Coordinate(e[1]), b = Coordinate(e[2]);
+  const gw::TColor color = gw::RGB(e[1], e[2], e[3]);
+  switch (e[0] % 6) {
+    case 0:
+      w.ToggleCell(a, b);
+      break;
+    case 1:
+      w.MarkMatchingCells(a, b);
+      break;
+    case 2:
+      w.MarkCellsOfColor(color);
+      break;
+    case 3:
+      w.ApplyBackgroundColor(color);
+      break;
+    case 4: {  // a stroke across the enlarged view, in view pixels
+      w.EnterPaintReady();
+      w.Image2MouseDown(a, b);
+      w.Image2MouseMove(a + e[3], b + e[3] / 2);
+      w.Image2MouseMove(a + e[3] / 3, b + e[3]);
+      w.Image2MouseUp(a + e[3] / 3, b + e[3]);
+      break;
+    }
+    case 5:  // a colour pick in the view
+      w.EnterSelectingColour();
+      w.Image2MouseUp(a * 2, b * 2);
+      break;
+  }
+}
+
+// The icon writer keeps its temporary copy in the current directory, so each run works
+// inside the scratch folder; libFuzzer reads and writes its corpus by the paths it was
+// given, so the previous directory is back before the run returns.
+class InScratch {
+ public:
+  InScratch() : previous_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    Require(previous_ >= 0 && ::chdir(gScratch.c_str()) == 0);
+  }
+  ~InScratch() {
+    Require(::fchdir(previous_) == 0);
+    ::close(previous_);
+  }
+  InScratch(const InScratch&) = delete;
+  InScratch& operator=(const InScratch&) = delete;
+
+ private:
+  int previous_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "glyphwright-fuzz-XXXXXX").string();
+  Require(::mkdtemp(pattern.data()) != nullptr);
+  gScratch = pattern;
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(gScratch, ec);
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const unsigned edits = data[0] % (kMaxEdits + 1);
+  const std::size_t bmpAt = 1 + edits * kEditSize;
+  if (size < bmpAt) return 0;
+  const InScratch inScratch;
+  {
+    std::ofstream out(kSource, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data + bmpAt),
+              static_cast<std::streamsize>(size - bmpAt));
+    Require(static_cast<bool>(out));
+  }
+
+  gw::HeadlessWindow w;
+  w.StartEditing();
+  try {
+    w.DoLoadBMP(kSource);
+  } catch (const gw::GlyphError&) {
+    return 0;
+  }
+  if (!w.PictureValid) return 0;
+  for (unsigned i = 0; i < edits; ++i) ApplyEdit(w, data + 1 + i * kEditSize);
+
+  const gw::MaskGrid marks = w.Mask;
+  w.SaveIcon(kIcon);  // any failure here escapes and is reported as a finding
+  Require(w.EditMode == gw::EditMode::IconSaved);
+  Require(w.Mask == marks);
+
+  // Nothing but the source and the icon is left in the folder.
+  for (const auto& entry : std::filesystem::directory_iterator(gScratch)) {
+    const std::string name = entry.path().filename().string();
+    Require(name == kSource || name == kIcon);
+  }
+
+  const gw::IconVariant& v = gw::VariantFor(w.BitCount);
+  const std::vector<std::uint8_t> icon = ReadAll(kIcon);
+  Require(icon.size() == v.fileSize);
+  const gw::Picture back = gw::DecodeIco(gw::Bytes(icon.data(), icon.size()));
+  Require(back.GetKind() == gw::Picture::Kind::Icon);
+  Require(back.Width() == v.size && back.Height() == v.size);
+
+  // Every marked cell is transparent, every other one shows the source's own colour.
+  const gw::Picture& source = w.Image1Picture();
+  const std::vector<std::uint32_t> argb = back.RenderArgb();
+  Require(argb.size() == static_cast<std::size_t>(v.size * v.size));
+  for (int y = 0; y < v.size; ++y) {
+    for (int x = 0; x < v.size; ++x) {
+      const std::uint32_t shown = argb[static_cast<std::size_t>(y * v.size + x)];
+      if (marks[x][y]) {
+        Require(shown == 0);
+      } else {
+        const gw::TColor c = source.Pixel(x, y);
+        Require(shown == (0xFF000000u | (std::uint32_t{gw::GetRValue(c)} << 16) |
+                          (std::uint32_t{gw::GetGValue(c)} << 8) | gw::GetBValue(c)));
+      }
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,461 @@
+// Files made by broken tools or made to hurt: each must be refused with the message its
+// decoder owes, without first taking memory for what its header claims.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/bmp_codec.h"
+#include "platform/errors.h"
+#include "platform/messages.h"
+#include "platform/picture_file.h"
+#include "support/bmp_builder.h"
+#include "support/icon_builder.h"
+
+// The largest single allocation while a decoder runs, so a test can tell a refusal made
+// from the header from one made after reserving what the header claims.
+namespace {
+bool gTracking = false;
+std::size_t gLargest = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (gTracking) gLargest = std::max(gLargest, size);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace gw {
+namespace {
+
+using test::BmpSpec;
+using File = std::vector<std::uint8_t>;
+
+// What a refusal may cost: its message, never a buffer sized from the file's claims.
+constexpr std::size_t kRefusalAllocationBound = 1024;
+
+struct Outcome {
+  std::string message;  // empty when the file decoded
+  Picture picture;
+  std::size_t largestAllocation = 0;
+};
+
+Outcome Decode(const std::string& extension, const File& file) {
+  Outcome out;
+  gLargest = 0;
+  gTracking = true;
+  try {
+    out.picture = DecodePicture(extension, Bytes(file.data(), file.size()));
+  } catch (const GlyphError& e) {
+    gTracking = false;
+    out.message = e.what();
+  }
+  gTracking = false;
+  out.largestAllocation = gLargest;
+  return out;
+}
+
+void Put16(File& f, std::size_t at, std::uint16_t v) {
+  PutU16(&f.at(at + 1) - 1, v);
+}
+void Put32(File& f, std::size_t at, std::uint32_t v) {
+  PutU32(&f.at(at + 3) - 3, v);
+}
+
+// Field positions in a whole BMP file: the information header starts after the 14-byte
+// file header.
+constexpr std::size_t kInfo = bmp::kFileHeaderSize;
+constexpr std::size_t kWidthAt = kInfo + bmp::kBiWidth;
+constexpr std::size_t kHeightAt = kInfo + bmp::kBiHeight;
+constexpr std::size_t kPlanesAt = kInfo + bmp::kBiPlanes;
+constexpr std::size_t kBitCountAt = kInfo + bmp::kBiBitCount;
+constexpr std::size_t kCompressionAt = kInfo + bmp::kBiCompression;
+constexpr std::size_t kClrUsedAt = kInfo + bmp::kBiClrUsed;
+constexpr std::size_t kMasksAt = kInfo + bmp::kBitFieldMasks;
+
+File Built(const BmpSpec& spec) {
+  return test::BuildBmp(spec);
+}
+template <typename Change>
+File Bmp16With(Change change) {
+  File f = test::BuildBmp(test::Bmp16());
+  change(f);
+  return f;
+}
+template <typename Change>
+BmpSpec Spec16With(Change change) {
+  BmpSpec s = test::Bmp16();
+  change(s);
+  return s;
+}
+BmpSpec BitFields16(std::vector<std::uint32_t> masks) {
+  return Spec16With([&](BmpSpec& s) {
+    s.width = s.height = 4;
+    s.bitCount = 16;
+    s.compression = bmp::kBiBitFields;
+    s.bitFieldMasks = std::move(masks);
+  });
+}
+// Headers alone, claiming width x height at bitCount, with no rows behind them.
+File ClaimOnly(std::uint32_t width, std::uint32_t height, std::uint16_t bitCount) {
+  File f = Built(Spec16With([](BmpSpec& s) {
+    s.width = s.height = 1;
+    s.bitCount = 24;
+  }));
+  Put32(f, kWidthAt, width);
+  Put32(f, kHeightAt, height);
+  Put16(f, kBitCountAt, bitCount);
+  return f;
+}
+
+struct Case {
+  const char* what;
+  const char* extension;
+  File file;
+  const char* message;
+};
+
+void ExpectRefused(const Case& c) {
+  SCOPED_TRACE(c.what);
+  const Outcome out = Decode(c.extension, c.file);
+  EXPECT_EQ(out.message, c.message);
+  EXPECT_LE(out.largestAllocation, kRefusalAllocationBound);
+}
+
+TEST(HostileBitmaps, AreRefusedWithTheirMessageBeforeAnythingIsAllocated) {
+  const File bmp16 = Built(test::Bmp16());
+  const File bmp256 = Built(test::Bmp256());
+  const Case cases[] = {
+      // The signature reads "MB": a byte-swapping tool wrote it.
+      {"signature swapped", "bmp", Bmp16With([](File& f) { std::swap(f[0], f[1]); }),
+       msg::kBitmapInvalid},
+      // An icon renamed to .bmp: its first bytes are the icon directory.
+      {"icon renamed", "bmp", test::BuildIco(32, 32, 4), msg::kBitmapInvalid},
+      // biPlanes 0, then 2: every device-independent bitmap has exactly one plane.
+      {"no planes", "bmp", Bmp16With([](File& f) { Put16(f, kPlanesAt, 0); }),
+       msg::kBitmapInvalid},
+      {"two planes", "bmp", Bmp16With([](File& f) { Put16(f, kPlanesAt, 2); }),
+       msg::kBitmapInvalid},
+      {"two planes in a core header", "bmp",
+       Built(Spec16With([](BmpSpec& s) {
+         s.headerSize = 12;
+         s.planes = 2;
+       })),
+       msg::kBitmapInvalid},
+      // biSize names no header that exists.
+      {"header size 41", "bmp", Bmp16With([](File& f) { Put32(f, kInfo, 41); }),
+       msg::kBitmapInvalid},
+      {"header size 0", "bmp", Bmp16With([](File& f) { Put32(f, kInfo, 0); }),
+       msg::kBitmapInvalid},
+      {"header size 0xFFFFFFFF", "bmp", Bmp16With([](File& f) { Put32(f, kInfo, 0xFFFFFFFF); }),
+       msg::kBitmapInvalid},
+      // The file ends inside its information header: no valid bitmap, not a short read.
+      {"cut inside biSize", "bmp", Bmp16With([](File& f) { f.resize(kInfo + 3); }),
+       msg::kBitmapInvalid},
+      {"cut inside a 124-byte header", "bmp",
+       [] {
+         File f = Built(Spec16With([](BmpSpec& s) { s.headerSize = 124; }));
+         f.resize(kInfo + 100);
+         return f;
+       }(),
+       msg::kBitmapInvalid},
+      // Zero, negative and INT32_MIN dimensions. A negative height alone is a top-down
+      // bitmap, but INT32_MIN has no positive counterpart.
+      {"width 0", "bmp", Bmp16With([](File& f) { Put32(f, kWidthAt, 0); }), msg::kBitmapInvalid},
+      {"height 0", "bmp", Bmp16With([](File& f) { Put32(f, kHeightAt, 0); }),
+       msg::kBitmapInvalid},
+      {"width -32", "bmp", Bmp16With([](File& f) { Put32(f, kWidthAt, static_cast<std::uint32_t>(-32)); }),
+       msg::kBitmapInvalid},
+      {"width INT32_MIN", "bmp", Bmp16With([](File& f) { Put32(f, kWidthAt, 0x80000000u); }),
+       msg::kBitmapInvalid},
+      {"height INT32_MIN", "bmp", Bmp16With([](File& f) { Put32(f, kHeightAt, 0x80000000u); }),
+       msg::kBitmapInvalid},
+      {"core header width 0", "bmp",
+       [] {
+         File f = Built(Spec16With([](BmpSpec& s) { s.headerSize = 12; }));
+         Put16(f, kInfo + bmp::kBcWidth, 0);
+         return f;
+       }(),
+       msg::kBitmapInvalid},
+      // Sizes whose product overflows: 65536 x 65536 pixels is 2^32 (32 bits), and
+      // 0x7FFFFFFF squared at 32 bits a pixel is past 2^64 bits. Both are refused as the
+      // system refuses a bitmap it cannot hold.
+      {"pixel count overflows 32 bits", "bmp", ClaimOnly(65536, 65536, 1), msg::kOutOfResources},
+      {"bit count overflows 64 bits", "bmp", ClaimOnly(0x7FFFFFFF, 0x7FFFFFFF, 32),
+       msg::kOutOfResources},
+      {"a row overflows 32 bits", "bmp", ClaimOnly(0x40000000, 1, 32), msg::kOutOfResources},
+      {"65535 wide in a core header", "bmp",
+       [] {
+         File f = Built(Spec16With([](BmpSpec& s) { s.headerSize = 12; }));
+         Put16(f, kInfo + bmp::kBcWidth, 0xFFFF);
+         return f;
+       }(),
+       msg::kOutOfResources},
+      // Sizes within what a picture may be, but far more rows than the file holds: the
+      // shortfall is found before a single pixel is allocated.
+      {"4096 x 4096 claimed by 60 bytes", "bmp", ClaimOnly(4096, 4096, 24), msg::kStreamReadError},
+      {"64 MiB of rows claimed", "bmp", ClaimOnly(32767, 512, 32), msg::kStreamReadError},
+      // bfOffBits inside the headers, inside the colour table and past the end.
+      {"offset inside the headers", "bmp", Bmp16With([](File& f) { Put32(f, bmp::kBfOffBits, 20); }),
+       msg::kBitmapInvalid},
+      {"offset inside the colour table", "bmp",
+       Bmp16With([](File& f) { Put32(f, bmp::kBfOffBits, 54 + 10); }), msg::kBitmapInvalid},
+      {"offset at the end of the file", "bmp",
+       Bmp16With([](File& f) { Put32(f, bmp::kBfOffBits, static_cast<std::uint32_t>(f.size())); }),
+       msg::kStreamReadError},
+      {"offset 0xFFFFFFFF", "bmp", Bmp16With([](File& f) { Put32(f, bmp::kBfOffBits, 0xFFFFFFFF); }),
+       msg::kStreamReadError},
+      // A colour table claimed larger than 2^depth entries, or than the file holds.
+      {"17 colours at 4 bits", "bmp", Bmp16With([](File& f) { Put32(f, kClrUsedAt, 17); }),
+       msg::kBitmapInvalid},
+      {"0xFFFFFFFF colours at 8 bits", "bmp",
+       [&] {
+         File f = bmp256;
+         Put32(f, kClrUsedAt, 0xFFFFFFFF);
+         return f;
+       }(),
+       msg::kBitmapInvalid},
+      {"300 colours before 24-bit pixels", "bmp",
+       [] {
+         File f = Built(Spec16With([](BmpSpec& s) { s.bitCount = 24; }));
+         Put32(f, kClrUsedAt, 300);
+         return f;
+       }(),
+       msg::kBitmapInvalid},
+      {"256 colours, file ends after 128", "bmp",
+       [&] {
+         File f = bmp256;
+         f.resize(kInfo + bmp::kInfoHeaderSize + 128 * 4);
+         return f;
+       }(),
+       msg::kStreamReadError},
+      // Pixel data cut short: one byte of the top row missing, then every row missing.
+      {"last byte of the rows missing", "bmp", Bmp16With([](File& f) { f.pop_back(); }),
+       msg::kStreamReadError},
+      {"no rows at all", "bmp", Bmp16With([](File& f) { f.resize(118); }), msg::kStreamReadError},
+      // Compressed pixels are there but cannot be held as an editable bitmap; unknown
+      // compressions, and bit fields at a depth that has none, are not bitmaps at all.
+      {"RLE8", "bmp",
+       [&] {
+         File f = bmp256;
+         Put32(f, kCompressionAt, bmp::kBiRle8);
+         return f;
+       }(),
+       msg::kOutOfResources},
+      {"JPEG inside", "bmp", Bmp16With([](File& f) { Put32(f, kCompressionAt, bmp::kBiJpeg); }),
+       msg::kOutOfResources},
+      {"PNG inside", "bmp", Bmp16With([](File& f) { Put32(f, kCompressionAt, bmp::kBiPng); }),
+       msg::kOutOfResources},
+      {"compression 7", "bmp", Bmp16With([](File& f) { Put32(f, kCompressionAt, 7); }),
+       msg::kBitmapInvalid},
+      {"compression 0xFFFFFFFF", "bmp",
+       Bmp16With([](File& f) { Put32(f, kCompressionAt, 0xFFFFFFFF); }), msg::kBitmapInvalid},
+      {"bit fields at 4 bits", "bmp",
+       Bmp16With([](File& f) { Put32(f, kCompressionAt, bmp::kBiBitFields); }),
+       msg::kBitmapInvalid},
+      {"bit count 0", "bmp", Bmp16With([](File& f) { Put16(f, kBitCountAt, 0); }),
+       msg::kBitmapInvalid},
+      {"bit count 3", "bmp", Bmp16With([](File& f) { Put16(f, kBitCountAt, 3); }),
+       msg::kBitmapInvalid},
+      {"bit count 64", "bmp", Bmp16With([](File& f) { Put16(f, kBitCountAt, 64); }),
+       msg::kBitmapInvalid},
+      // Bit field masks that are zero, overlap, or reach past the pixel, and masks the
+      // file ends before.
+      {"red mask zero", "bmp", Built(BitFields16({0, 0x03E0, 0x001F})), msg::kBitmapInvalid},
+      {"blue mask zero", "bmp", Built(BitFields16({0x7C00, 0x03E0, 0})), msg::kBitmapInvalid},
+      {"green overlaps red", "bmp", Built(BitFields16({0x7C00, 0x0FE0, 0x001F})),
+       msg::kBitmapInvalid},
+      {"blue equals green", "bmp", Built(BitFields16({0x7C00, 0x03E0, 0x03E0})),
+       msg::kBitmapInvalid},
+      {"mask beyond 16 bits", "bmp", Built(BitFields16({0x7C0000, 0x03E0, 0x001F})),
+       msg::kBitmapInvalid},
+      {"masks cut off", "bmp",
+       [] {
+         File f = Built(BitFields16({0x7C00, 0x03E0, 0x001F}));
+         f.resize(kMasksAt + 6);
+         return f;
+       }(),
+       msg::kStreamReadError},
+  };
+  for (const Case& c : cases) ExpectRefused(c);
+}
+
+// Icon files: the ICONDIR at 0, one 16-byte ICONDIRENTRY at 6, the image after them.
+constexpr std::size_t kIdReservedAt = 0, kIdTypeAt = 2, kIdCountAt = 4, kEntryAt = 6;
+constexpr std::size_t kBytesInResAt = kEntryAt + 8, kImageOffsetAt = kEntryAt + 12;
+constexpr std::size_t kImageAt = 22;
+
+template <typename Change>
+File Ico16With(Change change) {
+  File f = test::BuildIco(32, 32, 4);
+  change(f);
+  return f;
+}
+
+TEST(HostileIcons, AreRefusedWithTheirMessageBeforeAnythingIsAllocated) {
+  const Case cases[] = {
+      // idReserved or idType wrong: a cursor file (type 2) is no icon either.
+      {"reserved 1", "ico", Ico16With([](File& f) { Put16(f, kIdReservedAt, 1); }),
+       msg::kIconInvalid},
+      {"type 2, a cursor", "ico", Ico16With([](File& f) { Put16(f, kIdTypeAt, 2); }),
+       msg::kIconInvalid},
+      {"type 0", "ico", Ico16With([](File& f) { Put16(f, kIdTypeAt, 0); }), msg::kIconInvalid},
+      // Zero images, and a directory longer than the file.
+      {"no images", "ico", Ico16With([](File& f) { Put16(f, kIdCountAt, 0); }), msg::kIconInvalid},
+      {"65535 images in 766 bytes", "ico", Ico16With([](File& f) { Put16(f, kIdCountAt, 0xFFFF); }),
+       msg::kIconInvalid},
+      {"cut inside the ICONDIR", "ico", Ico16With([](File& f) { f.resize(4); }), msg::kIconInvalid},
+      {"cut inside the entry", "ico", Ico16With([](File& f) { f.resize(kEntryAt + 10); }),
+       msg::kIconInvalid},
+      {"empty file", "ico", File{}, msg::kIconInvalid},
+      // The entry points inside the directory, or past the end of the file.
+      {"image at the ICONDIR", "ico", Ico16With([](File& f) { Put32(f, kImageOffsetAt, 0); }),
+       msg::kIconInvalid},
+      {"image inside the entry", "ico", Ico16With([](File& f) { Put32(f, kImageOffsetAt, 10); }),
+       msg::kIconInvalid},
+      {"image past the end", "ico", Ico16With([](File& f) {
+         Put32(f, kImageOffsetAt, static_cast<std::uint32_t>(f.size() + 1));
+       }),
+       msg::kIconInvalid},
+      {"image longer than the file", "ico",
+       Ico16With([](File& f) { Put32(f, kBytesInResAt, static_cast<std::uint32_t>(f.size())); }),
+       msg::kIconInvalid},
+      {"image of 0xFFFFFFFF bytes", "ico",
+       Ico16With([](File& f) { Put32(f, kBytesInResAt, 0xFFFFFFFF); }), msg::kIconInvalid},
+      {"offset plus length wraps around", "ico", Ico16With([](File& f) {
+         Put32(f, kImageOffsetAt, 0xFFFFFFF0);
+         Put32(f, kBytesInResAt, 0x20);
+       }),
+       msg::kIconInvalid},
+      // A PNG stream where the bitmap should be, as newer icons carry.
+      {"PNG image", "ico", Ico16With([](File& f) {
+         const std::uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+         std::copy(std::begin(png), std::end(png), f.begin() + kImageAt);
+       }),
+       msg::kIconInvalid},
+      // The embedded bitmap damaged like a bitmap file is: in an icon every such fault
+      // is the icon's message, except compressed pixels, refused like a bitmap's.
+      {"image with no planes", "ico",
+       Ico16With([](File& f) { Put16(f, kImageAt + bmp::kBiPlanes, 0); }), msg::kIconInvalid},
+      {"image with a core header", "ico", Ico16With([](File& f) { Put32(f, kImageAt, 12); }),
+       msg::kIconInvalid},
+      {"image height 1, no room for a row", "ico",
+       Ico16With([](File& f) { Put32(f, kImageAt + bmp::kBiHeight, 1); }), msg::kIconInvalid},
+      {"image claiming 0x7FFFFFFF rows", "ico",
+       Ico16With([](File& f) { Put32(f, kImageAt + bmp::kBiHeight, 0x7FFFFFFF); }),
+       msg::kOutOfResources},
+      {"image rows cut short", "ico", Ico16With([](File& f) {
+         f.resize(kImageAt + 40 + 64 + 300);
+         Put32(f, kBytesInResAt, 40 + 64 + 300);
+       }),
+       msg::kIconInvalid},
+      {"image run-length compressed", "ico",
+       Ico16With([](File& f) { Put32(f, kImageAt + bmp::kBiCompression, bmp::kBiRle4); }),
+       msg::kOutOfResources},
+  };
+  for (const Case& c : cases) ExpectRefused(c);
+}
+
+TEST(HostileIcons, ShowTheSizeTheirDirectoryNames) {
+  // bWidth and bHeight of 0 mean 256: a 256 x 256 image is shown through its mask.
+  {
+    const Outcome out = Decode("ico", test::BuildIco(256, 256, 1));
+    ASSERT_EQ(out.message, "");
+    EXPECT_EQ(out.picture.GetKind(), Picture::Kind::Icon);
+    EXPECT_EQ(out.picture.Width(), 256);
+    EXPECT_EQ(out.picture.Height(), 256);
+    const auto argb = out.picture.RenderArgb();
+    ASSERT_EQ(argb.size(), 256u * 256u);
+    EXPECT_EQ(argb[0] >> 24, 0u);  // the builder's transparent pixel
+    EXPECT_EQ(argb[1] >> 24, 0xFFu);
+  }
+  // A zero width with a 32 x 32 image: 256 x 32 as the directory says, drawn blank.
+  {
+    File f = test::BuildIco(32, 32, 4);
+    f[kEntryAt + 0] = 0;
+    const Outcome out = Decode("ico", f);
+    ASSERT_EQ(out.message, "");
+    EXPECT_EQ(out.picture.Width(), 256);
+    EXPECT_EQ(out.picture.Height(), 32);
+  }
+  // An image of 2048 x 1024 pixels, all there, behind an entry that says 16 x 16: shown
+  // blank at 16 x 16 without decoding two million pixels and their mask.
+  {
+    File f = test::BuildIco(2048, 1024, 1);
+    f[kEntryAt + 0] = 16;
+    f[kEntryAt + 1] = 16;
+    const Outcome out = Decode("ico", f);
+    ASSERT_EQ(out.message, "");
+    EXPECT_EQ(out.picture.Width(), 16);
+    EXPECT_EQ(out.picture.Height(), 16);
+    EXPECT_LE(out.largestAllocation, kRefusalAllocationBound);
+  }
+}
+
+TEST(HostileMetafiles, AreRefusedWithTheirMessage) {
+  const File wmf = test::BuildPlaceableWmf(0, 0, 1440, 720, 1440);
+  const File emf = test::BuildEmf(0, 0, 63, 31);
+  auto wmfWith = [&](auto change) {
+    File f = wmf;
+    change(f);
+    return f;
+  };
+  auto emfWith = [&](auto change) {
+    File f = emf;
+    change(f);
+    return f;
+  };
+  const Case cases[] = {
+      // The placeable key is wrong, or the file ends before its headers do.
+      {"wmf key wrong", "wmf", wmfWith([](File& f) { f[0] ^= 1; }), msg::kMetafileInvalid},
+      {"wmf without placeable header", "wmf", File(wmf.begin() + 22, wmf.end()),
+       msg::kMetafileInvalid},
+      {"wmf cut inside the placeable header", "wmf", wmfWith([](File& f) { f.resize(12); }),
+       msg::kMetafileInvalid},
+      {"wmf cut inside the METAHEADER", "wmf", wmfWith([](File& f) { f.pop_back(); }),
+       msg::kMetafileInvalid},
+      // The checksum no longer matches, or the frame cannot be measured.
+      {"wmf checksum wrong", "wmf", wmfWith([](File& f) { f[20] ^= 0x40; }), msg::kMetafileInvalid},
+      {"wmf zero units an inch", "wmf", test::BuildPlaceableWmf(0, 0, 1440, 720, 0),
+       msg::kMetafileInvalid},
+      {"wmf empty frame", "wmf", test::BuildPlaceableWmf(100, 0, 100, 720, 1440),
+       msg::kMetafileInvalid},
+      {"wmf frame no screen could show", "wmf", test::BuildPlaceableWmf(-32768, 0, 32767, 10, 1),
+       msg::kMetafileInvalid},
+      // Each side within bounds, but 400 million pixels: the view would need gigabytes.
+      {"wmf frame of 20000 x 20000 pixels", "wmf", test::BuildPlaceableWmf(0, 0, 20000, 20000, 96),
+       msg::kMetafileInvalid},
+      // The record type or the signature is wrong, or the header is cut or overstated.
+      {"emf record type 2", "emf", emfWith([](File& f) { Put32(f, 0, 2); }), msg::kMetafileInvalid},
+      {"emf signature wrong", "emf", emfWith([](File& f) { f[40] = 'X'; }), msg::kMetafileInvalid},
+      {"emf cut short", "emf", emfWith([](File& f) { f.pop_back(); }), msg::kMetafileInvalid},
+      {"emf empty", "emf", File{}, msg::kMetafileInvalid},
+      {"emf header longer than the file", "emf", emfWith([](File& f) { Put32(f, 4, 89); }),
+       msg::kMetafileInvalid},
+      {"emf header shorter than its fields", "emf", emfWith([](File& f) { Put32(f, 4, 87); }),
+       msg::kMetafileInvalid},
+      {"emf length past the end", "emf", emfWith([](File& f) { Put32(f, 48, 0xFFFFFFFF); }),
+       msg::kMetafileInvalid},
+      // Bounds that are inverted, or span the whole 32-bit range.
+      {"emf bounds inverted", "emf", test::BuildEmf(63, 0, 0, 31), msg::kMetafileInvalid},
+      {"emf bounds of 30000 x 30000 pixels", "emf", test::BuildEmf(0, 0, 29999, 29999),
+       msg::kMetafileInvalid},
+      {"emf bounds INT32_MIN to INT32_MAX", "emf",
+       test::BuildEmf(INT_MIN, INT_MIN, INT_MAX, INT_MAX), msg::kMetafileInvalid},
+  };
+  for (const Case& c : cases) ExpectRefused(c);
+}
+
+}  // namespace
+}  // namespace gw
