@@ -3,25 +3,20 @@
 #include <string>
 
 #include "core/icon_core.h"
+#include "core/window_layout.h"
 
 namespace gw {
 
-// The window points as plain fields, with the main window's start-up geometry: for the
+// The window points as plain fields, with the main window's start-up layout: for the
 // converter, the tests, the fuzz targets and the benchmarks.
 class HeadlessWindow : public IconCore {
  public:
-  // The main window's layout: preview 45 x 45 at (8, 16) in a 65 x 65 swatch, view 266.
-  static constexpr int kPreviewStartWidth = 45, kPreviewStartHeight = 45;
-  static constexpr int kPreviewStartLeft = 8, kPreviewStartTop = 16;
-  static constexpr int kSwatchSize = 65;
-  static constexpr int kViewSize = 266;
-
   Picture image1;
-  int image1Width = kPreviewStartWidth, image1Height = kPreviewStartHeight;
-  int image1Left = kPreviewStartLeft, image1Top = kPreviewStartTop;
+  int image1Width = layout::kPreviewStartSize, image1Height = layout::kPreviewStartSize;
+  int image1Left = layout::kPreviewStartLeft, image1Top = layout::kPreviewStartTop;
   TColor panel2Color = clBlack;
   Picture image2;
-  int image2Width = kViewSize, image2Height = kViewSize;
+  int image2Width = layout::kViewSize, image2Height = layout::kViewSize;
   bool image2Visible = true;
   int image2Redraws = 0;   // redraw requests, for the tests and benchmarks
   int image2Rebuilds = 0;  // working copies replaced
@@ -36,8 +31,8 @@ class HeadlessWindow : public IconCore {
     image1Left = left;
     image1Top = top;
   }
-  int Panel2Width() const override { return kSwatchSize; }
-  int Panel2Height() const override { return kSwatchSize; }
+  int Panel2Width() const override { return layout::kSwatchSize; }
+  int Panel2Height() const override { return layout::kSwatchSize; }
   TColor Panel2Color() const override { return panel2Color; }
   void SetPanel2Color(TColor color) override { panel2Color = color; }
   Picture& Image2Picture() override { return image2; }

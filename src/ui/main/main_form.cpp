@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
+#include "core/window_layout.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/picture_file.h"
@@ -20,10 +21,10 @@ namespace {
 
 constexpr int kPanel1Size = 280;
 constexpr int kPanel1Bevel = 1, kPanel1Border = 5;
-constexpr int kPanel2Left = 288, kPanel2Size = 65;
+// The view fills Panel1 inside its two bevels and its border.
+static_assert(kPanel1Size - 2 * (2 * kPanel1Bevel + kPanel1Border) == layout::kViewSize);
+constexpr int kPanel2Left = 288;
 constexpr int kPanel2Bevel = 1;
-// The preview's place before the first picture is loaded into it.
-constexpr int kImage1Left = 8, kImage1Top = 16, kImage1Size = 45;
 constexpr int kFontPixelHeight = 11;
 
 // Confirming a file in a file dialog makes its folder the current directory; the icon
@@ -111,11 +112,12 @@ void TForm1::BuildControls() {
   const QString hint = QString::fromUtf8(msg::kSwatchHint);
   Panel2 =
       new BevelPanel(client, BevelPanel::Bevel::Lowered, BevelPanel::Bevel::None, kPanel2Bevel, 0);
-  Panel2->setGeometry(kPanel2Left, 0, kPanel2Size, kPanel2Size);
+  Panel2->setGeometry(kPanel2Left, 0, layout::kSwatchSize, layout::kSwatchSize);
   Panel2->setToolTip(hint);
   Panel2->OnClick = [this] { Dispatch([this] { Panel2Click(); }); };
   Image1 = new ImageControl(Panel2, ImageControl::Sizing::AutoSize);
-  Image1->setGeometry(kImage1Left, kImage1Top, kImage1Size, kImage1Size);
+  Image1->setGeometry(layout::kPreviewStartLeft, layout::kPreviewStartTop,
+                      layout::kPreviewStartSize, layout::kPreviewStartSize);
   Image1->setToolTip(hint);
   Image1->OnClick = [this] { Dispatch([this] { Image1Click(); }); };
 
