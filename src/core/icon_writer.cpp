@@ -1,14 +1,13 @@
-#include <sys/stat.h>
-
-#include <climits>
-#include <cstdlib>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/icon_core.h"
 #include "core/icon_layout.h"
 #include "platform/bmp_codec.h"
 #include "platform/byte_order.h"
 #include "platform/errors.h"
+#include "platform/file_replace.h"
 #include "platform/messages.h"
 #include "platform/picture_file.h"
 #include "platform/record_file.h"
@@ -88,20 +87,6 @@ struct RemoveOnFailure {
   }
 };
 
-// The file that receives the icon: a link is followed to the file it names, so that the
-// icon replaces that file and not the link.
-std::string ResolveTarget(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-      std::string resolved = real;
-      std::free(real);
-      return resolved;
-    }
-  }
-  return path;
-}
-
 struct WorkBuffers {
   std::array<std::uint8_t, icon::kTableBufferSize> table{};
   std::array<std::uint8_t, icon::kPixelBufferSize> pixels{};
@@ -140,39 +125,13 @@ void IconCore::DoSaveIcon(const std::string& path) {
   }
   PackAndMask(Mask, v, buffers.mask);
 
-  // The icon is written beside the target and moved over it only once complete, so a
-  // failure leaves any file already there as it was and no partial file anywhere.
-  const std::string target = ResolveTarget(path);
-  struct stat existing {};
-  const bool replacing = ::stat(target.c_str(), &existing) == 0;
-  if (replacing && (S_ISDIR(existing.st_mode) || (existing.st_mode & 0222) == 0))
-    throw InOutError(io::kFileAccessDenied);
-
-  RecordFile out;
-  RemoveOnFailure removePartial;
-  for (int n = 0; !out.IsOpen(); ++n) {
-    const std::string name = target + ".new" + (n == 0 ? std::string() : std::to_string(n));
-    if (RecordFile::CreateExclusive(name, 1, out))
-      removePartial.path = name;
-    else if (n == kTempNameTries)
-      throw InOutError(io::kFileAccessDenied);
-  }
+  std::vector<std::uint8_t> icon(v.fileSize);
   const auto header = IconHeader(v);
-  out.Write(header);
-  out.Seek(static_cast<std::int64_t>(v.tableAt));
-  out.Write(std::span(buffers.table).first(v.tableBytes));
-  out.Seek(static_cast<std::int64_t>(v.pixelsAt));
-  out.Write(std::span(buffers.pixels).first(v.pixelBytes));
-  out.Seek(static_cast<std::int64_t>(v.maskAt));
-  out.Write(std::span(buffers.mask).first(v.maskBytes));
-  // Only an icon that takes an existing file's place must be on disk before the rename, or
-  // a crash in between could leave an empty file where the old one was. A new icon puts
-  // nothing at risk, and the sync would cost more than all the rest of the save.
-  if (replacing) out.Sync();
-  out.Close();
-  if (replacing) ::chmod(removePartial.path.c_str(), existing.st_mode & 07777);
-  RecordFile::Rename(removePartial.path, target);
-  removePartial.armed = false;
+  std::copy(header.begin(), header.end(), icon.begin());
+  std::copy_n(buffers.table.begin(), v.tableBytes, icon.begin() + v.tableAt);
+  std::copy_n(buffers.pixels.begin(), v.pixelBytes, icon.begin() + v.pixelsAt);
+  std::copy_n(buffers.mask.begin(), v.maskBytes, icon.begin() + v.maskAt);
+  ReplaceFileWith(path, icon);
 }
 
 }  // namespace gw
