@@ -27,12 +27,24 @@ struct RemoveOnFailure {
   }
 };
 
+// The absolute form of a name. Wine's ReplaceFileW puts the old file aside in the folder
+// that the name itself spells out, and a bare name spells none.
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  const DWORD length = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return path;
+  full.resize(length);
+  return full;
+}
+
 }  // namespace
 
 void ReplaceFileWith(const std::string& path, std::span<const std::uint8_t> bytes) {
   // The bytes are written beside the target and moved over it only once complete, so a
   // failure leaves any file already there as it was and no partial file anywhere.
-  const std::wstring target = WidePath(path);
+  const std::wstring target = FullPath(WidePath(path));
   const unsigned long attributes = Files().Attributes(target.c_str());
   const bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
   // ReplaceFileW would refuse a read-only file too, but only after the side file is made.
@@ -57,7 +69,7 @@ void ReplaceFileWith(const std::string& path, std::span<const std::uint8_t> byte
     if (replacing) out.Sync();
     out.Close();
   }
-  const std::wstring side = WidePath(removePartial.path);
+  const std::wstring side = FullPath(WidePath(removePartial.path));
   // ReplaceFileW keeps the old file's attributes, security and creation time; a rename
   // would give the icon those of the side file. With no file there it has nothing to keep.
   const bool moved =
