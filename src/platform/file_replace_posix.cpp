@@ -14,20 +14,6 @@ namespace {
 // How many other side-file names are tried when the first is taken.
 constexpr int kSideNameTries = 100;
 
-// Removes a file on the way out of a failure; the failure itself is what gets reported.
-struct RemoveOnFailure {
-  std::string path;
-  bool armed = true;
-  ~RemoveOnFailure() {
-    if (armed && !path.empty()) {
-      try {
-        RecordFile::Erase(path);
-      } catch (const InOutError&) {
-      }
-    }
-  }
-};
-
 // The file that receives the bytes: a link is followed to the file it names, so that the
 // bytes replace that file and not the link.
 std::string ResolveTarget(const std::string& path) {
