@@ -30,6 +30,9 @@ inline constexpr std::size_t kBitFieldMasks = 40;   // 3 x 4 bytes: red, green, 
 inline constexpr std::size_t kBcWidth = 4, kBcHeight = 6, kBcPlanes = 8, kBcBitCount = 10;
 inline constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitFields = 3, kBiJpeg = 4,
                                kBiPng = 5, kBiAlphaBitFields = 6;
+// The escapes of a run-length stream (BI_RLE8, BI_RLE4): a 0 count byte, then one of these
+// (any other value is the length of an absolute run).
+inline constexpr std::uint8_t kRleEscape = 0, kRleEndOfLine = 0, kRleEndOfBitmap = 1, kRleDelta = 2;
 
 // Pixel rows are padded to whole 32-bit words.
 constexpr std::uint64_t RowStride(std::uint64_t width, unsigned bitCount) {
@@ -42,7 +45,8 @@ inline constexpr std::int64_t kMaxDimension = 32767;
 inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 24;
 }  // namespace bmp
 
-// Decodes a whole .bmp file. An empty file is an empty picture.
+// Decodes a whole .bmp file, uncompressed or run-length encoded (RLE8 at 8 bits, RLE4 at
+// 4 bits, bottom-up rows only). An empty file is an empty picture.
 Picture DecodeBmp(Bytes file);
 
 // The size of an icon's image after every check DecodeIconDib makes short of decoding the
