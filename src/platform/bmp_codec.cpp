@@ -308,6 +308,10 @@ Picture ReadRunLength(Bytes dib, const DibLayout& l, std::uint64_t pixels) {
   if (pixels >= dib.size()) Fail(msg::kStreamReadError);
   Bytes stream = dib.subspan(static_cast<std::size_t>(pixels));
   if (l.sizeImage != 0 && l.sizeImage < stream.size()) stream = stream.first(l.sizeImage);
+  const std::int64_t pixelCount = l.width * l.height;
+  if (pixelCount > kRleFreePixels &&
+      pixelCount / kRlePixelsPerByte > static_cast<std::int64_t>(stream.size()))
+    Fail(msg::kOutOfResources);
   WalkRunLength<false>(stream, l, nullptr);
   Picture picture = Picture::Bitmap(static_cast<int>(l.width), static_cast<int>(l.height),
                                     static_cast<int>(l.bitCount), ReadColorTable(dib, l));

@@ -43,6 +43,13 @@ constexpr std::uint64_t RowStride(std::uint64_t width, unsigned bitCount) {
 // refuses them before allocating anything, as the system refuses a bitmap it cannot hold.
 inline constexpr std::int64_t kMaxDimension = 32767;
 inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 24;
+// A run-length stream paints at most 255 pixels with one two-byte code, but its ends of
+// line, deltas and end of bitmap leave any number unwritten: a few bytes may claim the
+// largest picture. Beyond a picture of kRleFreePixels, a stream must hold a byte for every
+// kRlePixelsPerByte pixels (twice what runs of 255 reach), so that what the decoder takes
+// stays in proportion to the file, as it does for uncompressed rows.
+inline constexpr std::int64_t kRleFreePixels = std::int64_t{1} << 20;
+inline constexpr std::int64_t kRlePixelsPerByte = 256;
 }  // namespace bmp
 
 // Decodes a whole .bmp file, uncompressed or run-length encoded (RLE8 at 8 bits, RLE4 at

@@ -235,6 +235,18 @@ TEST(BmpRunLength, DecodesEveryEscape) {
          std::fill(row.begin() + 255, row.end(), 2);
          return row;
        }()}},
+      // Up to 2^20 pixels a stream may be as short as it likes; beyond, a byte for every
+      // 256 pixels.
+      {"RLE8 1024 x 1024 from an end of bitmap alone",
+       RleSpec(8, 1024, 1024, rle::EndOfBitmap()), Rows(1024, std::vector<int>(1024, 0))},
+      {"RLE4 2048 x 1024 from 8192 bytes of empty deltas",
+       RleSpec(4, 2048, 1024,
+               [] {
+                 rle::Stream s;
+                 for (int i = 0; i < 2048; ++i) s = rle::Join({s, rle::Delta(0, 0)});
+                 return s;
+               }()),
+       Rows(1024, std::vector<int>(2048, 0))},
       {"RLE8 in a 124-byte header",
        [] {
          BmpSpec s = RleSpec(8, 2, 1, rle::Join({rle::Run(2, 9), rle::EndOfBitmap()}));

@@ -282,16 +282,30 @@ TEST(HostileBitmaps, AreRefusedWithTheirMessageBeforeAnythingIsAllocated) {
        msg::kBitmapInvalid},
       {"RLE4 delta past the top", "bmp", Rle16({rle::Delta(5, 33)}), msg::kBitmapInvalid},
       {"RLE8 delta past the row", "bmp", Rle256({rle::Run(40, 1), rle::Delta(9, 0)}), msg::kBitmapInvalid},
-      // 2^24 pixels claimed by a stream of 20 bytes whose deltas leave the top: refused
-      // before the 16 MiB the picture would take.
-      {"RLE8 16384 x 1024 delta past the top", "bmp", Built(Spec16With([](BmpSpec& s) {
+      // 2^20 pixels, as many as any stream may claim, and 20 bytes whose deltas leave the
+      // top: refused before the megabyte the picture would take.
+      {"RLE8 1024 x 1024 delta past the top", "bmp", Built(Spec16With([](BmpSpec& s) {
          s.bitCount = 8;
-         s.width = 16384;
-         s.height = 1024;
+         s.width = s.height = 1024;
          s.rleStream = rle::Join({rle::Delta(0, 255), rle::Delta(0, 255), rle::Delta(0, 255),
                                   rle::Delta(0, 255), rle::Delta(0, 5)});
        })),
        msg::kBitmapInvalid},
+      // 2^24 pixels claimed by a stream of 2 bytes that is nothing but an end of bitmap:
+      // valid, but 16 MiB for 2 bytes is more than any file of this size may take.
+      {"RLE8 4096 x 4096 claimed by an end of bitmap", "bmp", Built(Spec16With([](BmpSpec& s) {
+         s.bitCount = 8;
+         s.width = s.height = 4096;
+         s.rleStream = rle::EndOfBitmap();
+       })),
+       msg::kOutOfResources},
+      {"RLE4 2048 x 1024 claimed by 8191 bytes", "bmp", Built(Spec16With([](BmpSpec& s) {
+         s.width = 2048;
+         s.height = 1024;
+         s.rleStream = rle::EndOfBitmap();
+         for (int i = 0; i < 2047; ++i) s.rleStream = rle::Join({rle::Delta(0, 0), *s.rleStream});
+       })),
+       msg::kOutOfResources},
       {"RLE8 top-down", "bmp",
        [] {
          File f = Rle256({rle::Run(48, 1), rle::EndOfBitmap()});
