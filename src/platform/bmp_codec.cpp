@@ -108,8 +108,9 @@ DibLayout ReadLayout(Bytes dib, bool iconImage, const DibMessages& m) {
   const bool runLength = compression == kBiRle8 || compression == kBiRle4;
   if ((runLength && iconImage) || compression == kBiJpeg || compression == kBiPng ||
       compression == kBiAlphaBitFields) {
-    // The pixels are there but held in a form this program cannot edit. Icons never hold
-    // run-length images (the system refuses them too), so only bitmap files decode them.
+    // The pixels are there but held in a form this program cannot edit. Run-length
+    // images are decoded in bitmap files only: icons are not written with them, and an
+    // icon's image keeps the refusal it always had.
     Fail(msg::kOutOfResources);
   }
   l.compression = compression;
@@ -227,9 +228,9 @@ Picture ReadPixels(Bytes dib, const DibLayout& l, std::size_t pixels) {
 // Pixels the stream leaves out (a delta skips them, a line or the bitmap ends early) keep
 // index 0. A run past the end of its row or above the top row, or a delta or line end that
 // leaves the picture, is no valid bitmap: rows never wrap. A stream that stops between two
-// codes without an end of bitmap keeps the rows done so far, as the system's decoder and
-// Wine's do (some writers leave the end of bitmap out after the last end of line); one cut
-// inside a code or a run is a truncated file.
+// codes without an end of bitmap keeps the rows done so far, as Pillow does and as
+// ImageMagick does while it warns (some writers leave the end of bitmap out after the last
+// end of line); one cut inside a code or a run is a truncated file.
 //
 // The walk runs twice: once to check the whole stream before the picture takes its memory,
 // as every refusal of this decoder comes before any allocation, then to store the pixels.

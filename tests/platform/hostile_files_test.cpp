@@ -483,7 +483,8 @@ TEST(HostileIcons, AreRefusedWithTheirMessageBeforeAnythingIsAllocated) {
          Put32(f, kBytesInResAt, 40 + 64 + 300);
        }),
        msg::kIconInvalid},
-      // Icons never hold run-length images; the system refuses them as it did bitmaps.
+      // Run-length images are decoded in bitmap files only; in an icon they keep the
+      // refusal they always had.
       {"image run-length compressed", "ico",
        Ico16With([](File& f) { Put32(f, kImageAt + bmp::kBiCompression, bmp::kBiRle4); }),
        msg::kOutOfResources},
