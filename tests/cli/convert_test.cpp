@@ -180,6 +180,33 @@ TEST(ConvertOutcome, AColourThePictureLacksMarksNothingAndSaysSo) {
             std::vector<std::uint8_t>(384, 0));
 }
 
+// A run-length picture of either accepted kind is accepted and saved exactly as the same
+// picture uncompressed: same table, same indices, same mask.
+TEST(ConvertOutcome, RunLengthPicturesSaveAsTheirUncompressedTwins) {
+  test::TempDir dir;
+  for (test::BmpSpec plain : {test::Bmp16(), test::Bmp256()}) {
+    SCOPED_TRACE(plain.bitCount);
+    // Blocks of one colour on the left, every pixel different on the right: encoded and
+    // absolute runs both.
+    const int entries = 1 << plain.bitCount;
+    plain.pixel = [entries](int x, int y) {
+      return static_cast<std::uint32_t>(x < 24 ? x / 12 + y / 4 : x * 5 + y) %
+             static_cast<std::uint32_t>(entries);
+    };
+    test::WriteFileBytes("plain.bmp", test::BuildBmp(plain));
+    test::WriteFileBytes("packed.bmp", test::BuildBmp(test::RunLength(plain)));
+    ASSERT_LT(test::ReadFileBytes("packed.bmp").size(), test::ReadFileBytes("plain.bmp").size());
+    for (const char* source : {"plain.bmp", "packed.bmp"}) {
+      const ProcessResult r =
+          Convert({source, std::string(source) + ".ico", "--pick", "0,0", "--toggle", "5,9"});
+      ASSERT_EQ(r.status, 0) << source << ": " << r.err;
+    }
+    const std::vector<std::uint8_t> icon = test::ReadFileBytes("plain.bmp.ico");
+    EXPECT_EQ(icon.size(), plain.bitCount == 4 ? 766u : 3774u);
+    EXPECT_EQ(test::ReadFileBytes("packed.bmp.ico"), icon);
+  }
+}
+
 // Independent readers must see the picture's size and colours, and exactly the marked
 // pixels as transparent.
 class ConvertInterop : public ::testing::Test {
