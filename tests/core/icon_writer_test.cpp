@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -279,21 +280,32 @@ TEST_F(IconWriterTest, AReplacedIconKeepsItsPermissions) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
-// A file runtime whose calls fail on demand for paths that contain a given text.
+// A file runtime whose calls fail on demand for paths that contain a given text. Opens fail
+// only when they create; the other calls fail on descriptors opened under such a path.
 class FaultyFiles : public FileApi {
  public:
-  enum class Call { Open, Write, Sync, Rename };
+  // Grow: the disk has room for writeResult more bytes beyond the file's length at its open.
+  enum class Call { Open, Write, Grow, Sync, Rename, Fchown, Fchmod, Ftruncate };
   FaultyFiles(Call call, std::string pathPart, int error, ssize_t writeResult = -1)
       : call_(call), pathPart_(std::move(pathPart)), error_(error), writeResult_(writeResult) {}
 
   int Open(const char* path, int flags, mode_t mode) override {
-    const bool match = Matches(path) && (flags & O_CREAT);
-    if (call_ == Call::Open && match) return Fail();
+    const bool match = Matches(path);
+    if (call_ == Call::Open && match && (flags & O_CREAT)) return Fail();
     const int fd = FileApi::Open(path, flags, mode);
-    if (match && fd >= 0) faulty_[fd] = true;
+    if (match && fd >= 0) {
+      faulty_[fd] = true;
+      struct stat st {};
+      if (FileApi::Fstat(fd, &st) == 0) growthLimit_[fd] = st.st_size + writeResult_;
+    }
     return fd;
   }
   ssize_t Write(int fd, const void* buf, std::size_t count) override {
+    if (call_ == Call::Grow && faulty_[fd]) {
+      const off_t room = std::max<off_t>(0, growthLimit_[fd] - FileApi::Seek(fd, 0, SEEK_CUR));
+      if (room == 0) return Fail();
+      count = std::min(count, static_cast<std::size_t>(room));
+    }
     if (call_ == Call::Write && faulty_[fd]) {
       if (writeResult_ >= 0) return FileApi::Write(fd, buf, static_cast<std::size_t>(writeResult_));
       return Fail();
@@ -310,6 +322,15 @@ class FaultyFiles : public FileApi {
   int Rename(const char* from, const char* to) override {
     return call_ == Call::Rename && Matches(from) ? Fail() : FileApi::Rename(from, to);
   }
+  int Fchown(int fd, uid_t owner, gid_t group) override {
+    return call_ == Call::Fchown && faulty_[fd] ? Fail() : FileApi::Fchown(fd, owner, group);
+  }
+  int Fchmod(int fd, mode_t mode) override {
+    return call_ == Call::Fchmod && faulty_[fd] ? Fail() : FileApi::Fchmod(fd, mode);
+  }
+  int Ftruncate(int fd, off_t length) override {
+    return call_ == Call::Ftruncate && faulty_[fd] ? Fail() : FileApi::Ftruncate(fd, length);
+  }
 
  private:
   bool Matches(const char* path) const { return std::strstr(path, pathPart_.c_str()) != nullptr; }
@@ -322,7 +343,14 @@ class FaultyFiles : public FileApi {
   int error_;
   ssize_t writeResult_;
   std::map<int, bool> faulty_;
+  std::map<int, off_t> growthLimit_;
 };
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path << ": " << std::strerror(errno);
+  return st;
+}
 
 TEST_F(IconWriterTest, AFailedSaveLeavesNothingBehindAndLosesNothing) {
   using Call = FaultyFiles::Call;
@@ -338,7 +366,7 @@ TEST_F(IconWriterTest, AFailedSaveLeavesNothingBehindAndLosesNothing) {
       {"temporary copy refused", Call::Open, ".tmp", EACCES, -1, "Cannot create file p.bmp.tmp"},
       {"temporary copy cut short", Call::Write, ".tmp", ENOSPC, -1, msg::kStreamWriteError},
       {"temporary copy stores nothing", Call::Write, ".tmp", 0, 0, msg::kStreamWriteError},
-      {"icon refused", Call::Open, ".ico.new", EACCES, -1, msg::kFileAccessDenied},
+      {"no room for the icon's new name", Call::Open, ".ico.new", ENOSPC, -1, msg::kDiskFull},
       {"icon on a full disk", Call::Write, ".ico.new", ENOSPC, -1, msg::kDiskFull},
       {"icon stores nothing", Call::Write, ".ico.new", 0, 0, msg::kDiskFull},
       {"icon refused by the device", Call::Write, ".ico.new", EIO, -1, "I/O error 5"},
@@ -398,6 +426,98 @@ TEST_F(IconWriterTest, TargetsThatCannotBeWritten) {
   }
   EXPECT_EQ(test::ReadFileBytes(dir.File("ro.ico")), old);
   EXPECT_TRUE(std::filesystem::is_empty(dir.File("folder.ico")));
+}
+
+// Where the icon cannot go beside the old file and be moved over it without changing what
+// others see, it is written over the old file itself: the same file, now with the new bytes
+// and its own length, its mode as it was.
+TEST_F(IconWriterTest, AnIconThatANewFileCannotReplaceIsWrittenInPlace) {
+  using Call = FaultyFiles::Call;
+  struct Case {
+    const char* what;
+    Call call;
+    int error;
+  } cases[] = {
+      {"the folder takes no new file", Call::Open, EACCES},
+      {"the owner cannot be handed on", Call::Fchown, EPERM},
+      {"the mode cannot be handed on", Call::Fchmod, EPERM},
+  };
+  Load(test::Bmp16());
+  window.MarkMatchingCells(0, 0);
+  const Bytes expected = Save("reference.ico");
+  std::filesystem::remove(dir.File("reference.ico"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::WriteFileBytes(dir.File("out.ico"), Bytes(10000, 0xAB));
+    ASSERT_EQ(::chmod(dir.File("out.ico").c_str(), 0604), 0);
+    const struct stat before = StatOf(dir.File("out.ico"));
+    {
+      FaultyFiles files(c.call, ".ico.new", c.error);
+      ScopedFileApi seam(files);
+      window.SaveIcon(dir.File("out.ico"));
+    }
+    const struct stat after = StatOf(dir.File("out.ico"));
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the old file was replaced, not written over";
+    EXPECT_EQ(after.st_mode & 07777, 0604u);
+    EXPECT_EQ(test::ReadFileBytes(dir.File("out.ico")), expected);
+    EXPECT_EQ(dir.Listing(), "out.ico p.bmp");
+  }
+
+  // With no old file to write over, the folder's refusal is the save's.
+  std::filesystem::remove(dir.File("out.ico"));
+  FaultyFiles files(Call::Open, ".ico.new", EACCES);
+  ScopedFileApi seam(files);
+  try {
+    window.SaveIcon(dir.File("out.ico"));
+    ADD_FAILURE() << "the save succeeded";
+  } catch (const GlyphError& e) {
+    EXPECT_EQ(std::string(e.what()), msg::kFileAccessDenied);
+  }
+  EXPECT_EQ(dir.Listing(), "p.bmp");
+}
+
+// A file with a second name is written in place. Failures there are the system's; growth
+// comes first, so a disk that has no room for it leaves the old bytes as they were.
+TEST_F(IconWriterTest, FailuresWritingInPlaceAreReported) {
+  using Call = FaultyFiles::Call;
+  struct Case {
+    const char* what;
+    Call call;
+    int error;
+    ssize_t room;
+    std::string message;
+    bool oldKept;
+  } cases[] = {
+      {"no room to grow", Call::Grow, ENOSPC, 0, msg::kDiskFull, true},
+      {"room for part of the growth", Call::Grow, ENOSPC, 100, msg::kDiskFull, true},
+      {"the device refuses the write", Call::Write, EIO, -1, "I/O error 5", true},
+      {"the file cannot be cut to length", Call::Ftruncate, EIO, -1, "I/O error 5", false},
+      {"the file cannot be flushed", Call::Sync, EIO, -1, "I/O error 5", false},
+  };
+  const Bytes old = {'o', 'l', 'd', ' ', 'i', 'c', 'o', 'n'};  // shorter than any icon
+  Load(test::Bmp16());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::WriteFileBytes(dir.File("out.ico"), old);
+    std::filesystem::create_hard_link(dir.File("out.ico"), dir.File("second.ico"));
+    {
+      FaultyFiles files(c.call, "out.ico", c.error, c.room);
+      ScopedFileApi seam(files);
+      try {
+        window.SaveIcon(dir.File("out.ico"));
+        ADD_FAILURE() << "the save succeeded";
+      } catch (const GlyphError& e) {
+        EXPECT_EQ(std::string(e.what()), c.message);
+      }
+    }
+    EXPECT_EQ(dir.Listing(), "out.ico p.bmp second.ico");
+    EXPECT_EQ(StatOf(dir.File("out.ico")).st_ino, StatOf(dir.File("second.ico")).st_ino);
+    if (c.oldKept) {
+      EXPECT_EQ(test::ReadFileBytes(dir.File("out.ico")), old);
+    }
+    std::filesystem::remove(dir.File("out.ico"));
+    std::filesystem::remove(dir.File("second.ico"));
+  }
 }
 
 }  // namespace
