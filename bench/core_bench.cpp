@@ -1,5 +1,5 @@
-// The icon core's operations on both kinds of picture, through the same headless window
-// the converter uses. Every file operation runs in a scratch folder of its own.
+// The icon core's operations on both kinds of picture, through the same core and view
+// the converter drives. Every file operation runs in a scratch folder of its own.
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +10,8 @@
 #include <system_error>
 #include <vector>
 
-#include "core/headless_window.h"
+#include "core/icon_core.h"
+#include "core/icon_view.h"
 #include "platform/picture.h"
 #include "sample_bmp.h"
 
@@ -22,13 +23,17 @@ std::string SamplePath(Kind kind) {
   return kind == Kind::Icon16 ? "sample32.bmp" : "sample48.bmp";
 }
 
-// A window with the sample loaded and accepted, as after "Open BMP".
-gw::HeadlessWindow LoadedWindow(benchmark::State& state, Kind kind) {
-  gw::HeadlessWindow w;
+// The core with a view that counts what it is told, as the converter drives it.
+class BenchCore : public gw::RecordingView, public gw::IconCore {
+ public:
+  BenchCore() : IconCore(static_cast<gw::RecordingView&>(*this)) {}
+};
+
+// The sample loaded and accepted, as after "Open BMP".
+void Load(benchmark::State& state, BenchCore& w, Kind kind) {
   w.StartEditing();
   w.DoLoadBMP(SamplePath(kind));
   if (!w.PictureValid) state.SkipWithError("the sample picture was not accepted");
-  return w;
 }
 
 int CellCount(Kind kind) {
@@ -36,13 +41,13 @@ int CellCount(Kind kind) {
   return size * size;
 }
 
-void MarkEveryCell(gw::HeadlessWindow& w) {
-  for (int x = 0; x < w.Image1Width(); ++x)
-    for (int y = 0; y < w.Image1Height(); ++y) w.Mask[x][y] = 1;
+void MarkEveryCell(BenchCore& w) {
+  for (int x = 0; x < w.Source().Width(); ++x)
+    for (int y = 0; y < w.Source().Height(); ++y) w.Mask[x][y] = 1;
 }
 
 void BM_DoLoadBMP(benchmark::State& state, Kind kind) {
-  gw::HeadlessWindow w;
+  BenchCore w;
   w.StartEditing();
   const std::string path = SamplePath(kind);
   for (auto _ : state) {
@@ -53,14 +58,15 @@ void BM_DoLoadBMP(benchmark::State& state, Kind kind) {
 }
 
 void BM_RefreshImage(benchmark::State& state, Kind kind, bool fullMask) {
-  gw::HeadlessWindow w = LoadedWindow(state, kind);
+  BenchCore w;
+  Load(state, w, kind);
   if (fullMask) MarkEveryCell(w);
   for (auto _ : state) {
     w.RefreshImage();
-    benchmark::DoNotOptimize(w.image2);
+    benchmark::DoNotOptimize(w.WorkingCopy());
   }
   // A full mask must have reached the working copy, or the loop measured nothing.
-  if (fullMask && w.image2.Pixel(0, 0) != w.image2.Pixel(1, 1))
+  if (fullMask && w.WorkingCopy().Pixel(0, 0) != w.WorkingCopy().Pixel(1, 1))
     state.SkipWithError("the rebuild left the transparent cells as they were");
   state.SetItemsProcessed(state.iterations() * CellCount(kind));
 }
@@ -68,14 +74,15 @@ void BM_RefreshImage(benchmark::State& state, Kind kind, bool fullMask) {
 // Marks every other cell, like a checkerboard, so that a walk through the cells in order
 // alternates writing the background colour with writing the cells' own colours back: the
 // hardest order for any memory of the last colour written.
-void MarkCheckerboard(gw::HeadlessWindow& w) {
-  for (int x = 0; x < w.Image1Width(); ++x)
-    for (int y = 0; y < w.Image1Height(); ++y)
+void MarkCheckerboard(BenchCore& w) {
+  for (int x = 0; x < w.Source().Width(); ++x)
+    for (int y = 0; y < w.Source().Height(); ++y)
       if ((x + y) % 2) w.ToggleCell(x, y);
 }
 
 void BM_ToggleCell(benchmark::State& state, Kind kind) {
-  gw::HeadlessWindow w = LoadedWindow(state, kind);
+  BenchCore w;
+  Load(state, w, kind);
   MarkCheckerboard(w);
   const int size = gw::bench::Describe(kind).size;
   int x = 0, y = 0;
@@ -86,12 +93,13 @@ void BM_ToggleCell(benchmark::State& state, Kind kind) {
       if (++y == size) y = 0;
     }
   }
-  if (w.image2Redraws == 0) state.SkipWithError("no toggle asked for a redraw");
+  if (w.cellChanges == 0) state.SkipWithError("no toggle asked for a redraw");
   state.SetItemsProcessed(state.iterations());
 }
 
 void BM_MarkMatchingCells(benchmark::State& state, Kind kind) {
-  gw::HeadlessWindow w = LoadedWindow(state, kind);
+  BenchCore w;
+  Load(state, w, kind);
   for (auto _ : state) {
     w.MarkMatchingCells(0, 0);
     benchmark::ClobberMemory();
@@ -104,8 +112,9 @@ void BM_MarkMatchingCells(benchmark::State& state, Kind kind) {
 // either a colour of the table (found through the table's colour hash) or a colour between
 // entries (a search of the whole table).
 void BM_NearestColourWrite(benchmark::State& state, Kind kind, bool inTable) {
-  gw::HeadlessWindow w = LoadedWindow(state, kind);
-  gw::Picture& picture = w.image2;
+  BenchCore w;
+  Load(state, w, kind);
+  gw::Picture picture = w.WorkingCopy();
   std::vector<gw::TColor> colors;
   for (gw::TColor c : picture.ColorTable())
     colors.push_back(inTable ? c : (c ^ 0x030303));  // a step off in each channel
@@ -122,7 +131,8 @@ void BM_NearestColourWrite(benchmark::State& state, Kind kind, bool inTable) {
 // Saving over the icon of the previous round, which the writer first makes durable, or
 // saving a new file each round (the old one is removed outside the timing).
 void BM_DoSaveIcon(benchmark::State& state, Kind kind, bool replacing) {
-  gw::HeadlessWindow w = LoadedWindow(state, kind);
+  BenchCore w;
+  Load(state, w, kind);
   w.MarkMatchingCells(0, 0);
   w.RefreshImage();
   for (auto _ : state) {
@@ -140,9 +150,9 @@ void BM_DoSaveIcon(benchmark::State& state, Kind kind, bool replacing) {
 // The points of a stroke: the middle of each cell in turn, along the rows, so every move
 // enters a new cell and toggles it; on a checkerboard the toggles alternate.
 constexpr int kStrokeMoves = 100;
-std::vector<gw::IconCore::Cell> StrokePoints(const gw::HeadlessWindow& w, int count) {
-  const int cells = w.Image1Width();
-  const int view = w.Image2Width();
+std::vector<gw::IconCore::Cell> StrokePoints(const BenchCore& w, int count) {
+  const int cells = w.Source().Width();
+  const int view = w.ViewWidth();
   std::vector<gw::IconCore::Cell> points;
   for (int i = 0; i < count; ++i) {
     const int cx = i % cells, cy = (i / cells) % cells;
@@ -155,23 +165,25 @@ std::vector<gw::IconCore::Cell> StrokePoints(const gw::HeadlessWindow& w, int co
 // so no rebuild falls inside the loop. The points wrap round, so the first move of each
 // round enters a new cell too.
 void BM_StrokeMove(benchmark::State& state, Kind kind) {
-  gw::HeadlessWindow w = LoadedWindow(state, kind);
+  BenchCore w;
+  Load(state, w, kind);
   MarkCheckerboard(w);
   w.EnterPaintReady();
   const auto points = StrokePoints(w, kStrokeMoves);
   w.Image2MouseDown(points.back().x, points.back().y);
-  const int rebuilds = w.image2Rebuilds, redraws = w.image2Redraws;
+  const int rebuilds = w.rebuilds, redraws = w.cellChanges;
   for (auto _ : state)
     for (const auto& p : points) w.Image2MouseMove(p.x, p.y);
   const auto moves = static_cast<double>(state.iterations()) * kStrokeMoves;
-  if (w.image2Rebuilds != rebuilds) state.SkipWithError("a move rebuilt the working copy");
-  state.counters["toggles/move"] = (w.image2Redraws - redraws) / moves;
+  if (w.rebuilds != rebuilds) state.SkipWithError("a move rebuilt the working copy");
+  state.counters["toggles/move"] = (w.cellChanges - redraws) / moves;
   state.SetItemsProcessed(static_cast<std::int64_t>(moves));
 }
 
 // A whole stroke as the window sees it: press, 100 moves, release and its rebuild.
 void BM_Stroke(benchmark::State& state, Kind kind) {
-  gw::HeadlessWindow w = LoadedWindow(state, kind);
+  BenchCore w;
+  Load(state, w, kind);
   MarkCheckerboard(w);
   w.RefreshImage();
   w.EnterPaintReady();

@@ -14,7 +14,7 @@
 
 namespace gw {
 
-std::array<std::uint8_t, icon::kHeaderSize> IconHeader(const IconVariant& v) {
+std::array<std::uint8_t, icon::kHeaderSize> IconHeader(const IconKind& v) {
   std::array<std::uint8_t, icon::kHeaderSize> h{};
   std::uint8_t* p = h.data();
   // ICONDIR
@@ -44,7 +44,7 @@ std::array<std::uint8_t, icon::kHeaderSize> IconHeader(const IconVariant& v) {
   return h;
 }
 
-void PackAndMask(const MaskGrid& mask, const IconVariant& v, std::span<std::uint8_t> out) {
+void PackAndMask(const MaskGrid& mask, const IconKind& v, std::span<std::uint8_t> out) {
   std::size_t at = 0;
   for (int y = v.size - 1; y >= 0; --y) {
     for (std::size_t b = 0; b < v.maskRowBytes; ++b) {
@@ -90,21 +90,32 @@ struct RemoveOnFailure {
 struct WorkBuffers {
   std::array<std::uint8_t, icon::kTableBufferSize> table{};
   std::array<std::uint8_t, icon::kPixelBufferSize> pixels{};
-  std::array<std::uint8_t, icon::kMaskBufferSize> mask{};
 };
 
 }  // namespace
 
+std::vector<std::uint8_t> EncodeIcon(const IconKind& k, std::span<const std::uint8_t> table,
+                                     std::span<const std::uint8_t> pixels, const MaskGrid& mask) {
+  std::vector<std::uint8_t> file(k.fileSize);
+  const auto header = IconHeader(k);
+  std::copy(header.begin(), header.end(), file.begin());
+  std::copy_n(table.begin(), k.tableBytes, file.begin() + static_cast<std::ptrdiff_t>(k.tableAt));
+  std::copy_n(pixels.begin(), k.pixelBytes, file.begin() + static_cast<std::ptrdiff_t>(k.pixelsAt));
+  PackAndMask(mask, k, std::span(file).subspan(k.maskAt, k.maskBytes));
+  return file;
+}
+
 void IconCore::DoSaveIcon(const std::string& path) {
-  const IconVariant& v = VariantFor(BitCount);
+  const IconKind& v = VariantFor(BitCount);
 
   // The saved copy has every transparent cell black. It is blacked out in a duplicate, so
   // the working copy on screen never changes, whatever fails below.
-  Picture blackedOut = Image2Picture();
+  Picture blackedOut = workingCopy_;
   const int w = CellColumns(), h = CellRows();
+  const std::uint32_t black = static_cast<std::uint32_t>(blackedOut.NearestIndex(clBlack));
   for (int x = 0; x < w; ++x)
     for (int y = 0; y < h; ++y)
-      if (Mask[x][y]) blackedOut.SetPixel(x, y, clBlack);
+      if (Mask[x][y]) blackedOut.SetRawPixel(x, y, black);
 
   const std::string tempName = CreateTempCopy(blackedOut, SourceFileName);
   WorkBuffers buffers;
@@ -123,15 +134,7 @@ void IconCore::DoSaveIcon(const std::string& path) {
     removeTemp.armed = false;
     RecordFile::Erase(tempName);
   }
-  PackAndMask(Mask, v, buffers.mask);
-
-  std::vector<std::uint8_t> icon(v.fileSize);
-  const auto header = IconHeader(v);
-  std::copy(header.begin(), header.end(), icon.begin());
-  std::copy_n(buffers.table.begin(), v.tableBytes, icon.begin() + v.tableAt);
-  std::copy_n(buffers.pixels.begin(), v.pixelBytes, icon.begin() + v.pixelsAt);
-  std::copy_n(buffers.mask.begin(), v.maskBytes, icon.begin() + v.maskAt);
-  ReplaceFileWith(path, icon);
+  ReplaceFileWith(path, EncodeIcon(v, buffers.table, buffers.pixels, Mask));
 }
 
 }  // namespace gw

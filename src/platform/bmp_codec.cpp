@@ -77,7 +77,10 @@ DibLayout ReadLayout(Bytes dib, bool iconImage, const DibMessages& m) {
     l.width = I32(dib, kBiWidth);
     const std::int32_t h = I32(dib, kBiHeight);
     if (h == std::numeric_limits<std::int32_t>::min()) Fail(m.invalid);
-    l.topDown = h < 0 && !iconImage;
+    // An icon's rows are bottom-up only, with the AND mask after them: a negative height
+    // names no layout an icon can have.
+    if (iconImage && h < 0) Fail(m.invalid);
+    l.topDown = h < 0;
     l.height = h < 0 ? -std::int64_t{h} : h;
     planes = U16(dib, kBiPlanes);
     l.bitCount = U16(dib, kBiBitCount);

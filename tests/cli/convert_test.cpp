@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/status_texts.h"
 #include "platform/messages.h"
 #include "platform/tcolor.h"
 #include "support/bmp_builder.h"

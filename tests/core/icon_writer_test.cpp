@@ -12,12 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#include "core/headless_window.h"
+#include "core/status_texts.h"
 #include "platform/errors.h"
 #include "platform/file_api.h"
 #include "platform/messages.h"
 #include "support/bmp_builder.h"
 #include "support/temp_dir.h"
+#include "support/test_core.h"
 
 namespace gw {
 namespace {
@@ -69,20 +70,20 @@ class IconWriterTest : public ::testing::Test {
     test::WriteFileBytes(dir.File(name), source);
     window.StartEditing();
     window.DoLoadBMP(dir.File(name));
-    ASSERT_TRUE(window.PictureValid) << window.statusText;
+    ASSERT_TRUE(window.PictureValid) << window.StatusText();
   }
   Bytes Save(const std::string& name = "out.ico") {
     window.SaveIcon(dir.File(name));
     return test::ReadFileBytes(dir.File(name));
   }
   void MarkAll() {
-    for (int x = 0; x < window.image1.Width(); ++x)
-      for (int y = 0; y < window.image1.Height(); ++y)
+    for (int x = 0; x < window.Source().Width(); ++x)
+      for (int y = 0; y < window.Source().Height(); ++y)
         if (!window.Mask[x][y]) window.ToggleCell(x, y);
   }
 
   test::TempDir dir;
-  HeadlessWindow window;
+  test::TestCore window;
   Bytes source;
 };
 
@@ -113,14 +114,14 @@ TEST_F(IconWriterTest, AnEmptyMaskKeepsTheSourceTableAndRowsByteForByte) {
               Slice(source, c.at.sourceTable, c.at.sourcePixels));
     EXPECT_EQ(Slice(icon, c.at.pixels, c.at.mask), Slice(source, c.at.sourcePixels, source.size()));
     EXPECT_EQ(Slice(icon, c.at.mask, c.at.size), Bytes(c.at.size - c.at.mask, 0));
-    EXPECT_EQ(window.statusText, msg::kStatusSaved);
+    EXPECT_EQ(window.StatusText(), msg::kStatusSaved);
     EXPECT_EQ(window.EditMode, EditMode::IconSaved);
     EXPECT_EQ(dir.Listing(), "out.ico p.bmp");
   }
 }
 
 TEST_F(IconWriterTest, EveryCellMarkedGivesNearestBlackPixelsAndEveryMaskBit) {
-  Load(NoBlackSpec(test::Bmp256()));
+  ASSERT_NO_FATAL_FAILURE(Load(NoBlackSpec(test::Bmp256())));
   MarkAll();
   const Bytes icon = Save();
   ASSERT_EQ(icon.size(), 3774u);
@@ -131,7 +132,7 @@ TEST_F(IconWriterTest, EveryCellMarkedGivesNearestBlackPixelsAndEveryMaskBit) {
     EXPECT_EQ(Slice(icon, at, at + 8), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0}));
   }
 
-  Load(NoBlackSpec(test::Bmp16()));
+  ASSERT_NO_FATAL_FAILURE(Load(NoBlackSpec(test::Bmp16())));
   MarkAll();
   const Bytes icon16 = Save();
   ASSERT_EQ(icon16.size(), 766u);
@@ -140,7 +141,7 @@ TEST_F(IconWriterTest, EveryCellMarkedGivesNearestBlackPixelsAndEveryMaskBit) {
 }
 
 TEST_F(IconWriterTest, BottomRowComesFirstAndBitSevenIsTheLeftmostPixel) {
-  Load(NoBlackSpec(test::Bmp16()));
+  ASSERT_NO_FATAL_FAILURE(Load(NoBlackSpec(test::Bmp16())));
   window.ToggleCell(0, 31);  // bottom row, leftmost: the first mask byte, bit 7
   window.ToggleCell(31, 0);  // top row, rightmost: the last mask byte, bit 0
   Bytes icon = Save();
@@ -153,7 +154,7 @@ TEST_F(IconWriterTest, BottomRowComesFirstAndBitSevenIsTheLeftmostPixel) {
   mask.back() = 0x01;
   EXPECT_EQ(Slice(icon, 638, 766), mask);
 
-  Load(NoBlackSpec(test::Bmp256()));
+  ASSERT_NO_FATAL_FAILURE(Load(NoBlackSpec(test::Bmp256())));
   window.ToggleCell(47, 0);
   icon = Save();
   Bytes mask256(384, 0);
@@ -164,11 +165,11 @@ TEST_F(IconWriterTest, BottomRowComesFirstAndBitSevenIsTheLeftmostPixel) {
 }
 
 TEST_F(IconWriterTest, TheBackgroundColourNeverReachesTheFile) {
-  Load(test::Bmp256());
+  ASSERT_NO_FATAL_FAILURE(Load(test::Bmp256()));
   window.MarkMatchingCells(3, 4);
   window.ApplyBackgroundColor(RGB(200, 30, 90));
   const Bytes first = Save("a.ico");
-  const Picture shown = window.image2;
+  const Picture shown = window.WorkingCopy();
   window.ApplyBackgroundColor(RGB(0, 255, 0));
   const Bytes second = Save("b.ico");
   EXPECT_EQ(first, second);
@@ -176,7 +177,8 @@ TEST_F(IconWriterTest, TheBackgroundColourNeverReachesTheFile) {
   // The save blacks out a copy: the working copy on screen keeps its colours.
   Save("c.ico");
   for (int x = 0; x < 48; ++x)
-    for (int y = 0; y < 48; ++y) ASSERT_EQ(window.image2.RawPixel(x, y), shown.RawPixel(x, y));
+    for (int y = 0; y < 48; ++y)
+      ASSERT_EQ(window.WorkingCopy().RawPixel(x, y), shown.RawPixel(x, y));
 }
 
 // Sources laid out otherwise than the plain 40-byte header with a full table: the rows
@@ -202,7 +204,7 @@ TEST_F(IconWriterTest, SourcesWithOtherLayoutsSaveTheirOwnPixels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.spec.headerSize));
     ASSERT_NO_FATAL_FAILURE(Load(c.spec));
-    const Picture loaded = window.image1;
+    const Picture loaded = window.Source();
     const Bytes icon = Save();
     const bool four = c.spec.bitCount == 4;
     ASSERT_EQ(icon.size(), four ? 766u : 3774u);
@@ -223,14 +225,14 @@ TEST_F(IconWriterTest, AShortColourTableIsPaddedWithBlack) {
   test::BmpSpec spec = test::Bmp16();
   spec.clrUsed = 5;
   spec.pixel = [](int x, int y) { return static_cast<std::uint32_t>((x + y) % 5); };
-  Load(spec);
+  ASSERT_NO_FATAL_FAILURE(Load(spec));
   const Bytes icon = Save();
   EXPECT_EQ(Slice(icon, 62, 62 + 20), Slice(source, 54, 54 + 20));
   EXPECT_EQ(Slice(icon, 82, 126), Bytes(44, 0));
 }
 
 TEST_F(IconWriterTest, TheSourceIsNotReadAgainWhenSaving) {
-  Load(test::Bmp16());
+  ASSERT_NO_FATAL_FAILURE(Load(test::Bmp16()));
   std::filesystem::remove(dir.File("p.bmp"));
   const Bytes icon = Save();
   EXPECT_EQ(Slice(icon, 126, 638), Slice(source, 118, source.size()));
@@ -238,7 +240,7 @@ TEST_F(IconWriterTest, TheSourceIsNotReadAgainWhenSaving) {
 }
 
 TEST_F(IconWriterTest, NamesAlreadyTakenByTheTemporaryCopyAreLeftAlone) {
-  Load(test::Bmp16());
+  ASSERT_NO_FATAL_FAILURE(Load(test::Bmp16()));
   const Bytes keep = {'k', 'e', 'e', 'p'};
   test::WriteFileBytes(dir.File("p.bmp.tmp"), keep);
   test::WriteFileBytes(dir.File("elsewhere"), keep);
@@ -254,12 +256,12 @@ TEST_F(IconWriterTest, NamesAlreadyTakenByTheTemporaryCopyAreLeftAlone) {
 
 TEST_F(IconWriterTest, IconPathsThatNameOtherFilesOfTheSave) {
   // The temporary copy's own name: it is gone before the icon is made.
-  Load(test::Bmp16());
+  ASSERT_NO_FATAL_FAILURE(Load(test::Bmp16()));
   EXPECT_EQ(Save("p.bmp.tmp").size(), 766u);
   EXPECT_EQ(dir.Listing(), "p.bmp p.bmp.tmp");
 
   // The source itself is replaced by its icon.
-  Load(test::Bmp256(), "q.bmp");
+  ASSERT_NO_FATAL_FAILURE(Load(test::Bmp256(), "q.bmp"));
   EXPECT_EQ(Save("q.bmp").size(), 3774u);
 
   // A longer old file is replaced whole, and a link keeps pointing at the new icon.
@@ -271,7 +273,7 @@ TEST_F(IconWriterTest, IconPathsThatNameOtherFilesOfTheSave) {
 }
 
 TEST_F(IconWriterTest, AReplacedIconKeepsItsPermissions) {
-  Load(test::Bmp16());
+  ASSERT_NO_FATAL_FAILURE(Load(test::Bmp16()));
   test::WriteFileBytes(dir.File("out.ico"), Bytes(5, 1));
   ASSERT_EQ(::chmod(dir.File("out.ico").c_str(), 0640), 0);
   Save();
@@ -376,10 +378,10 @@ TEST_F(IconWriterTest, AFailedSaveLeavesNothingBehindAndLosesNothing) {
   const Bytes old = {'o', 'l', 'd', ' ', 'i', 'c', 'o', 'n'};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Load(test::Bmp16());
+    ASSERT_NO_FATAL_FAILURE(Load(test::Bmp16()));
     window.MarkMatchingCells(0, 0);
-    const Picture shown = window.image2;
-    const std::string status = window.statusText;
+    const Picture shown = window.WorkingCopy();
+    const std::string status = window.StatusText();
     const EditMode mode = window.EditMode;
     test::WriteFileBytes(dir.File("out.ico"), old);
     {
@@ -394,15 +396,16 @@ TEST_F(IconWriterTest, AFailedSaveLeavesNothingBehindAndLosesNothing) {
     }
     EXPECT_EQ(dir.Listing(), "out.ico p.bmp");
     EXPECT_EQ(test::ReadFileBytes(dir.File("out.ico")), old);
-    EXPECT_EQ(window.statusText, status);
+    EXPECT_EQ(window.StatusText(), status);
     EXPECT_EQ(window.EditMode, mode);
     for (int x = 0; x < 32; ++x)
-      for (int y = 0; y < 32; ++y) ASSERT_EQ(window.image2.RawPixel(x, y), shown.RawPixel(x, y));
+      for (int y = 0; y < 32; ++y)
+        ASSERT_EQ(window.WorkingCopy().RawPixel(x, y), shown.RawPixel(x, y));
   }
 }
 
 TEST_F(IconWriterTest, TargetsThatCannotBeWritten) {
-  Load(test::Bmp16());
+  ASSERT_NO_FATAL_FAILURE(Load(test::Bmp16()));
   const Bytes old = {1, 2, 3};
   test::WriteFileBytes(dir.File("ro.ico"), old);
   ASSERT_EQ(::chmod(dir.File("ro.ico").c_str(), 0444), 0);

@@ -352,6 +352,11 @@ TEST(HostileIcons, AreRefusedWithTheirMessageBeforeAnythingIsAllocated) {
        msg::kIconInvalid},
       {"image height 1, no room for a row", "ico",
        Ico16With([](File& f) { Put32(f, kImageAt + bmp::kBiHeight, 1); }), msg::kIconInvalid},
+      // Icons store their rows bottom-up only; a negative height names no image.
+      {"image with a negative height", "ico", Ico16With([](File& f) {
+         Put32(f, kImageAt + bmp::kBiHeight, static_cast<std::uint32_t>(-64));
+       }),
+       msg::kIconInvalid},
       {"image claiming 0x7FFFFFFF rows", "ico",
        Ico16With([](File& f) { Put32(f, kImageAt + bmp::kBiHeight, 0x7FFFFFFF); }),
        msg::kOutOfResources},
