@@ -172,6 +172,9 @@ int Run(const Command& cmd) {
         break;
     }
   }
+  // The window rebuilds its working copy at every release; without the same step a cell
+  // toggled back would keep the first entry of its colour rather than its own.
+  window.RefreshImage();
   window.DoSaveIcon(cmd.paths[1]);
   return kExitWritten;
 }

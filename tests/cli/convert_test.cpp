@@ -180,6 +180,25 @@ TEST(ConvertOutcome, AColourThePictureLacksMarksNothingAndSaysSo) {
             std::vector<std::uint8_t>(384, 0));
 }
 
+// The converter saves what the window would: the window rebuilds its working copy at every
+// release, so a cell toggled twice keeps its own entry even where its colour is in the table
+// twice (writing a colour stores the first entry of it).
+TEST(ConvertOutcome, ACellToggledTwiceKeepsItsOwnEntryWhenItsColourIsInTheTableTwice) {
+  test::TempDir dir;
+  test::BmpSpec spec = test::Bmp16();
+  spec.colorTable = test::DefaultTable(4);
+  spec.colorTable[9] = spec.colorTable[5];
+  spec.pixel = [](int x, int) { return static_cast<std::uint32_t>(x % 16); };
+  const std::vector<std::uint8_t> source = test::BuildBmp(spec);
+  test::WriteFileBytes("p.bmp", source);
+  const ProcessResult r = Convert({"p.bmp", "o.ico", "--toggle", "9,0", "--toggle", "9,0"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::uint8_t> icon = test::ReadFileBytes("o.ico");
+  ASSERT_EQ(icon.size(), 766u);
+  EXPECT_EQ(std::vector<std::uint8_t>(icon.begin() + 126, icon.begin() + 638),
+            std::vector<std::uint8_t>(source.begin() + 118, source.end()));
+}
+
 // Independent readers must see the picture's size and colours, and exactly the marked
 // pixels as transparent.
 class ConvertInterop : public ::testing::Test {
