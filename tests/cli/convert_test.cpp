@@ -199,6 +199,40 @@ TEST(ConvertOutcome, ACellToggledTwiceKeepsItsOwnEntryWhenItsColourIsInTheTableT
             std::vector<std::uint8_t>(source.begin() + 118, source.end()));
 }
 
+// Where the table has no black to spare, transparent pixels show the background tinted on
+// Windows; the converter says so once, and still saves.
+TEST(ConvertOutcome, ATableWithNoBlackToSpareIsReportedOnce) {
+  test::TempDir dir;
+  test::BmpSpec noBlack = test::Bmp16();
+  noBlack.colorTable = test::DefaultTable(4);
+  noBlack.colorTable[0] = RGB(250, 250, 250);  // every entry is used, none black
+  Write(noBlack, "full.bmp");
+  test::BmpSpec spare = noBlack;
+  spare.pixel = [](int, int) { return 4u; };
+  Write(spare, "spare.bmp");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"full.bmp", "o.ico", "--pick", "0,0"},
+       "glyphwright-convert: the colour table has no black and no unused entry; transparent "
+       "pixels keep the entry nearest to black\n"},
+      // Nothing transparent, nothing to say.
+      {{"full.bmp", "o.ico"}, ""},
+      {{"spare.bmp", "o.ico", "--pick", "0,0"}, ""},
+      {{"p16.bmp", "o.ico", "--pick", "0,0"}, ""},
+  };
+  Write(test::Bmp16(), "p16.bmp");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + std::to_string(c.args.size()));
+    const ProcessResult r = Convert(c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(test::ReadFileBytes("o.ico").size(), 766u);
+  }
+}
+
 // Independent readers must see the picture's size and colours, and exactly the marked
 // pixels as transparent.
 class ConvertInterop : public ::testing::Test {
