@@ -74,20 +74,6 @@ std::string CreateTempCopy(const Picture& picture, const std::string& sourceFile
   throw GlyphError(FormatMessage(msg::kCannotCreateFile, base + ".tmp"));
 }
 
-// Removes a file on the way out of a failure; the failure itself is what gets reported.
-struct RemoveOnFailure {
-  std::string path;
-  bool armed = true;
-  ~RemoveOnFailure() {
-    if (armed && !path.empty()) {
-      try {
-        RecordFile::Erase(path);
-      } catch (const InOutError&) {
-      }
-    }
-  }
-};
-
 struct WorkBuffers {
   std::array<std::uint8_t, icon::kTableBufferSize> table{};
   std::array<std::uint8_t, icon::kPixelBufferSize> pixels{};

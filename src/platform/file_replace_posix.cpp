@@ -65,20 +65,6 @@ class Descriptor {
   int fd_;
 };
 
-// Removes a file on the way out of a failure; the failure itself is what gets reported.
-struct RemoveOnFailure {
-  std::string path;
-  bool armed = true;
-  ~RemoveOnFailure() {
-    if (armed && !path.empty()) {
-      try {
-        RecordFile::Erase(path);
-      } catch (const InOutError&) {
-      }
-    }
-  }
-};
-
 // Everything up to and including the last slash: the folder part, as written.
 std::string FolderPrefix(const std::string& path) {
   const auto slash = path.rfind('/');
