@@ -67,20 +67,22 @@ class FakeDialogs : public ui::Dialogs {
   DialogScript& script_;
 };
 
-// The main window with counters on the two ways the view changes: a whole new working copy
-// (a rebuild) and a redraw request after writes into it.
+// The main window with counters on the two ways its core says the working copy changed: as
+// a whole (a rebuild) and one cell at a time (a redraw of that cell).
 class CountingForm : public ui::TForm1 {
  public:
   using TForm1::TForm1;
   int rebuilds = 0;
   int redraws = 0;
-  void SetImage2Picture(Picture picture) override {
+
+ protected:
+  void WorkingCopyChanged(const Picture& copy) override {
     ++rebuilds;
-    TForm1::SetImage2Picture(std::move(picture));
+    TForm1::WorkingCopyChanged(copy);
   }
-  void Image2Changed() override {
+  void CellChanged(int x, int y) override {
     ++redraws;
-    TForm1::Image2Changed();
+    TForm1::CellChanged(x, y);
   }
 };
 
@@ -91,6 +93,9 @@ class FormTest : public ::testing::Test {
     form = std::make_unique<CountingForm>(std::make_unique<FakeDialogs>(script));
     form->FormCreate(firstArgument);
   }
+  // Creates the window on a picture written from the given BmpSpec, which must be accepted; call it
+  // under ASSERT_NO_FATAL_FAILURE.
+  void CreateLoaded(const BmpSpec& spec, const std::string& name = "s.bmp");
   void Show();  // shows the window and waits until it is on screen
 
   // Writes a picture file into the test's folder and returns its path.

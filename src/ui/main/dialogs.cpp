@@ -6,6 +6,7 @@
 #include <QSettings>
 
 #include "ui/about/about_form.h"
+#include "ui/picture/qt_picture.h"
 
 namespace gw::ui {
 
@@ -81,11 +82,9 @@ std::optional<std::string> QtDialogs::SaveFileName(QWidget* parent,
 
 std::optional<TColor> QtDialogs::ChooseColor(QWidget* parent, TColor initial) {
   // The custom colours are QColorDialog's own, kept for the life of the process.
-  const QColor chosen = QColorDialog::getColor(
-      QColor(GetRValue(initial), GetGValue(initial), GetBValue(initial)), parent);
+  const QColor chosen = QColorDialog::getColor(ToQColor(initial), parent);
   if (!chosen.isValid()) return std::nullopt;
-  return RGB(static_cast<std::uint8_t>(chosen.red()), static_cast<std::uint8_t>(chosen.green()),
-             static_cast<std::uint8_t>(chosen.blue()));
+  return ToTColor(chosen);
 }
 
 void QtDialogs::ShowError(QWidget* parent, const std::string& caption, const std::string& text) {
