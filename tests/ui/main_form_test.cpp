@@ -128,6 +128,22 @@ TEST_F(MainFormTest, ClickingATopLevelItemRunsItsCommandAtOnce) {
   EXPECT_TRUE(script.openAnswers.empty());
 }
 
+TEST_F(MainFormTest, NoMenuBarItemStaysHighlightedUnderAnErrorBox) {
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  ASSERT_NO_FATAL_FAILURE(Show());
+  QMenuBar* bar = form->menuBar();
+  script.openAnswers.push_back(WriteBmp("s.dib", Bmp16()));
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form->OpenBMP1).center());
+  ASSERT_EQ(script.errors.size(), 1u);
+  EXPECT_EQ(script.errors[0].text, "Unknown picture file extension (.dib).");
+  EXPECT_EQ(script.errors[0].highlightedMenuItem, nullptr);
+  // Nor is the bar left open: passing over "&Mask Icon" afterwards does not drop its menu.
+  QTest::mouseMove(bar, bar->actionGeometry(form->MaskIcon1).center());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(form->MaskIcon1Menu->isVisible());
+  form->MaskIcon1Menu->hide();
+}
+
 TEST_F(MainFormTest, HoveringMenuItemsLeavesTheStatusText) {
   Create();
   ASSERT_NO_FATAL_FAILURE(Show());

@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -132,6 +134,12 @@ void TForm1::ShowError(const std::exception& error) {
   // The pointer is given up first, so no stroke goes on under the error box.
   Image2->ReleaseCapture();
   if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+  // A command clicked on the menu bar keeps its item highlighted until the pointer leaves
+  // the bar, which no event tells it while a modal box is up. Trap: setActiveAction(nullptr)
+  // would clear the highlight but leave the bar in its open-menu state, so that merely
+  // passing over "&Mask Icon" afterwards opens its menu; a leave resets both.
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(menuBar(), &leave);
   dialogs_->ShowError(this, msg::kApplicationTitle, ErrorBoxText(error));
 }
 

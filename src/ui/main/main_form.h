@@ -62,7 +62,8 @@ class TForm1 : public QMainWindow, private gw::IconView {
   void Image2MouseUp(int X, int Y);
 
   // Runs one handler to completion: no exception leaves it. A failure gives up any held
-  // pointer, then shows the error box with the message and a final ".".
+  // pointer and the menu bar's highlight, then shows the error box with the message and a
+  // final ".".
   template <class Handler>
   void Dispatch(Handler&& handler) noexcept;
 
