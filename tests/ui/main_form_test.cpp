@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -347,6 +348,30 @@ TEST_F(MainFormTest, SaveWritesTheIconAndEndsEditing) {
   script.saveAnswers.push_back(std::nullopt);
   form->SaveICO1->trigger();
   EXPECT_EQ(script.saveAsked[1].FileName, target);
+}
+
+TEST_F(MainFormTest, TheFirstSaveDialogOpensInTheFolderOfTheOpenedPicture) {
+  std::filesystem::create_directory(dir.File("elsewhere"));
+  std::filesystem::create_directory(dir.File("pictures"));
+  // Qt opens a new file dialog where the last accepted one was; make that another folder.
+  {
+    QFileDialog earlier;
+    earlier.setFileMode(QFileDialog::AnyFile);
+    earlier.setDirectory(QString::fromStdString(dir.File("elsewhere")));
+    earlier.selectFile(QString::fromStdString(dir.File("elsewhere/x.bmp")));
+    earlier.open();  // not exec(): no modal loop to wait on
+    QMetaObject::invokeMethod(&earlier, "accept");
+  }
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  const std::string picture = dir.File("pictures/p.bmp");
+  WriteFileBytes(picture, BuildBmp(Bmp256()));
+  Open(picture);
+  ASSERT_TRUE(form->Core().PictureValid);
+
+  QFileDialog dialog;
+  ui::PrepareFileDialog(dialog, form->SaveDialog1, true);
+  EXPECT_EQ(Canonical(dialog.directory().absolutePath().toStdString()),
+            Canonical(dir.File("pictures")));
 }
 
 TEST_F(MainFormTest, CancelledOrFailedSaveChangesNothing) {

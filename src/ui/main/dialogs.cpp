@@ -1,6 +1,7 @@
 #include "ui/main/dialogs.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QSettings>
@@ -47,7 +48,14 @@ void PrepareFileDialog(QFileDialog& dialog, const FileDialogSettings& settings, 
   // No default suffix: a name typed without an extension is used as typed.
   dialog.setDefaultSuffix(QString());
   dialog.setNameFilters(QtNameFilters(settings.Filter));
-  if (!settings.FileName.empty()) dialog.selectFile(QString::fromStdString(settings.FileName));
+  if (!settings.FileName.empty()) {
+    dialog.selectFile(QString::fromStdString(settings.FileName));
+  } else {
+    // Qt would open where its last dialog of the process was, or where the program was
+    // started; a dialog opened for the first time starts in the current directory, which a
+    // file confirmed in the other dialog has made that file's folder.
+    dialog.setDirectory(QDir::currentPath());
+  }
 }
 
 void PrepareErrorBox(QMessageBox& box, const std::string& caption, const std::string& text) {
