@@ -459,6 +459,30 @@ TEST_F(PointerTest, CellsOutsideThePictureAreNeverEditedWhateverThePreviewHolds)
   EXPECT_TRUE(script.errors.empty());
 }
 
+TEST_F(PointerTest, AfterAnEmptyPictureFailedToLoadThePointerTouchesNoCell) {
+  for (Start start : {Start::Selecting, Start::Painting}) {
+    SCOPED_TRACE(start == Start::Selecting ? "a colour pick" : "a stroke");
+    ASSERT_NO_FATAL_FAILURE(Load(32));
+    ASSERT_NO_FATAL_FAILURE(Enter(start));
+    // The picture decodes as nothing, and reading its byte 28 then fails: the view keeps
+    // the last working copy on screen while the preview has lost its picture.
+    WriteFileBytes(dir.File("empty.bmp"), {});
+    Open(dir.File("empty.bmp"));
+    ASSERT_EQ(script.errors.size(), 1u);
+    EXPECT_EQ(script.errors[0].text, "Read beyond end of file.");
+    EXPECT_TRUE(form->Core().Source().IsEmpty());
+    ASSERT_FALSE(form->Image2->isHidden());
+
+    script.errors.clear();
+    Send(At(Act::Press, 32, 3, 4));
+    Send(At(Act::Move, 32, 6, 7));
+    Send(At(Act::Release, 32, 6, 7));
+    EXPECT_TRUE(script.errors.empty()) << script.errors[0].text;
+    ExpectMaskAllClear();
+    EXPECT_TRUE(form->Image2->isHidden());
+  }
+}
+
 TEST_F(PointerTest, AnErrorBoxTakesThePointerAwayFromAStroke) {
   ASSERT_NO_FATAL_FAILURE(Load(32));
   ASSERT_NO_FATAL_FAILURE(Enter(Start::Painting));
