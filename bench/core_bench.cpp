@@ -1,5 +1,5 @@
-// The icon core's operations on both kinds of picture, through the same headless window
-// the converter uses. Every file operation runs in a scratch folder of its own.
+// The icon core's operations on both kinds of picture, through the same core and view
+// the converter drives. Every file operation runs in a scratch folder of its own.
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +10,8 @@
 #include <system_error>
 #include <vector>
 
-#include "core/headless_window.h"
+#include "core/icon_core.h"
+#include "core/icon_view.h"
 #include "platform/picture.h"
 #include "sample_bmp.h"
 
@@ -22,13 +23,17 @@ std::string SamplePath(Kind kind) {
   return kind == Kind::Icon16 ? "sample32.bmp" : "sample48.bmp";
 }
 
-// A window with the sample loaded and accepted, as after "Open BMP".
-gw::HeadlessWindow LoadedWindow(benchmark::State& state, Kind kind) {
-  gw::HeadlessWindow w;
+// The core with a view that counts what it is told, as the converter drives it.
+class BenchCore : public gw::RecordingView, public gw::IconCore {
+ public:
+  BenchCore() : IconCore(static_cast<gw::RecordingView&>(*this)) {}
+};
+
+// The sample loaded and accepted, as after "Open BMP".
+void Load(benchmark::State& state, BenchCore& w, Kind kind) {
   w.StartEditing();
   w.DoLoadBMP(SamplePath(kind));
   if (!w.PictureValid) state.SkipWithError("the sample picture was not accepted");
-  return w;
 }
 
 int CellCount(Kind kind) {
@@ -36,13 +41,13 @@ int CellCount(Kind kind) {
   return size * size;
 }
 
-void MarkEveryCell(gw::HeadlessWindow& w) {
-  for (int x = 0; x < w.Image1Width(); ++x)
-    for (int y = 0; y < w.Image1Height(); ++y) w.Mask[x][y] = 1;
+void MarkEveryCell(BenchCore& w) {
+  for (int x = 0; x < w.Source().Width(); ++x)
+    for (int y = 0; y < w.Source().Height(); ++y) w.Mask[x][y] = 1;
 }
 
 void BM_DoLoadBMP(benchmark::State& state, Kind kind) {
-  gw::HeadlessWindow w;
+  BenchCore w;
   w.StartEditing();
   const std::string path = SamplePath(kind);
   for (auto _ : state) {
@@ -53,14 +58,15 @@ void BM_DoLoadBMP(benchmark::State& state, Kind kind) {
 }
 
 void BM_RefreshImage(benchmark::State& state, Kind kind, bool fullMask) {
-  gw::HeadlessWindow w = LoadedWindow(state, kind);
+  BenchCore w;
+  Load(state, w, kind);
   if (fullMask) MarkEveryCell(w);
   for (auto _ : state) {
     w.RefreshImage();
-    benchmark::DoNotOptimize(w.image2);
+    benchmark::DoNotOptimize(w.WorkingCopy());
   }
   // A full mask must have reached the working copy, or the loop measured nothing.
-  if (fullMask && w.image2.Pixel(0, 0) != w.image2.Pixel(1, 1))
+  if (fullMask && w.WorkingCopy().Pixel(0, 0) != w.WorkingCopy().Pixel(1, 1))
     state.SkipWithError("the rebuild left the transparent cells as they were");
   state.SetItemsProcessed(state.iterations() * CellCount(kind));
 }
@@ -68,14 +74,15 @@ void BM_RefreshImage(benchmark::State& state, Kind kind, bool fullMask) {
 // Marks every other cell, like a checkerboard, so that a walk through the cells in order
 // alternates writing the background colour with writing the cells' own colours back: the
 // hardest order for any memory of the last colour written.
-void MarkCheckerboard(gw::HeadlessWindow& w) {
-  for (int x = 0; x < w.Image1Width(); ++x)
-    for (int y = 0; y < w.Image1Height(); ++y)
+void MarkCheckerboard(BenchCore& w) {
+  for (int x = 0; x < w.Source().Width(); ++x)
+    for (int y = 0; y < w.Source().Height(); ++y)
       if ((x + y) % 2) w.ToggleCell(x, y);
 }
 
 void BM_ToggleCell(benchmark::State& state, Kind kind) {
-  gw::HeadlessWindow w = LoadedWindow(state, kind);
+  BenchCore w;
+  Load(state, w, kind);
   MarkCheckerboard(w);
   const int size = gw::bench::Describe(kind).size;
   int x = 0, y = 0;
@@ -86,12 +93,13 @@ void BM_ToggleCell(benchmark::State& state, Kind kind) {
       if (++y == size) y = 0;
     }
   }
-  if (w.image2Redraws == 0) state.SkipWithError("no toggle asked for a redraw");
+  if (w.cellChanges == 0) state.SkipWithError("no toggle asked for a redraw");
   state.SetItemsProcessed(state.iterations());
 }
 
 void BM_MarkMatchingCells(benchmark::State& state, Kind kind) {
-  gw::HeadlessWindow w = LoadedWindow(state, kind);
+  BenchCore w;
+  Load(state, w, kind);
   for (auto _ : state) {
     w.MarkMatchingCells(0, 0);
     benchmark::ClobberMemory();
@@ -104,8 +112,9 @@ void BM_MarkMatchingCells(benchmark::State& state, Kind kind) {
 // either a colour of the table (found through the table's colour hash) or a colour between
 // entries (a search of the whole table).
 void BM_NearestColourWrite(benchmark::State& state, Kind kind, bool inTable) {
-  gw::HeadlessWindow w = LoadedWindow(state, kind);
-  gw::Picture& picture = w.image2;
+  BenchCore w;
+  Load(state, w, kind);
+  gw::Picture picture = w.WorkingCopy();
   std::vector<gw::TColor> colors;
   for (gw::TColor c : picture.ColorTable())
     colors.push_back(inTable ? c : (c ^ 0x030303));  // a step off in each channel
@@ -122,7 +131,8 @@ void BM_NearestColourWrite(benchmark::State& state, Kind kind, bool inTable) {
 // Saving over the icon of the previous round, which the writer first makes durable, or
 // saving a new file each round (the old one is removed outside the timing).
 void BM_DoSaveIcon(benchmark::State& state, Kind kind, bool replacing) {
-  gw::HeadlessWindow w = LoadedWindow(state, kind);
+  BenchCore w;
+  Load(state, w, kind);
   w.MarkMatchingCells(0, 0);
   w.RefreshImage();
   for (auto _ : state) {
@@ -140,9 +150,9 @@ void BM_DoSaveIcon(benchmark::State& state, Kind kind, bool replacing) {
 // The points of a stroke: the middle of each cell in turn, along the rows, so every move
 // enters a new cell and toggles it; on a checkerboard the toggles alternate.
 constexpr int kStrokeMoves = 100;
-std::vector<gw::IconCore::Cell> StrokePoints(const gw::HeadlessWindow& w, int count) {
-  const int cells = w.Image1Width();
-  const int view = w.Image2Width();
+std::vector<gw::IconCore::Cell> StrokePoints(const BenchCore& w, int count) {
+  const int cells = w.Source().Width();
+  const int view = w.ViewWidth();
   std::vector<gw::IconCore::Cell> points;
   for (int i = 0; i < count; ++i) {
     const int cx = i % cells, cy = (i / cells) % cells;
@@ -155,23 +165,25 @@ std::vector<gw::IconCore::Cell> StrokePoints(const gw::HeadlessWindow& w, int co
 // so no rebuild falls inside the loop. The points wrap round, so the first move of each
 // round enters a new cell too.
 void BM_StrokeMove(benchmark::State& state, Kind kind) {
-  gw::HeadlessWindow w = LoadedWindow(state, kind);
+  BenchCore w;
+  Load(state, w, kind);
   MarkCheckerboard(w);
   w.EnterPaintReady();
   const auto points = StrokePoints(w, kStrokeMoves);
   w.Image2MouseDown(points.back().x, points.back().y);
-  const int rebuilds = w.image2Rebuilds, redraws = w.image2Redraws;
+  const int rebuilds = w.rebuilds, redraws = w.cellChanges;
   for (auto _ : state)
     for (const auto& p : points) w.Image2MouseMove(p.x, p.y);
   const auto moves = static_cast<double>(state.iterations()) * kStrokeMoves;
-  if (w.image2Rebuilds != rebuilds) state.SkipWithError("a move rebuilt the working copy");
-  state.counters["toggles/move"] = (w.image2Redraws - redraws) / moves;
+  if (w.rebuilds != rebuilds) state.SkipWithError("a move rebuilt the working copy");
+  state.counters["toggles/move"] = (w.cellChanges - redraws) / moves;
   state.SetItemsProcessed(static_cast<std::int64_t>(moves));
 }
 
 // A whole stroke as the window sees it: press, 100 moves, release and its rebuild.
 void BM_Stroke(benchmark::State& state, Kind kind) {
-  gw::HeadlessWindow w = LoadedWindow(state, kind);
+  BenchCore w;
+  Load(state, w, kind);
   MarkCheckerboard(w);
   w.RefreshImage();
   w.EnterPaintReady();
@@ -231,3 +243,108 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(scratch, ignored);
   return 0;
 }
+
+// Opening a run-length picture against opening the same picture uncompressed: the file
+// read and decode that DoLoadBMP starts with (LoadPictureFromFile), and the decode alone
+// (DecodeBmp) on bytes in memory. The run-length files are the two samples encoded as
+// editors write them: encoded runs where an index repeats, absolute runs between, an end
+// of line after each row and an end of bitmap. One block at the end of the file, so that
+// it merges cleanly with changes to the rows above.
+#include "platform/bmp_codec.h"
+#include "platform/picture_file.h"
+
+namespace {
+
+std::vector<std::uint8_t> RunLengthSample(Kind kind) {
+  const gw::bench::KindInfo k = gw::bench::Describe(kind);
+  const bool rle4 = k.bitCount == 4;
+  std::vector<std::uint8_t> f = gw::bench::SampleBmp(kind);
+  f.resize(gw::U32(gw::Bytes(f), gw::bmp::kBfOffBits));  // headers and table only
+  std::vector<std::uint8_t> stream, literal;
+  auto flush = [&] {
+    if (literal.size() >= 3) {  // absolute run, padded to 16 bits
+      const std::size_t start = stream.size();
+      stream.insert(stream.end(), {0, static_cast<std::uint8_t>(literal.size())});
+      for (std::size_t i = 0; i < literal.size(); i += rle4 ? 2 : 1)
+        stream.push_back(rle4 ? static_cast<std::uint8_t>(
+                                    literal[i] << 4 | (i + 1 < literal.size() ? literal[i + 1] : 0))
+                              : literal[i]);
+      if ((stream.size() - start) % 2) stream.push_back(0);
+    } else {
+      for (std::uint8_t v : literal)
+        stream.insert(stream.end(), {1, rle4 ? std::uint8_t(v << 4) : v});
+    }
+    literal.clear();
+  };
+  for (int y = k.size - 1; y >= 0; --y) {  // bottom row first
+    auto index = [&](int x) {
+      return static_cast<std::uint8_t>(gw::bench::SampleIndex(kind, x, y));
+    };
+    for (int x = 0; x < k.size;) {
+      int n = 1;
+      while (x + n < k.size && n < 255 && index(x + n) == index(x)) ++n;
+      if (n < 3) {
+        literal.push_back(index(x++));
+        if (literal.size() == 254) flush();
+        continue;
+      }
+      flush();
+      stream.insert(stream.end(), {static_cast<std::uint8_t>(n),
+                                   rle4 ? static_cast<std::uint8_t>(index(x) * 0x11) : index(x)});
+      x += n;
+    }
+    flush();
+    stream.insert(stream.end(), {0, static_cast<std::uint8_t>(y > 0 ? 0 : 1)});  // EOL, EOB
+  }
+  gw::PutU32(&f[gw::bmp::kFileHeaderSize + gw::bmp::kBiCompression],
+             rle4 ? gw::bmp::kBiRle4 : gw::bmp::kBiRle8);
+  gw::PutU32(&f[gw::bmp::kFileHeaderSize + gw::bmp::kBiSizeImage],
+             static_cast<std::uint32_t>(stream.size()));
+  f.insert(f.end(), stream.begin(), stream.end());
+  gw::PutU32(&f[gw::bmp::kBfSize], static_cast<std::uint32_t>(f.size()));
+  return f;
+}
+
+// The file of the sample, uncompressed or run-length encoded, once it is known to decode to
+// the sample's indices.
+std::vector<std::uint8_t> OpenSample(benchmark::State& state, Kind kind, bool runLength) {
+  std::vector<std::uint8_t> f = runLength ? RunLengthSample(kind) : gw::bench::SampleBmp(kind);
+  const gw::Picture p = gw::DecodeBmp(gw::Bytes(f));
+  const int size = gw::bench::Describe(kind).size;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x)
+      if (p.RawPixel(x, y) != static_cast<std::uint32_t>(gw::bench::SampleIndex(kind, x, y)))
+        state.SkipWithError("the file does not hold the sample");
+  state.counters["file bytes"] = static_cast<double>(f.size());
+  return f;
+}
+
+void BM_OpenBmpFile(benchmark::State& state, Kind kind, bool runLength) {
+  const std::string path = runLength ? "open-rle.bmp" : "open-plain.bmp";
+  gw::bench::WriteFile(path, OpenSample(state, kind, runLength));
+  for (auto _ : state) {
+    gw::Picture p = gw::LoadPictureFromFile(path);
+    benchmark::DoNotOptimize(p);
+  }
+}
+
+void BM_DecodeBmp(benchmark::State& state, Kind kind, bool runLength) {
+  const std::vector<std::uint8_t> f = OpenSample(state, kind, runLength);
+  for (auto _ : state) {
+    gw::Picture p = gw::DecodeBmp(gw::Bytes(f));
+    benchmark::DoNotOptimize(p);
+  }
+}
+
+}  // namespace
+
+// clang-format off
+BENCHMARK_CAPTURE(BM_OpenBmpFile, 32x32_16/uncompressed, Kind::Icon16, false);
+BENCHMARK_CAPTURE(BM_OpenBmpFile, 32x32_16/rle4, Kind::Icon16, true);
+BENCHMARK_CAPTURE(BM_OpenBmpFile, 48x48_256/uncompressed, Kind::Icon256, false);
+BENCHMARK_CAPTURE(BM_OpenBmpFile, 48x48_256/rle8, Kind::Icon256, true);
+BENCHMARK_CAPTURE(BM_DecodeBmp, 32x32_16/uncompressed, Kind::Icon16, false);
+BENCHMARK_CAPTURE(BM_DecodeBmp, 32x32_16/rle4, Kind::Icon16, true);
+BENCHMARK_CAPTURE(BM_DecodeBmp, 48x48_256/uncompressed, Kind::Icon256, false);
+BENCHMARK_CAPTURE(BM_DecodeBmp, 48x48_256/rle8, Kind::Icon256, true);
+// clang-format on

@@ -17,8 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "core/headless_window.h"
+#include "core/icon_core.h"
 #include "core/icon_layout.h"
+#include "core/icon_view.h"
 #include "platform/errors.h"
 #include "platform/icon_codec.h"
 
@@ -46,7 +47,7 @@ int Coordinate(std::uint8_t v) {
   return static_cast<int>(v) - 8;
 }
 
-void ApplyEdit(gw::HeadlessWindow& w, const std::uint8_t* e) {
+void ApplyEdit(gw::IconCore& w, const std::uint8_t* e) {
   const int a = Coordinate(e[1]), b = Coordinate(e[2]);
   const gw::TColor color = gw::RGB(e[1], e[2], e[3]);
   switch (e[0] % 6) {
@@ -123,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(static_cast<bool>(out));
   }
 
-  gw::HeadlessWindow w;
+  gw::NullView view;
+  gw::IconCore w(view);
   w.StartEditing();
   try {
     w.DoLoadBMP(kSource);
@@ -144,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(name == kSource || name == kIcon);
   }
 
-  const gw::IconVariant& v = gw::VariantFor(w.BitCount);
+  const gw::IconKind& v = gw::VariantFor(w.BitCount);
   const std::vector<std::uint8_t> icon = ReadAll(kIcon);
   Require(icon.size() == v.fileSize);
   const gw::Picture back = gw::DecodeIco(gw::Bytes(icon.data(), icon.size()));
@@ -152,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(back.Width() == v.size && back.Height() == v.size);
 
   // Every marked cell is transparent, every other one shows the source's own colour.
-  const gw::Picture& source = w.Image1Picture();
+  const gw::Picture& source = w.Source();
   const std::vector<std::uint32_t> argb = back.RenderArgb();
   Require(argb.size() == static_cast<std::size_t>(v.size * v.size));
   for (int y = 0; y < v.size; ++y) {

@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/headless_window.h"
+#include "core/icon_core.h"
+#include "core/icon_view.h"
 #include "glyphwright_version.h"
 #include "platform/errors.h"
 
@@ -150,17 +151,18 @@ int Usage(const std::string& reason) {
 }
 
 int Run(const Command& cmd) {
-  gw::HeadlessWindow window;
+  gw::NullView view;
+  gw::IconCore window(view);
   window.StartEditing();
   window.DoLoadBMP(cmd.paths[0]);
   if (!window.PictureValid) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, window.statusText.c_str());
+    std::fprintf(stderr, "%s: %s\n", kProgram, window.StatusText().c_str());
     return kExitFailed;
   }
   for (const Edit& e : cmd.edits) {
     if (e.kind != EditKind::Color && !window.IsEditableCell(e.x, e.y))
-      return Usage("cell " + e.text + " is outside the " + std::to_string(window.Image1Width()) +
-                   "x" + std::to_string(window.Image1Height()) + " picture");
+      return Usage("cell " + e.text + " is outside the " + std::to_string(window.Source().Width()) +
+                   "x" + std::to_string(window.Source().Height()) + " picture");
   }
   for (const Edit& e : cmd.edits) {
     switch (e.kind) {
@@ -177,7 +179,15 @@ int Run(const Command& cmd) {
         break;
     }
   }
+  // The window rebuilds its working copy at every release; without the same step a cell
+  // toggled back would keep the first entry of its colour rather than its own.
+  window.RefreshImage();
   window.DoSaveIcon(cmd.paths[1]);
+  if (const auto black = window.EntryForTransparentCells(); black && !black->IsPureBlack())
+    std::fprintf(stderr,
+                 "%s: the colour table has no black and no unused entry; transparent pixels "
+                 "keep the entry nearest to black\n",
+                 kProgram);
   return kExitWritten;
 }
 

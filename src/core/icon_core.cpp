@@ -1,8 +1,11 @@
 #include "core/icon_core.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
-#include "platform/messages.h"
+#include "core/icon_layout.h"
+#include "core/status_texts.h"
 #include "platform/picture_file.h"
 #include "platform/record_file.h"
 
@@ -20,27 +23,49 @@ int CentredOffset(int panel, int preview) {
   return preview < panel - 2 ? (panel - preview) / 2 : 0;
 }
 
-struct AcceptedKind {
-  int size;
-  std::uint8_t bitCount;
-};
-constexpr AcceptedKind kAcceptedKinds[] = {{48, 8}, {32, 4}};
-
 }  // namespace
+
+IconCore::IconCore(IconView& view) : view_(view) {}
+
+void IconCore::SetViewSize(int width, int height) {
+  viewWidth_ = width;
+  viewHeight_ = height;
+}
+
+void IconCore::SetStatusText(const std::string& text) {
+  statusText_ = text;
+  view_.StatusTextChanged(statusText_);
+}
+
+void IconCore::SetViewShown(bool shown) {
+  viewShown_ = shown;
+  view_.ViewShownChanged(shown);
+}
+
+void IconCore::SetSource(Picture picture) {
+  // AutoSize: the preview takes its picture's size, except that an empty picture has none.
+  if (!picture.IsEmpty()) {
+    previewWidth_ = picture.Width();
+    previewHeight_ = picture.Height();
+  }
+  source_ = std::move(picture);
+}
 
 void IconCore::StartEditing() {
   EditMode = EditMode::NoPicture;
   SetStatusText(msg::kStatusFirst);
-  SetPanel2Color(clWhite);
-  BackColor = Panel2Color();
+  swatchColor_ = clWhite;
+  view_.SwatchColorChanged(swatchColor_);
+  BackColor = swatchColor_;
 }
 
 void IconCore::DoLoadBMP(const std::string& path) {
   SourceFileName = path;
   PictureValid = false;
-  SetImage1Picture(LoadPictureFromFile(SourceFileName));
-  SetImage1Position(CentredOffset(Panel2Width(), Image1Width()),
-                    CentredOffset(Panel2Height(), Image1Height()));
+  SetSource(LoadPictureFromFile(SourceFileName));
+  previewLeft_ = CentredOffset(layout::kSwatchSize, previewWidth_);
+  previewTop_ = CentredOffset(layout::kSwatchSize, previewHeight_);
+  view_.PreviewChanged(source_, previewLeft_, previewTop_, previewWidth_, previewHeight_);
 
   RecordFile probe = RecordFile::OpenRead(SourceFileName, 1);
   probe.Seek(kProbeOffset);
@@ -50,11 +75,10 @@ void IconCore::DoLoadBMP(const std::string& path) {
   // Only a bitmap can be edited and saved, and only one whose decoded depth is the probed
   // bit count: the icon layout is chosen by that byte, so an older header whose byte 28
   // lies in its colour table must not pass for a picture of another depth.
-  const Picture& picture = Image1Picture();
   const bool accepted =
-      picture.IsBitmap() && picture.BitDepth() == BitCount &&
-      std::any_of(std::begin(kAcceptedKinds), std::end(kAcceptedKinds), [&](AcceptedKind k) {
-        return Image1Width() == k.size && Image1Height() == k.size && BitCount == k.bitCount;
+      source_.IsBitmap() && source_.BitDepth() == BitCount &&
+      std::any_of(std::begin(kIconKinds), std::end(kIconKinds), [&](const IconKind& k) {
+        return previewWidth_ == k.size && previewHeight_ == k.size && BitCount == k.bitCount;
       });
   if (!accepted) {
     SetStatusText(msg::kStatusInvalid);
@@ -62,17 +86,18 @@ void IconCore::DoLoadBMP(const std::string& path) {
   }
   PictureValid = true;
   EditMode = EditMode::PictureLoaded;
-  EnableEditingMenus();
+  editingItemsEnabled_ = true;
+  view_.EditingItemsEnabledChanged(true);
   Mask = {};
   RefreshImage();
   SetStatusText(msg::kStatusLoaded);
 }
 
 int IconCore::CellColumns() const {
-  return std::clamp(Image1Width(), 0, kMaskSize);
+  return std::clamp(source_.Width(), 0, kMaskSize);
 }
 int IconCore::CellRows() const {
-  return std::clamp(Image1Height(), 0, kMaskSize);
+  return std::clamp(source_.Height(), 0, kMaskSize);
 }
 
 bool IconCore::IsEditableCell(int x, int y) const {
@@ -81,38 +106,59 @@ bool IconCore::IsEditableCell(int x, int y) const {
 
 void IconCore::RefreshImage() {
   if (!PictureValid) {
-    SetImage2Visible(false);
+    SetViewShown(false);
     return;
   }
-  SetImage2Visible(true);
-  BackColor = Panel2Color();
-  Picture copy = Image1Picture();
+  SetViewShown(true);
+  BackColor = swatchColor_;
+  Picture copy = source_;
   const int w = CellColumns(), h = CellRows();
+  // One search for the background's entry, then indices: every marked cell gets the same.
+  const std::uint32_t back = static_cast<std::uint32_t>(copy.NearestIndex(BackColor));
   for (int x = 0; x < w; ++x)
     for (int y = 0; y < h; ++y)
-      if (Mask[x][y]) copy.SetPixel(x, y, BackColor);
-  SetImage2Picture(std::move(copy));
+      if (Mask[x][y]) copy.SetRawPixel(x, y, back);
+  workingCopy_ = std::move(copy);
+  view_.WorkingCopyChanged(workingCopy_);
 }
 
 void IconCore::ToggleCell(int x, int y) {
   if (!IsEditableCell(x, y)) return;
   if (Mask[x][y]) {
-    Image2Picture().SetPixel(x, y, Image1Picture().Pixel(x, y));
+    workingCopy_.SetPixel(x, y, source_.Pixel(x, y));
     Mask[x][y] = 0;
   } else {
-    Image2Picture().SetPixel(x, y, BackColor);
+    workingCopy_.SetPixel(x, y, BackColor);
     Mask[x][y] = 1;
   }
-  Image2Changed();
+  view_.CellChanged(x, y);
 }
 
 int IconCore::MarkCellsOfColor(TColor color) {
-  const Picture& source = Image1Picture();
   const int w = CellColumns(), h = CellRows();
   int matches = 0;
+  if (source_.IsBitmap() && source_.HasColorTable()) {
+    // Cells match by colour, not by entry: every entry of that colour counts, and then one
+    // pass over the indices finds the cells.
+    const std::vector<TColor>& table = source_.ColorTable();
+    std::array<std::uint8_t, 256> matching{};
+    bool any = false;
+    for (std::size_t i = 0; i < table.size() && i < matching.size(); ++i)
+      any |= (matching[i] = table[i] == color ? 1 : 0) != 0;
+    if (!any) return 0;
+    for (int j = 0; j < h; ++j) {
+      const std::uint8_t* row = source_.IndexRow(j);
+      for (int i = 0; i < w; ++i)
+        if (matching[row[i]]) {
+          Mask[i][j] = 1;
+          ++matches;
+        }
+    }
+    return matches;
+  }
   for (int i = 0; i < w; ++i)
     for (int j = 0; j < h; ++j)
-      if (source.Pixel(i, j) == color) {
+      if (source_.Pixel(i, j) == color) {
         Mask[i][j] = 1;
         ++matches;
       }
@@ -121,11 +167,12 @@ int IconCore::MarkCellsOfColor(TColor color) {
 
 void IconCore::MarkMatchingCells(int x, int y) {
   if (!IsEditableCell(x, y)) return;
-  MarkCellsOfColor(Image1Picture().Pixel(x, y));
+  MarkCellsOfColor(source_.Pixel(x, y));
 }
 
 void IconCore::ApplyBackgroundColor(TColor color) {
-  SetPanel2Color(color);
+  swatchColor_ = color;
+  view_.SwatchColorChanged(swatchColor_);
   RefreshImage();
 }
 
@@ -142,6 +189,12 @@ void IconCore::EnterPaintReady() {
   LastCellY = kMaskSize - 1;
 }
 
+bool IconCore::ReadyToSave() {
+  if (PictureValid) return true;
+  SetStatusText(msg::kStatusInvalid);
+  return false;
+}
+
 void IconCore::SaveIcon(const std::string& path) {
   DoSaveIcon(path);
   SetStatusText(msg::kStatusSaved);
@@ -149,13 +202,13 @@ void IconCore::SaveIcon(const std::string& path) {
 }
 
 IconCore::Cell IconCore::ViewToCell(std::int32_t X, std::int32_t Y) const {
-  const std::int32_t vw = Image2Width(), vh = Image2Height();
+  const std::int32_t vw = viewWidth_, vh = viewHeight_;
   // Computed in 64 bits so that no view coordinate can overflow; the quotient fits back
   // into 32 bits and C++ division truncates toward zero, as the mapping requires.
   const auto map = [](std::int32_t v, std::int32_t cells, std::int32_t view) {
     return view > 0 ? static_cast<std::int32_t>(std::int64_t{v} * cells / view) : -1;
   };
-  return {map(X, Image1Width(), vw), map(Y, Image1Height(), vh)};
+  return {map(X, previewWidth_, vw), map(Y, previewHeight_, vh)};
 }
 
 void IconCore::Image2MouseDown(std::int32_t X, std::int32_t Y) {
@@ -169,7 +222,7 @@ void IconCore::Image2MouseDown(std::int32_t X, std::int32_t Y) {
 
 void IconCore::Image2MouseMove(std::int32_t X, std::int32_t Y) {
   if (EditMode != EditMode::Painting) return;
-  if (X < 0 || X >= Image2Width() || Y < 0 || Y >= Image2Height()) return;
+  if (X < 0 || X >= viewWidth_ || Y < 0 || Y >= viewHeight_) return;
   const Cell cell = ViewToCell(X, Y);
   if (cell.x != LastCellX || cell.y != LastCellY) ToggleCell(cell.x, cell.y);
   LastCellX = cell.x;

@@ -2,9 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "core/black_entry.h"
 #include "core/edit_mode.h"
+#include "core/icon_view.h"
+#include "core/window_layout.h"
 #include "platform/picture.h"
 #include "platform/tcolor.h"
 
@@ -15,14 +19,18 @@ namespace gw {
 inline constexpr int kMaskSize = 51;
 using MaskGrid = std::array<std::array<std::uint8_t, kMaskSize>, kMaskSize>;
 
-// The icon core: the editing state and the operations on it. It reaches the window only
-// through the pure virtual "window points" below; the main window implements them with
-// its controls, the converter and the tests with plain fields (HeadlessWindow).
+// The icon core: the editing model and the operations on it. It owns everything a window
+// shows (the source picture, the working copy, the swatch colour, the preview's place, the
+// view's size and visibility, the status text, the editing items' state) and tells its view
+// what changed. A window holds a core, forwards its events to it and draws what it holds.
 // Operations raise GlyphError and catch nothing; whatever they changed before a failure
 // stays changed.
 class IconCore {
  public:
-  virtual ~IconCore() = default;
+  // view is told every change and must outlive the core.
+  explicit IconCore(IconView& view);
+  IconCore(const IconCore&) = delete;
+  IconCore& operator=(const IconCore&) = delete;
 
   // --- The editing state, read and written directly by the window's handlers. ---
   gw::EditMode EditMode = gw::EditMode::NoPicture;
@@ -33,6 +41,29 @@ class IconCore {
   std::int32_t LastCellY = 0;
   TColor BackColor = clWhite;
   std::uint8_t BitCount = 0;
+
+  // --- What the window shows. ---
+  // Image1's picture: the source, only ever read.
+  const Picture& Source() const { return source_; }
+  // Image2's picture: the working copy.
+  const Picture& WorkingCopy() const { return workingCopy_; }
+  // Image1's place and size inside Panel2 (it sizes itself to its picture).
+  int PreviewLeft() const { return previewLeft_; }
+  int PreviewTop() const { return previewTop_; }
+  int PreviewWidth() const { return previewWidth_; }
+  int PreviewHeight() const { return previewHeight_; }
+  // Panel2.Color, the colour the user chose.
+  TColor SwatchColor() const { return swatchColor_; }
+  // Image2's size in view pixels and whether it is shown.
+  int ViewWidth() const { return viewWidth_; }
+  int ViewHeight() const { return viewHeight_; }
+  bool ViewShown() const { return viewShown_; }
+  const std::string& StatusText() const { return statusText_; }
+  bool EditingItemsEnabled() const { return editingItemsEnabled_; }
+
+  // The window's layout gives the enlarged view's size; a window whose view has another
+  // size says so before the first pointer event.
+  void SetViewSize(int width, int height);
 
   // --- Operations. ---
   // The state part of the window's creation: mode, first status text, white swatch.
@@ -54,8 +85,13 @@ class IconCore {
   // The state part of "&Select color from picture" and "&Paint to toggle transparency".
   void EnterSelectingColour();
   void EnterPaintReady();
+  // Whether "&Save ICO" may ask for a file: not after a rejected or failed load, which
+  // leaves nothing that fits either icon layout; the status line then says so.
+  bool ReadyToSave();
   // Writes the icon file at path from the working copy and the mask.
   void DoSaveIcon(const std::string& path);
+  // The entry a save stores the transparent cells with; none while no cell is marked.
+  std::optional<BlackEntry> EntryForTransparentCells() const;
   // The state part of "&Save ICO" once a file was chosen: the save, then its status.
   void SaveIcon(const std::string& path);
 
@@ -72,35 +108,24 @@ class IconCore {
   // cells any operation reads, toggles or marks.
   bool IsEditableCell(int x, int y) const;
 
-  // --- Window points. ---
-  // Image1, the actual-size preview: holds the source picture and sizes itself to it
-  // (an empty picture leaves its size as it was).
-  virtual const Picture& Image1Picture() const = 0;
-  virtual void SetImage1Picture(Picture picture) = 0;
-  virtual int Image1Width() const = 0;
-  virtual int Image1Height() const = 0;
-  virtual void SetImage1Position(int left, int top) = 0;
-  // Panel2, the swatch around the preview.
-  virtual int Panel2Width() const = 0;
-  virtual int Panel2Height() const = 0;
-  virtual TColor Panel2Color() const = 0;
-  virtual void SetPanel2Color(TColor color) = 0;
-  // Image2, the enlarged view: holds the working copy. Image2Changed asks for a redraw
-  // after writes into it; the redraw happens after the running handler returns.
-  virtual Picture& Image2Picture() = 0;
-  virtual void SetImage2Picture(Picture picture) = 0;
-  virtual void Image2Changed() = 0;
-  virtual int Image2Width() const = 0;
-  virtual int Image2Height() const = 0;
-  virtual void SetImage2Visible(bool visible) = 0;
-  // The status line and the three items "&Mask Icon", "&Save ICO", "&Refresh".
-  virtual void SetStatusText(const std::string& text) = 0;
-  virtual void EnableEditingMenus() = 0;
-
  private:
   // The walk bounds: the source picture's size, never beyond the grid.
   int CellColumns() const;
   int CellRows() const;
+  void SetSource(Picture picture);
+  void SetStatusText(const std::string& text);
+  void SetViewShown(bool shown);
+
+  IconView& view_;
+  Picture source_;
+  Picture workingCopy_;
+  int previewLeft_ = layout::kPreviewStartLeft, previewTop_ = layout::kPreviewStartTop;
+  int previewWidth_ = layout::kPreviewStartSize, previewHeight_ = layout::kPreviewStartSize;
+  TColor swatchColor_ = clBlack;
+  int viewWidth_ = layout::kViewSize, viewHeight_ = layout::kViewSize;
+  bool viewShown_ = true;
+  std::string statusText_;
+  bool editingItemsEnabled_ = false;
 };
 
 }  // namespace gw

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@
 
 namespace gw {
 
-std::array<std::uint8_t, icon::kHeaderSize> IconHeader(const IconVariant& v) {
+std::array<std::uint8_t, icon::kHeaderSize> IconHeader(const IconKind& v) {
   std::array<std::uint8_t, icon::kHeaderSize> h{};
   std::uint8_t* p = h.data();
   // ICONDIR
@@ -44,7 +45,7 @@ std::array<std::uint8_t, icon::kHeaderSize> IconHeader(const IconVariant& v) {
   return h;
 }
 
-void PackAndMask(const MaskGrid& mask, const IconVariant& v, std::span<std::uint8_t> out) {
+void PackAndMask(const MaskGrid& mask, const IconKind& v, std::span<std::uint8_t> out) {
   std::size_t at = 0;
   for (int y = v.size - 1; y >= 0; --y) {
     for (std::size_t b = 0; b < v.maskRowBytes; ++b) {
@@ -73,38 +74,59 @@ std::string CreateTempCopy(const Picture& picture, const std::string& sourceFile
   throw GlyphError(FormatMessage(msg::kCannotCreateFile, base + ".tmp"));
 }
 
-// Removes a file on the way out of a failure; the failure itself is what gets reported.
-struct RemoveOnFailure {
-  std::string path;
-  bool armed = true;
-  ~RemoveOnFailure() {
-    if (armed && !path.empty()) {
-      try {
-        RecordFile::Erase(path);
-      } catch (const InOutError&) {
-      }
-    }
-  }
-};
-
 struct WorkBuffers {
   std::array<std::uint8_t, icon::kTableBufferSize> table{};
   std::array<std::uint8_t, icon::kPixelBufferSize> pixels{};
-  std::array<std::uint8_t, icon::kMaskBufferSize> mask{};
 };
 
 }  // namespace
 
+std::vector<std::uint8_t> EncodeIcon(const IconKind& k, std::span<const std::uint8_t> table,
+                                     std::span<const std::uint8_t> pixels, const MaskGrid& mask) {
+  std::vector<std::uint8_t> file(k.fileSize);
+  const auto header = IconHeader(k);
+  std::copy(header.begin(), header.end(), file.begin());
+  std::copy_n(table.begin(), k.tableBytes, file.begin() + static_cast<std::ptrdiff_t>(k.tableAt));
+  std::copy_n(pixels.begin(), k.pixelBytes, file.begin() + static_cast<std::ptrdiff_t>(k.pixelsAt));
+  PackAndMask(mask, k, std::span(file).subspan(k.maskAt, k.maskBytes));
+  return file;
+}
+
+std::optional<BlackEntry> IconCore::EntryForTransparentCells() const {
+  const int w = CellColumns(), h = CellRows();
+  UsedEntries used;
+  bool anyMarked = false;
+  auto use = [&used](std::uint32_t index) {
+    if (index < used.size()) used.set(index);
+  };
+  for (int x = 0; x < source_.Width(); ++x)
+    for (int y = 0; y < source_.Height(); ++y) use(source_.RawPixel(x, y));
+  // An opaque cell is saved as the working copy holds it, which need not be the source's own
+  // entry until the next rebuild (a toggle back picks the first entry of its colour).
+  for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h; ++y) {
+      if (Mask[x][y])
+        anyMarked = true;
+      else
+        use(workingCopy_.RawPixel(x, y));
+    }
+  if (!anyMarked) return std::nullopt;
+  return ChooseBlackEntry(workingCopy_.ColorTable(), used, workingCopy_.NearestIndex(clBlack));
+}
+
 void IconCore::DoSaveIcon(const std::string& path) {
-  const IconVariant& v = VariantFor(BitCount);
+  const IconKind& v = VariantFor(BitCount);
 
   // The saved copy has every transparent cell black. It is blacked out in a duplicate, so
   // the working copy on screen never changes, whatever fails below.
-  Picture blackedOut = Image2Picture();
+  Picture blackedOut = workingCopy_;
   const int w = CellColumns(), h = CellRows();
-  for (int x = 0; x < w; ++x)
-    for (int y = 0; y < h; ++y)
-      if (Mask[x][y]) blackedOut.SetPixel(x, y, clBlack);
+  const std::optional<BlackEntry> black = EntryForTransparentCells();
+  if (black) {
+    for (int x = 0; x < w; ++x)
+      for (int y = 0; y < h; ++y)
+        if (Mask[x][y]) blackedOut.SetRawPixel(x, y, static_cast<std::uint32_t>(black->index));
+  }
 
   const std::string tempName = CreateTempCopy(blackedOut, SourceFileName);
   WorkBuffers buffers;
@@ -123,15 +145,13 @@ void IconCore::DoSaveIcon(const std::string& path) {
     removeTemp.armed = false;
     RecordFile::Erase(tempName);
   }
-  PackAndMask(Mask, v, buffers.mask);
-
-  std::vector<std::uint8_t> icon(v.fileSize);
-  const auto header = IconHeader(v);
-  std::copy(header.begin(), header.end(), icon.begin());
-  std::copy_n(buffers.table.begin(), v.tableBytes, icon.begin() + v.tableAt);
-  std::copy_n(buffers.pixels.begin(), v.pixelBytes, icon.begin() + v.pixelsAt);
-  std::copy_n(buffers.mask.begin(), v.maskBytes, icon.begin() + v.maskAt);
-  ReplaceFileWith(path, icon);
+  // Only the freed entry leaves the source's table: no pixel but the transparent ones uses it.
+  if (black && black->kind == BlackEntry::Kind::FreedEntry) {
+    const std::size_t at = static_cast<std::size_t>(black->index) * icon::kRgbQuadSize;
+    if (at + icon::kRgbQuadSize <= v.tableBytes)
+      std::fill_n(buffers.table.begin() + static_cast<std::ptrdiff_t>(at), icon::kRgbQuadSize, 0);
+  }
+  ReplaceFileWith(path, EncodeIcon(v, buffers.table, buffers.pixels, Mask));
 }
 
 }  // namespace gw

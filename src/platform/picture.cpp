@@ -92,10 +92,12 @@ void Picture::SetPixel(int x, int y, TColor color) {
 }
 
 std::uint32_t Picture::RawPixel(int x, int y) const {
+  if (kind_ != Kind::Bitmap || !Inside(x, y)) return kNoColor;
   return colorTable_.empty() ? colors_[At(x, y)] : indices_[At(x, y)];
 }
 
 void Picture::SetRawPixel(int x, int y, std::uint32_t value) {
+  if (kind_ != Kind::Bitmap || !Inside(x, y)) return;
   if (colorTable_.empty())
     colors_[At(x, y)] = value;
   else

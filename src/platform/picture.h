@@ -42,7 +42,9 @@ class Picture {
   TColor Pixel(int x, int y) const;
   void SetPixel(int x, int y, TColor color);
 
-  // Raw access for the codecs: the colour-table index (palette) or colour (direct).
+  // Raw access for the codecs: the colour-table index (palette) or colour (direct). Outside
+  // the picture, or on a picture that is not a bitmap, a read gives kNoColor and a write
+  // changes nothing.
   std::uint32_t RawPixel(int x, int y) const;
   void SetRawPixel(int x, int y, std::uint32_t value);
   // Row y of a palette bitmap's indices, Width() of them, for decoders that fill whole

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/headless_window.h"
 #include "support/bmp_builder.h"
 #include "support/temp_dir.h"
+#include "support/test_core.h"
 
 namespace gw {
 namespace {
@@ -17,18 +17,18 @@ class EditingTest : public ::testing::Test {
     window.StartEditing();
     window.DoLoadBMP(dir.File("p.bmp"));
     ASSERT_TRUE(window.PictureValid);
-    source = window.image1;
+    source = window.Source();
   }
   void ExpectSourceUnchanged() {
     for (int x = 0; x < source.Width(); ++x)
       for (int y = 0; y < source.Height(); ++y)
-        ASSERT_EQ(window.image1.RawPixel(x, y), source.RawPixel(x, y));
-    EXPECT_EQ(window.image1.ColorTable(), source.ColorTable());
+        ASSERT_EQ(window.Source().RawPixel(x, y), source.RawPixel(x, y));
+    EXPECT_EQ(window.Source().ColorTable(), source.ColorTable());
   }
   // Every opaque cell has the source's entry, every transparent one the entry nearest to
   // BackColor.
   void ExpectWorkingCopyFollowsTheMask() {
-    const Picture& copy = window.image2;
+    const Picture& copy = window.WorkingCopy();
     const std::uint32_t back = static_cast<std::uint32_t>(copy.NearestIndex(window.BackColor));
     for (int x = 0; x < source.Width(); ++x)
       for (int y = 0; y < source.Height(); ++y)
@@ -37,23 +37,23 @@ class EditingTest : public ::testing::Test {
   }
 
   test::TempDir dir;
-  HeadlessWindow window;
+  test::TestCore window;
   Picture source;
 };
 
 TEST_F(EditingTest, AnEmptyMaskRebuildsTheSourceExactly) {
   for (const test::BmpSpec& spec : {test::Bmp16(), test::Bmp256()}) {
     SCOPED_TRACE(spec.bitCount);
-    Load(spec);
+    ASSERT_NO_FATAL_FAILURE(Load(spec));
     window.RefreshImage();
-    EXPECT_EQ(window.image2.BitDepth(), spec.bitCount);
-    EXPECT_EQ(window.image2.ColorTable(), source.ColorTable());
+    EXPECT_EQ(window.WorkingCopy().BitDepth(), spec.bitCount);
+    EXPECT_EQ(window.WorkingCopy().ColorTable(), source.ColorTable());
     ExpectWorkingCopyFollowsTheMask();
   }
 }
 
 TEST_F(EditingTest, TogglingTwiceRestoresMaskAndColour) {
-  Load(test::Bmp256());
+  ASSERT_NO_FATAL_FAILURE(Load(test::Bmp256()));
   window.ToggleCell(10, 20);
   EXPECT_EQ(window.Mask[10][20], 1);
   ExpectWorkingCopyFollowsTheMask();
@@ -64,15 +64,15 @@ TEST_F(EditingTest, TogglingTwiceRestoresMaskAndColour) {
 }
 
 TEST_F(EditingTest, ToggleAsksForOneRedrawAndNoRebuild) {
-  Load(test::Bmp16());
-  const int rebuilds = window.image2Rebuilds;
+  ASSERT_NO_FATAL_FAILURE(Load(test::Bmp16()));
+  const int rebuilds = window.rebuilds;
   window.ToggleCell(1, 1);
-  EXPECT_EQ(window.image2Redraws, 1);
-  EXPECT_EQ(window.image2Rebuilds, rebuilds);
+  EXPECT_EQ(window.cellChanges, 1);
+  EXPECT_EQ(window.rebuilds, rebuilds);
 }
 
 TEST_F(EditingTest, CellsOutsideThePictureAreNeverTouched) {
-  Load(test::Bmp16());
+  ASSERT_NO_FATAL_FAILURE(Load(test::Bmp16()));
   for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {32, 0}, {0, 32}, {50, 50}, {51, 0}}) {
     SCOPED_TRACE(::testing::Message() << x << "," << y);
     window.ToggleCell(x, y);
@@ -80,11 +80,11 @@ TEST_F(EditingTest, CellsOutsideThePictureAreNeverTouched) {
     EXPECT_FALSE(window.IsEditableCell(x, y));
   }
   EXPECT_EQ(window.Mask, MaskGrid{});
-  EXPECT_EQ(window.image2Redraws, 0);
+  EXPECT_EQ(window.cellChanges, 0);
 }
 
 TEST_F(EditingTest, APickMarksEveryEntryOfTheColourAndNeverUnmarks) {
-  Load(test::Bmp16());
+  ASSERT_NO_FATAL_FAILURE(Load(test::Bmp16()));
   // Find a cell of entry 2 and keep one other cell marked beforehand.
   int px = -1, py = -1;
   for (int x = 0; x < 32 && px < 0; ++x)
@@ -109,31 +109,31 @@ TEST_F(EditingTest, APickMarksEveryEntryOfTheColourAndNeverUnmarks) {
 }
 
 TEST_F(EditingTest, ABackgroundColourShowsAsTheNearestEntry) {
-  Load(test::Bmp16());
+  ASSERT_NO_FATAL_FAILURE(Load(test::Bmp16()));
   window.ToggleCell(3, 3);
   const TColor odd = RGB(250, 10, 10);  // not in the table; nearest is pure red
   window.ApplyBackgroundColor(odd);
-  EXPECT_EQ(window.panel2Color, odd);
+  EXPECT_EQ(window.SwatchColor(), odd);
   EXPECT_EQ(window.BackColor, odd);
-  EXPECT_EQ(window.image2.Pixel(3, 3), RGB(255, 0, 0));
+  EXPECT_EQ(window.WorkingCopy().Pixel(3, 3), RGB(255, 0, 0));
   ExpectWorkingCopyFollowsTheMask();
 }
 
 TEST_F(EditingTest, ARebuildWithoutAValidPictureOnlyHidesTheView) {
-  Load(test::Bmp16());
+  ASSERT_NO_FATAL_FAILURE(Load(test::Bmp16()));
   window.ToggleCell(2, 2);
   window.PictureValid = false;
-  const int rebuilds = window.image2Rebuilds;
+  const int rebuilds = window.rebuilds;
   window.ApplyBackgroundColor(RGB(0, 0, 255));
-  EXPECT_FALSE(window.image2Visible);
-  EXPECT_EQ(window.panel2Color, RGB(0, 0, 255));
+  EXPECT_FALSE(window.ViewShown());
+  EXPECT_EQ(window.SwatchColor(), RGB(0, 0, 255));
   EXPECT_EQ(window.BackColor, clWhite);  // taken only at the next valid rebuild
-  EXPECT_EQ(window.image2Rebuilds, rebuilds);
+  EXPECT_EQ(window.rebuilds, rebuilds);
   EXPECT_EQ(window.Mask[2][2], 1);
 }
 
 TEST_F(EditingTest, ViewPointsMapToCells) {
-  Load(test::Bmp16());
+  ASSERT_NO_FATAL_FAILURE(Load(test::Bmp16()));
   struct Case {
     int X, Y, x, y;
   } small[] = {{0, 0, 0, 0},   {265, 265, 31, 31}, {-8, -8, 0, 0},
@@ -144,7 +144,7 @@ TEST_F(EditingTest, ViewPointsMapToCells) {
     EXPECT_EQ(cell.x, c.x);
     EXPECT_EQ(cell.y, c.y);
   }
-  Load(test::Bmp256());
+  ASSERT_NO_FATAL_FAILURE(Load(test::Bmp256()));
   EXPECT_EQ(window.ViewToCell(265, -5).x, 47);
   EXPECT_EQ(window.ViewToCell(265, -5).y, 0);
   EXPECT_EQ(window.ViewToCell(0, -6).y, -1);

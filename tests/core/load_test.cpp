@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "core/headless_window.h"
+#include "core/status_texts.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"
 #include "support/temp_dir.h"
+#include "support/test_core.h"
 
 namespace gw {
 namespace {
@@ -19,7 +20,7 @@ BmpSpec Sized(int size, int bitCount) {
   return s;
 }
 
-std::string LoadMessage(HeadlessWindow& w, const std::string& path) {
+std::string LoadMessage(test::TestCore& w, const std::string& path) {
   try {
     w.DoLoadBMP(path);
   } catch (const GlyphError& e) {
@@ -40,15 +41,15 @@ class DoLoadBMPTest : public ::testing::Test {
   }
 
   test::TempDir dir;
-  HeadlessWindow window;
+  test::TestCore window;
 };
 
 TEST_F(DoLoadBMPTest, StartsWithTheStartValues) {
   EXPECT_EQ(window.EditMode, EditMode::NoPicture);
   EXPECT_FALSE(window.PictureValid);
   EXPECT_EQ(window.BackColor, clWhite);
-  EXPECT_EQ(window.panel2Color, clWhite);
-  EXPECT_EQ(window.statusText, msg::kStatusFirst);
+  EXPECT_EQ(window.SwatchColor(), clWhite);
+  EXPECT_EQ(window.StatusText(), msg::kStatusFirst);
   EXPECT_EQ(window.LastCellX, 0);
   EXPECT_EQ(window.LastCellY, 0);
   EXPECT_EQ(window.Mask, MaskGrid{});
@@ -79,30 +80,32 @@ TEST_F(DoLoadBMPTest, AcceptsExactlyTheTwoKinds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    HeadlessWindow w;
+    test::TestCore w;
     w.StartEditing();
     w.DoLoadBMP(Write("p.bmp", c.spec));
     EXPECT_EQ(w.PictureValid, c.accepted);
     EXPECT_EQ(w.BitCount, c.spec.bitCount);
-    EXPECT_EQ(w.image1Width, c.spec.width);
-    EXPECT_EQ(w.image1Height, c.spec.height);
-    EXPECT_EQ(w.image1Left, c.left);
-    EXPECT_EQ(w.image1Top, c.top);
-    EXPECT_EQ(w.statusText, c.accepted ? msg::kStatusLoaded : msg::kStatusInvalid);
+    EXPECT_EQ(w.PreviewWidth(), c.spec.width);
+    EXPECT_EQ(w.PreviewHeight(), c.spec.height);
+    EXPECT_EQ(w.PreviewLeft(), c.left);
+    EXPECT_EQ(w.PreviewTop(), c.top);
+    EXPECT_EQ(w.StatusText(), c.accepted ? msg::kStatusLoaded : msg::kStatusInvalid);
     EXPECT_EQ(w.EditMode, c.accepted ? EditMode::PictureLoaded : EditMode::NoPicture);
-    EXPECT_EQ(w.editingMenusEnabled, c.accepted);
-    EXPECT_EQ(w.image2Rebuilds, c.accepted ? 1 : 0);
+    EXPECT_EQ(w.EditingItemsEnabled(), c.accepted);
+    EXPECT_EQ(w.rebuilds, c.accepted ? 1 : 0);
   }
 }
 
 TEST_F(DoLoadBMPTest, AnAcceptedLoadClearsTheMarksAndShowsTheView) {
   window.DoLoadBMP(Write("a.bmp", test::Bmp16()));
   window.ToggleCell(3, 4);
-  window.image2Visible = false;
+  window.PictureValid = false;
+  window.RefreshImage();
+  ASSERT_FALSE(window.ViewShown());
   window.DoLoadBMP(Write("b.bmp", test::Bmp256()));
   EXPECT_EQ(window.Mask, MaskGrid{});
-  EXPECT_TRUE(window.image2Visible);
-  EXPECT_EQ(window.image2.Width(), 48);
+  EXPECT_TRUE(window.ViewShown());
+  EXPECT_EQ(window.WorkingCopy().Width(), 48);
   EXPECT_EQ(window.SourceFileName, dir.File("b.bmp"));
 }
 
@@ -116,9 +119,9 @@ TEST_F(DoLoadBMPTest, ARejectedLoadAfterAnAcceptedOneChangesOnlyWhatItMust) {
   EXPECT_EQ(window.SourceFileName, dir.File("big.bmp"));
   EXPECT_EQ(window.EditMode, EditMode::PaintReady);
   EXPECT_EQ(window.Mask, marks);
-  EXPECT_TRUE(window.editingMenusEnabled);
-  EXPECT_EQ(window.image1.Width(), 64);  // the preview shows the rejected picture
-  EXPECT_EQ(window.statusText, msg::kStatusInvalid);
+  EXPECT_TRUE(window.EditingItemsEnabled());
+  EXPECT_EQ(window.Source().Width(), 64);  // the preview shows the rejected picture
+  EXPECT_EQ(window.StatusText(), msg::kStatusInvalid);
 }
 
 TEST_F(DoLoadBMPTest, FailuresLeaveTheStateTheirStepReached) {
@@ -143,16 +146,16 @@ TEST_F(DoLoadBMPTest, FailuresLeaveTheStateTheirStepReached) {
     SCOPED_TRACE(c.what);
     window.DoLoadBMP(dir.File("a.bmp"));
     window.Mask = marks;
-    window.statusText = "before";
+    const std::string before = window.StatusText();
     EXPECT_EQ(LoadMessage(window, c.path), c.message);
     EXPECT_EQ(window.SourceFileName, c.path);
     EXPECT_FALSE(window.PictureValid);
     EXPECT_EQ(window.BitCount, 4);
     EXPECT_EQ(window.EditMode, EditMode::PictureLoaded);
     EXPECT_EQ(window.Mask, marks);
-    EXPECT_EQ(window.statusText, "before");
-    EXPECT_EQ(window.image1.IsEmpty(), c.previewReplaced);
-    EXPECT_EQ(window.image1Width, 32);  // an empty picture leaves the preview's size
+    EXPECT_EQ(window.StatusText(), before);
+    EXPECT_EQ(window.Source().IsEmpty(), c.previewReplaced);
+    EXPECT_EQ(window.PreviewWidth(), 32);  // an empty picture leaves the preview's size
   }
 }
 
@@ -184,12 +187,12 @@ TEST_F(DoLoadBMPTest, PicturesThatAreNotBitmapsAreRejected) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    HeadlessWindow w;
+    test::TestCore w;
     w.StartEditing();
     w.DoLoadBMP(c.path);
     EXPECT_EQ(w.BitCount, 4);
     EXPECT_EQ(w.PictureValid, c.accepted);
-    EXPECT_EQ(w.statusText, c.accepted ? msg::kStatusLoaded : msg::kStatusInvalid);
+    EXPECT_EQ(w.StatusText(), c.accepted ? msg::kStatusLoaded : msg::kStatusInvalid);
   }
 }
 

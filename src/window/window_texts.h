@@ -1,0 +1,30 @@
+#pragma once
+
+// What both windows show of their own: captions, the menu, the swatch's hint, the dialog
+// filters and the About box. The texts the core and the platform raise live with them.
+namespace gw::msg {
+
+// The main window: caption (also the application's title and the error box's), menu,
+// hint and dialog filters. Filters list name|pattern pairs, the first one selected.
+inline constexpr char kApplicationTitle[] = "Glyphwright";
+inline constexpr char kMenuOpenBmp[] = "&Open BMP";
+inline constexpr char kMenuMaskIcon[] = "&Mask Icon";
+inline constexpr char kMenuSelectColor[] = "&Select color from picture";
+inline constexpr char kMenuPaint[] = "&Paint to toggle transparency";
+inline constexpr char kMenuSaveIco[] = "&Save ICO";
+inline constexpr char kMenuRefresh[] = "&Refresh";
+inline constexpr char kMenuAbout[] = "&About";
+inline constexpr char kSwatchHint[] = "Click here to change background color";
+inline constexpr char kOpenFilter[] = "BMP 16 or 256 colors (*.bmp)|*.bmp|All files (*.*)|*.*";
+inline constexpr char kSaveFilter[] = "Icon (*.ico)|*.ico|All files (*.*)|*.*";
+
+// About box.
+inline constexpr char kAboutCaption[] = "About Glyphwright";
+inline constexpr char kAboutProgramName[] = "Glyphwright";
+inline constexpr char kAboutProductLine[] = "Little Palette Tools";
+inline constexpr char kAboutCredit[] = "Written by its authors";
+inline constexpr char kAboutHomePage[] = "https://www.example.org/glyphwright/";
+inline constexpr char kAboutOk[] = "OK";
+inline constexpr char kCannotMakeVisibleModal[] = "Cannot make a visible window modal";
+
+}  // namespace gw::msg
