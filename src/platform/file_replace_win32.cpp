@@ -171,8 +171,10 @@ void ReplaceFileWith(const std::string& path, std::span<const std::uint8_t> byte
 
   // Beside the target, then moved over it only once complete: a failure leaves any file
   // already there as it was and no partial file anywhere.
-  RecordFile out;
+  // Declared first, so destroyed last: the side file is closed before it is erased, since
+  // Windows erases no file that is still open without delete sharing.
   RemoveOnFailure removePartial;
+  RecordFile out;
   const std::string targetUtf8 = Utf8FromWide(target);
   for (int n = 0; !out.IsOpen(); ++n) {
     const std::string name = targetUtf8 + ".new" + (n == 0 ? std::string() : std::to_string(n));
