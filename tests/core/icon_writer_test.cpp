@@ -236,6 +236,9 @@ TEST_F(IconWriterTest, MarkedPixelsPointAtPureBlackWhereTheTableCanSpareAnEntry)
 }
 
 TEST_F(IconWriterTest, AFreedEntryReadsBackAsBlackUnderTheMask) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Pillow is a Linux program; the Linux build reads its icons back with it";
+#endif
   constexpr char kPython[] = "/usr/bin/python3";  // Debian's Pillow lives with the system Python
   if (::access(kPython, X_OK) != 0 || test::RunProcess(kPython, {"-c", "import PIL"}).status != 0)
     GTEST_SKIP() << "Pillow is not installed";
