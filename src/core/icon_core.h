@@ -92,6 +92,8 @@ class IconCore {
   void DoSaveIcon(const std::string& path);
   // The entry a save stores the transparent cells with; none while no cell is marked.
   std::optional<BlackEntry> EntryForTransparentCells() const;
+  // The entry the last completed save stored them with.
+  const std::optional<BlackEntry>& LastSaveBlackEntry() const { return lastSaveBlackEntry_; }
   // The state part of "&Save ICO" once a file was chosen: the save, then its status.
   void SaveIcon(const std::string& path);
 
@@ -126,6 +128,7 @@ class IconCore {
   bool viewShown_ = true;
   std::string statusText_;
   bool editingItemsEnabled_ = false;
+  std::optional<BlackEntry> lastSaveBlackEntry_;
 };
 
 }  // namespace gw

@@ -1,15 +1,20 @@
 #include "ui/main/main_form.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStatusBar>
+#include <QUrl>
 
 #include "core/window_layout.h"
 #include "platform/errors.h"
@@ -46,6 +51,7 @@ TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
                               Qt::WindowCloseButtonHint),
       dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()) {
   setWindowTitle(msg::kApplicationTitle);
+  setAcceptDrops(true);
   setWindowIcon(ProgramIcon());
   // The layout was drawn for a font 11 pixels high; at the desktop's usual larger size the
   // longest status text would not fit the 359-pixel window.
@@ -158,13 +164,47 @@ void TForm1::FormCreate(const std::string& firstArgument) {
 }
 
 void TForm1::OpenBMP1Click() {
-  if (const auto path = dialogs_->OpenFileName(this, OpenDialog1)) {
-    OpenDialog1.FileName = *path;
-    MakeFolderCurrent(*path);
-    core_.DoLoadBMP(*path);
-  }
+  if (const auto path = dialogs_->OpenFileName(this, OpenDialog1))
+    OpenConfirmedFile(*path);
+  else
+    FinishOpen();
+}
+
+void TForm1::FormDropFile(const std::string& path) {
+  OpenConfirmedFile(path);
+}
+
+void TForm1::OpenConfirmedFile(const std::string& path) {
+  OpenDialog1.FileName = path;
+  MakeFolderCurrent(path);
+  core_.DoLoadBMP(path);
+  FinishOpen();
+}
+
+void TForm1::FinishOpen() {
   Image2->setCursor(Qt::ArrowCursor);
   core_.RefreshImage();
+}
+
+namespace {
+// The first local file a drag carries; several files open the first.
+std::optional<std::string> FirstLocalFile(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return std::nullopt;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) return url.toLocalFile().toStdString();
+  return std::nullopt;
+}
+}  // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (FirstLocalFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const auto path = FirstLocalFile(event->mimeData());
+  if (!path) return;
+  event->acceptProposedAction();
+  Dispatch([&] { FormDropFile(*path); });
 }
 
 void TForm1::Selectcolor1Click() {

@@ -56,6 +56,9 @@ class TForm1 : public QMainWindow, private gw::IconView {
   void About1Click();
   void Panel2Click();
   void Image1Click();
+  // A file dropped on the window: opened as "&Open BMP" opens a file confirmed in its
+  // dialog.
+  void FormDropFile(const std::string& path);
   // The enlarged view's pointer, in view pixels from its top-left corner.
   void Image2MouseDown(int X, int Y);
   void Image2MouseMove(int X, int Y);
@@ -92,6 +95,10 @@ class TForm1 : public QMainWindow, private gw::IconView {
   TForm2* Form2 = nullptr;
 
  protected:
+  // Qt's drag and drop: a drag that carries local files may drop on the window.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
   // --- What the core tells its view. ---
   void PreviewChanged(const Picture& source, int left, int top, int width, int height) override;
   void SwatchColorChanged(TColor color) override;
@@ -109,6 +116,10 @@ class TForm1 : public QMainWindow, private gw::IconView {
   void Route(Sender* sender, Signal signal, void (TForm1::*handler)(Args...));
   QAction* AddCommand(const char* caption, void (TForm1::*handler)());
   void ShowError(const std::exception& error);
+  // The steps of "&Open BMP" once a file was confirmed.
+  void OpenConfirmedFile(const std::string& path);
+  // What "&Open BMP" does last, whether or not a file was chosen.
+  void FinishOpen();
 
   std::unique_ptr<Dialogs> dialogs_;
   QLabel* statusText_ = nullptr;
