@@ -62,15 +62,23 @@ void IconCore::StartEditing() {
 void IconCore::DoLoadBMP(const std::string& path) {
   SourceFileName = path;
   PictureValid = false;
-  SetSource(LoadPictureFromFile(SourceFileName));
+  LoadedPicture loaded = LoadPictureWithMask(SourceFileName);
+  // Only an icon of a kind we write loads as a bitmap with its mask. Its bit count is its
+  // image's biBitCount: byte 28 of an icon file is a byte of the image's biWidth.
+  const bool editableIcon = !loaded.andMask.empty();
+  SetSource(std::move(loaded.picture));
   previewLeft_ = CentredOffset(layout::kSwatchSize, previewWidth_);
   previewTop_ = CentredOffset(layout::kSwatchSize, previewHeight_);
   view_.PreviewChanged(source_, previewLeft_, previewTop_, previewWidth_, previewHeight_);
 
-  RecordFile probe = RecordFile::OpenRead(SourceFileName, 1);
-  probe.Seek(kProbeOffset);
-  probe.Read({&BitCount, 1});
-  probe.Close();
+  if (editableIcon) {
+    BitCount = static_cast<std::uint8_t>(source_.BitDepth());
+  } else {
+    RecordFile probe = RecordFile::OpenRead(SourceFileName, 1);
+    probe.Seek(kProbeOffset);
+    probe.Read({&BitCount, 1});
+    probe.Close();
+  }
 
   // Only a bitmap can be edited and saved, and only one whose decoded depth is the probed
   // bit count: the icon layout is chosen by that byte, so an older header whose byte 28
@@ -89,6 +97,13 @@ void IconCore::DoLoadBMP(const std::string& path) {
   editingItemsEnabled_ = true;
   view_.EditingItemsEnabledChanged(true);
   Mask = {};
+  // An icon's marks come back from its AND mask; what lay under a mark was not kept.
+  if (editableIcon) {
+    const int w = CellColumns(), h = CellRows();
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        Mask[x][y] = loaded.andMask[static_cast<std::size_t>(y) * source_.Width() + x];
+  }
   RefreshImage();
   SetStatusText(msg::kStatusLoaded);
 }

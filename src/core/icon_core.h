@@ -66,7 +66,8 @@ class IconCore {
   // --- Operations. ---
   // The state part of the window's creation: mode, first status text, white swatch.
   void StartEditing();
-  // Loads path into the preview, probes byte 28 and accepts or rejects the picture.
+  // Loads path into the preview, probes byte 28 (an icon of a kind we write: its image's
+  // bit count) and accepts or rejects the picture; an accepted icon brings back its marks.
   void DoLoadBMP(const std::string& path);
   // Rebuilds the working copy from the source, the mask and the swatch colour, or hides
   // the view when no valid picture is loaded.

@@ -252,9 +252,20 @@ IconDibPlan PlanIconDib(Bytes dib) {
 }
 }  // namespace
 
-DibSize MeasureIconDib(Bytes dib) {
+IconDibInfo MeasureIconDib(Bytes dib) {
   const IconDibPlan plan = PlanIconDib(dib);
-  return {static_cast<int>(plan.layout.width), static_cast<int>(plan.layout.height)};
+  const DibLayout& l = plan.layout;
+  IconDibInfo info;
+  info.width = static_cast<int>(l.width);
+  info.height = static_cast<int>(l.height);
+  info.bitCount = l.bitCount;
+  // The layout has checked that the whole header is there, compression field included.
+  info.plainHeader = l.headerSize == kInfoHeaderSize && U32(dib, kBiCompression) == kBiRgb;
+  info.fullTable = l.bitCount <= 8 && l.tableEntries == std::size_t{1} << l.bitCount;
+  const std::uint64_t maskStride = RowStride(static_cast<std::uint64_t>(l.width), 1);
+  info.wholeMask =
+      Fits(dib, plan.pixels + plan.xorSize, maskStride * static_cast<std::uint64_t>(l.height));
+  return info;
 }
 
 Picture DecodeIconDib(Bytes dib, std::vector<std::uint8_t>& andMask) {
