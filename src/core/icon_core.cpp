@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "core/icon_layout.h"
@@ -100,9 +101,20 @@ void IconCore::DoLoadBMP(const std::string& path) {
   // An icon's marks come back from its AND mask; what lay under a mark was not kept.
   if (editableIcon) {
     const int w = CellColumns(), h = CellRows();
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        Mask[x][y] = loaded.andMask[static_cast<std::size_t>(y) * source_.Width() + x];
+    const std::size_t stride = static_cast<std::size_t>(source_.Width());
+    for (int y = 0; y < h; ++y) {
+      const std::uint8_t* row = loaded.andMask.data() + static_cast<std::size_t>(y) * stride;
+      // Most of an icon is opaque: eight clear pixels are passed over at once, or the walk
+      // into the column-major grid costs as much as decoding the whole picture.
+      int x = 0;
+      for (; x + 8 <= w; x += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, row + x, sizeof eight);
+        if (eight == 0) continue;
+        for (int k = 0; k < 8; ++k) Mask[x + k][y] = row[x + k];
+      }
+      for (; x < w; ++x) Mask[x][y] = row[x];
+    }
   }
   RefreshImage();
   SetStatusText(msg::kStatusLoaded);
