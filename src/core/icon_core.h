@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "core/black_entry.h"
 #include "core/edit_mode.h"
 #include "core/icon_view.h"
 #include "core/window_layout.h"
@@ -89,6 +91,8 @@ class IconCore {
   bool ReadyToSave();
   // Writes the icon file at path from the working copy and the mask.
   void DoSaveIcon(const std::string& path);
+  // The entry a save stores the transparent cells with; none while no cell is marked.
+  std::optional<BlackEntry> EntryForTransparentCells() const;
   // The state part of "&Save ICO" once a file was chosen: the save, then its status.
   void SaveIcon(const std::string& path);
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,20 +74,6 @@ std::string CreateTempCopy(const Picture& picture, const std::string& sourceFile
   throw GlyphError(FormatMessage(msg::kCannotCreateFile, base + ".tmp"));
 }
 
-// Removes a file on the way out of a failure; the failure itself is what gets reported.
-struct RemoveOnFailure {
-  std::string path;
-  bool armed = true;
-  ~RemoveOnFailure() {
-    if (armed && !path.empty()) {
-      try {
-        RecordFile::Erase(path);
-      } catch (const InOutError&) {
-      }
-    }
-  }
-};
-
 struct WorkBuffers {
   std::array<std::uint8_t, icon::kTableBufferSize> table{};
   std::array<std::uint8_t, icon::kPixelBufferSize> pixels{};
@@ -105,6 +92,28 @@ std::vector<std::uint8_t> EncodeIcon(const IconKind& k, std::span<const std::uin
   return file;
 }
 
+std::optional<BlackEntry> IconCore::EntryForTransparentCells() const {
+  const int w = CellColumns(), h = CellRows();
+  UsedEntries used;
+  bool anyMarked = false;
+  auto use = [&used](std::uint32_t index) {
+    if (index < used.size()) used.set(index);
+  };
+  for (int x = 0; x < source_.Width(); ++x)
+    for (int y = 0; y < source_.Height(); ++y) use(source_.RawPixel(x, y));
+  // An opaque cell is saved as the working copy holds it, which need not be the source's own
+  // entry until the next rebuild (a toggle back picks the first entry of its colour).
+  for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h; ++y) {
+      if (Mask[x][y])
+        anyMarked = true;
+      else
+        use(workingCopy_.RawPixel(x, y));
+    }
+  if (!anyMarked) return std::nullopt;
+  return ChooseBlackEntry(workingCopy_.ColorTable(), used, workingCopy_.NearestIndex(clBlack));
+}
+
 void IconCore::DoSaveIcon(const std::string& path) {
   const IconKind& v = VariantFor(BitCount);
 
@@ -112,10 +121,12 @@ void IconCore::DoSaveIcon(const std::string& path) {
   // the working copy on screen never changes, whatever fails below.
   Picture blackedOut = workingCopy_;
   const int w = CellColumns(), h = CellRows();
-  const std::uint32_t black = static_cast<std::uint32_t>(blackedOut.NearestIndex(clBlack));
-  for (int x = 0; x < w; ++x)
-    for (int y = 0; y < h; ++y)
-      if (Mask[x][y]) blackedOut.SetRawPixel(x, y, black);
+  const std::optional<BlackEntry> black = EntryForTransparentCells();
+  if (black) {
+    for (int x = 0; x < w; ++x)
+      for (int y = 0; y < h; ++y)
+        if (Mask[x][y]) blackedOut.SetRawPixel(x, y, static_cast<std::uint32_t>(black->index));
+  }
 
   const std::string tempName = CreateTempCopy(blackedOut, SourceFileName);
   WorkBuffers buffers;
@@ -133,6 +144,12 @@ void IconCore::DoSaveIcon(const std::string& path) {
     temp.Close();
     removeTemp.armed = false;
     RecordFile::Erase(tempName);
+  }
+  // Only the freed entry leaves the source's table: no pixel but the transparent ones uses it.
+  if (black && black->kind == BlackEntry::Kind::FreedEntry) {
+    const std::size_t at = static_cast<std::size_t>(black->index) * icon::kRgbQuadSize;
+    if (at + icon::kRgbQuadSize <= v.tableBytes)
+      std::fill_n(buffers.table.begin() + static_cast<std::ptrdiff_t>(at), icon::kRgbQuadSize, 0);
   }
   ReplaceFileWith(path, EncodeIcon(v, buffers.table, buffers.pixels, Mask));
 }

@@ -118,6 +118,14 @@ std::size_t RecordFile::ReadSome(std::span<std::uint8_t> buf) {
   }
 }
 
+RemoveOnFailure::~RemoveOnFailure() {
+  if (!armed || path.empty()) return;
+  try {
+    RecordFile::Erase(path);
+  } catch (const InOutError&) {
+  }
+}
+
 std::string ReadWholeFile(const std::string& path, std::size_t maxBytes) {
   RecordFile file = RecordFile::OpenRead(path, 1);
   std::string data;
