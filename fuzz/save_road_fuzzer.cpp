@@ -18,9 +18,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/black_entry.h"
 #include "core/icon_core.h"
 #include "core/icon_layout.h"
 #include "core/icon_view.h"
@@ -190,18 +192,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Reopened for editing, the icon is the picture we saved with the same marks, marked
-  // cells black, and it saves back to exactly its own bytes. Colours are compared, not
-  // indices: a cell painted back to opaque takes the first entry of its colour.
+  // cells holding the entry the save chose for them, and it saves back to exactly its own
+  // bytes. Colours are compared, not indices: a cell painted back to opaque takes the first
+  // entry of its colour. The table is the source's but for an unused entry freed as black.
+  const std::optional<gw::BlackEntry> entry = w.EntryForTransparentCells();
   gw::IconCore again(view);
   again.StartEditing();
   again.DoLoadBMP(kIcon);
   Require(again.PictureValid && again.BitCount == w.BitCount && again.Mask == marks);
   const gw::Picture& reopened = again.Source();
-  const gw::TColor black = source.ColorTable()[source.NearestIndex(gw::clBlack)];
-  Require(reopened.ColorTable() == source.ColorTable());
+  const std::vector<gw::TColor>& table = reopened.ColorTable();
+  Require(table.size() == source.ColorTable().size());
+  for (std::size_t i = 0; i < table.size(); ++i)
+    Require(table[i] == source.ColorTable()[i] ||
+            (entry && entry->kind == gw::BlackEntry::Kind::FreedEntry &&
+             i == static_cast<std::size_t>(entry->index) && table[i] == gw::clBlack));
   for (int y = 0; y < v.size; ++y)
     for (int x = 0; x < v.size; ++x)
-      Require(reopened.Pixel(x, y) == (marks[x][y] ? black : source.Pixel(x, y)));
+      Require(reopened.Pixel(x, y) ==
+              (marks[x][y] ? table[static_cast<std::size_t>(entry->index)] : source.Pixel(x, y)));
   again.SaveIcon(kIconAgain);
   Require(ReadAll(kIconAgain) == icon);
   std::filesystem::remove(kIconAgain);

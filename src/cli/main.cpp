@@ -179,8 +179,11 @@ int Run(const Command& cmd) {
   window.DoSaveIcon(cmd.paths[1]);
   if (const auto black = window.EntryForTransparentCells(); black && !black->IsPureBlack())
     std::fprintf(stderr,
-                 "%s: the colour table has no black and no unused entry; transparent pixels "
-                 "keep the entry nearest to black\n",
+                 window.SourceIsIcon()
+                     ? "%s: the icon's colour table has no black; transparent pixels keep the "
+                       "entry nearest to black\n"
+                     : "%s: the colour table has no black and no unused entry; transparent "
+                       "pixels keep the entry nearest to black\n",
                  kProgram);
   return kExitWritten;
 }

@@ -68,6 +68,7 @@ void IconCore::DoLoadBMP(const std::string& path) {
   // image's biBitCount: byte 28 of an icon file is a byte of the image's biWidth.
   const bool editableIcon = !loaded.andMask.empty();
   SetSource(std::move(loaded.picture));
+  sourceIsIcon_ = editableIcon;
   previewLeft_ = CentredOffset(layout::kSwatchSize, previewWidth_);
   previewTop_ = CentredOffset(layout::kSwatchSize, previewHeight_);
   view_.PreviewChanged(source_, previewLeft_, previewTop_, previewWidth_, previewHeight_);

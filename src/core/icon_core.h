@@ -45,6 +45,8 @@ class IconCore {
   // --- What the window shows. ---
   // Image1's picture: the source, only ever read.
   const Picture& Source() const { return source_; }
+  // Whether the source is an icon's picture, reopened to go on editing.
+  bool SourceIsIcon() const { return sourceIsIcon_; }
   // Image2's picture: the working copy.
   const Picture& WorkingCopy() const { return workingCopy_; }
   // Image1's place and size inside Panel2 (it sizes itself to its picture).
@@ -127,6 +129,7 @@ class IconCore {
   bool viewShown_ = true;
   std::string statusText_;
   bool editingItemsEnabled_ = false;
+  bool sourceIsIcon_ = false;
 };
 
 }  // namespace gw

@@ -95,6 +95,10 @@ std::vector<std::uint8_t> EncodeIcon(const IconKind& k, std::span<const std::uin
 std::optional<BlackEntry> IconCore::EntryForTransparentCells() const {
   const int w = CellColumns(), h = CellRows();
   UsedEntries used;
+  // An icon's table is kept as it came: another tool's icon saves with its own colours, and
+  // in a reopened icon of ours the entries only its transparent cells used look free, so
+  // each save would give up one more.
+  if (sourceIsIcon_) used.set();
   bool anyMarked = false;
   auto use = [&used](std::uint32_t index) {
     if (index < used.size()) used.set(index);

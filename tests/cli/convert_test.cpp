@@ -12,6 +12,7 @@
 #include "platform/messages.h"
 #include "platform/tcolor.h"
 #include "support/bmp_builder.h"
+#include "support/icon_builder.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -278,8 +279,13 @@ TEST(ConvertOutcome, ATableWithNoBlackToSpareIsReportedOnce) {
       {{"full.bmp", "o.ico"}, ""},
       {{"spare.bmp", "o.ico", "--pick", "0,0"}, ""},
       {{"p16.bmp", "o.ico", "--pick", "0,0"}, ""},
+      // An icon keeps its own table, spare entries and all.
+      {{"spare.ico", "o.ico", "--pick", "0,0"},
+       "glyphwright-convert: the icon's colour table has no black; transparent pixels keep the "
+       "entry nearest to black\n"},
   };
   Write(test::Bmp16(), "p16.bmp");
+  test::WriteFileBytes("spare.ico", test::BuildIcoFrom(spare, [](int, int) { return false; }));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + std::to_string(c.args.size()));
     const ProcessResult r = Convert(c.args);

@@ -40,6 +40,25 @@ class ReopenIconTest : public ::testing::Test {
   test::TestCore window;
 };
 
+// No pure black, and every entry used by the pixels in column x mod 16.
+test::BmpSpec NoBlackEveryEntryUsed() {
+  test::BmpSpec spec = test::Bmp16();
+  spec.colorTable = test::DefaultTable(4);
+  spec.colorTable[0] = RGB(250, 250, 250);
+  spec.pixel = [](int x, int) { return static_cast<std::uint32_t>(x % 16); };
+  return spec;
+}
+// No pure black, and entries 8 to 15 unused.
+test::BmpSpec NoBlackHalfUsed() {
+  test::BmpSpec spec = NoBlackEveryEntryUsed();
+  spec.pixel = [](int x, int) { return static_cast<std::uint32_t>(x % 8); };
+  return spec;
+}
+// Every cell of entry 3 and a few others: in the icon, entry 3 is used by no opaque pixel.
+bool ColumnsThree(int x, int y) {
+  return x % 16 == 3 || (x == 0 && y < 4);
+}
+
 TEST_F(ReopenIconTest, OursSavesBackTheBytesItWasOpenedFrom) {
   struct Case {
     const char* what;
@@ -50,6 +69,10 @@ TEST_F(ReopenIconTest, OursSavesBackTheBytesItWasOpenedFrom) {
       {"256 colours", test::Bmp256(), Scattered},
       {"256 colours, no marks", test::Bmp256(), [](int, int) { return false; }},
       {"16 colours, every cell marked", test::Bmp16(), [](int, int) { return true; }},
+      // Saved with the entry nearest to black; reopened, entry 3 looks free but stays.
+      {"no black, no entry to spare", NoBlackEveryEntryUsed(), ColumnsThree},
+      // Saved with entry 8 given up for black, which the reopened icon then holds.
+      {"no black, an entry to spare", NoBlackHalfUsed(), ColumnsThree},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -99,6 +122,25 @@ TEST_F(ReopenIconTest, ImageMagicksSixteenColourIconSavesItsTableIndicesAndMask)
   EXPECT_EQ(File(saved.begin(), saved.begin() + 62), File(header.begin(), header.end()));
   // Behind the same 62 bytes of headers, the table, the rows and the mask are ImageMagick's.
   EXPECT_EQ(File(saved.begin() + 62, saved.end()), File(im.begin() + 62, im.end()));
+}
+
+// Another tool's icon keeps its colour table even where an entry could be given up for
+// black: its transparent cells take the entry nearest to black.
+TEST_F(ReopenIconTest, AnotherToolsIconGivesUpNoEntryForBlack) {
+  const test::BmpSpec spec = NoBlackHalfUsed();
+  const File others = test::BuildIcoFrom(spec, ColumnsThree);
+  ASSERT_NO_FATAL_FAILURE(Open(others));
+  const File saved = Save();
+  ASSERT_EQ(saved.size(), kIcon16.fileSize);
+  EXPECT_EQ(File(saved.begin() + 62, saved.begin() + 126),
+            File(others.begin() + 62, others.begin() + 126));
+  const std::uint8_t nearest = static_cast<std::uint8_t>(window.Source().NearestIndex(clBlack));
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const std::uint8_t byte = saved[126 + static_cast<std::size_t>(31 - y) * 16 + x / 2];
+      const int index = x % 2 ? byte & 0xF : byte >> 4;
+      ASSERT_EQ(index, ColumnsThree(x, y) ? nearest : x % 8) << x << "," << y;
+    }
 }
 
 // The colour under a mark is not kept in our icons: unmarking a cell shows the colour
