@@ -177,7 +177,7 @@ int Run(const Command& cmd) {
   // toggled back would keep the first entry of its colour rather than its own.
   window.RefreshImage();
   window.DoSaveIcon(cmd.paths[1]);
-  if (const auto black = window.EntryForTransparentCells(); black && !black->IsPureBlack())
+  if (const auto& black = window.LastSaveBlackEntry(); black && !black->IsPureBlack())
     std::fprintf(stderr,
                  window.SourceIsIcon()
                      ? "%s: the icon's colour table has no black; transparent pixels keep the "

@@ -95,6 +95,8 @@ class IconCore {
   void DoSaveIcon(const std::string& path);
   // The entry a save stores the transparent cells with; none while no cell is marked.
   std::optional<BlackEntry> EntryForTransparentCells() const;
+  // The entry the last completed save stored them with.
+  const std::optional<BlackEntry>& LastSaveBlackEntry() const { return lastSaveBlackEntry_; }
   // The state part of "&Save ICO" once a file was chosen: the save, then its status.
   void SaveIcon(const std::string& path);
 
@@ -130,6 +132,7 @@ class IconCore {
   std::string statusText_;
   bool editingItemsEnabled_ = false;
   bool sourceIsIcon_ = false;
+  std::optional<BlackEntry> lastSaveBlackEntry_;
 };
 
 }  // namespace gw

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,28 +95,39 @@ std::vector<std::uint8_t> EncodeIcon(const IconKind& k, std::span<const std::uin
 
 std::optional<BlackEntry> IconCore::EntryForTransparentCells() const {
   const int w = CellColumns(), h = CellRows();
-  UsedEntries used;
+  bool anyMarked = false;
+  for (int x = 0; x < w && !anyMarked; ++x)
+    for (int y = 0; y < h && !anyMarked; ++y) anyMarked = Mask[x][y] != 0;
+  if (!anyMarked) return std::nullopt;
+  const std::vector<TColor>& table = workingCopy_.ColorTable();
+  const int nearest = workingCopy_.NearestIndex(clBlack);
+  // With a pure black in the table, or no table to spare an entry of, no pixel need be read.
   // An icon's table is kept as it came: another tool's icon saves with its own colours, and
   // in a reopened icon of ours the entries only its transparent cells used look free, so
   // each save would give up one more.
-  if (sourceIsIcon_) used.set();
-  bool anyMarked = false;
-  auto use = [&used](std::uint32_t index) {
-    if (index < used.size()) used.set(index);
-  };
-  for (int x = 0; x < source_.Width(); ++x)
-    for (int y = 0; y < source_.Height(); ++y) use(source_.RawPixel(x, y));
+  if (sourceIsIcon_ || !source_.HasColorTable() || !workingCopy_.HasColorTable() ||
+      table[static_cast<std::size_t>(nearest)] == clBlack)
+    return ChooseBlackEntry(table, UsedEntries{}.set(), nearest);
+
+  // Plain flags per entry while walking the pixels: the bitset's checked set() costs more
+  // than the walk itself.
+  std::array<bool, 256> seen{};
+  // The rows of a palette bitmap lie one after the other.
+  const std::uint8_t* indices = source_.IndexRow(0);
+  const std::size_t count =
+      static_cast<std::size_t>(source_.Width()) * static_cast<std::size_t>(source_.Height());
+  for (std::size_t i = 0; i < count; ++i) seen[indices[i]] = true;
   // An opaque cell is saved as the working copy holds it, which need not be the source's own
   // entry until the next rebuild (a toggle back picks the first entry of its colour).
+  const std::uint8_t* copy = workingCopy_.IndexRow(0);
+  const std::size_t stride = static_cast<std::size_t>(workingCopy_.Width());
   for (int x = 0; x < w; ++x)
-    for (int y = 0; y < h; ++y) {
-      if (Mask[x][y])
-        anyMarked = true;
-      else
-        use(workingCopy_.RawPixel(x, y));
-    }
-  if (!anyMarked) return std::nullopt;
-  return ChooseBlackEntry(workingCopy_.ColorTable(), used, workingCopy_.NearestIndex(clBlack));
+    for (int y = 0; y < h; ++y)
+      if (!Mask[x][y])
+        seen[copy[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)]] = true;
+  UsedEntries used;
+  for (std::size_t i = 0; i < seen.size(); ++i) used[i] = seen[i];
+  return ChooseBlackEntry(table, used, nearest);
 }
 
 void IconCore::DoSaveIcon(const std::string& path) {
@@ -156,6 +168,7 @@ void IconCore::DoSaveIcon(const std::string& path) {
       std::fill_n(buffers.table.begin() + static_cast<std::ptrdiff_t>(at), icon::kRgbQuadSize, 0);
   }
   ReplaceFileWith(path, EncodeIcon(v, buffers.table, buffers.pixels, Mask));
+  lastSaveBlackEntry_ = black;
 }
 
 }  // namespace gw
