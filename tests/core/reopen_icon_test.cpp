@@ -102,6 +102,9 @@ TEST_F(ReopenIconTest, AnotherToolsIconSavesItsTableIndicesAndMaskInOurLayout) {
 }
 
 TEST_F(ReopenIconTest, ImageMagicksSixteenColourIconSavesItsTableIndicesAndMask) {
+#ifdef _WIN32
+  GTEST_SKIP() << "ImageMagick is a Linux program here; the Linux build runs it";
+#endif
   if (test::RunProcess("/bin/sh", {"-c", "command -v convert"}).status != 0)
     GTEST_SKIP() << "ImageMagick's convert is not installed";
   const test::BmpSpec spec = test::Bmp16();
