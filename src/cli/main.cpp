@@ -14,6 +14,13 @@
 #include "glyphwright_version.h"
 #include "platform/errors.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include "platform/utf16_win32.h"
+#endif
+
 namespace {
 
 constexpr char kProgram[] = "glyphwright-convert";
@@ -176,9 +183,7 @@ int Run(const Command& cmd) {
   return kExitWritten;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   Command cmd;
   try {
     cmd = ParseArguments(argc, argv);
@@ -200,3 +205,24 @@ int main(int argc, char** argv) {
     return kExitFailed;
   }
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows hands over the command line in UTF-16, so that any file name arrives whole; the
+// program works in UTF-8 throughout.
+int wmain(int argc, wchar_t** argv) {
+  // Text mode would write every "\n" as "\r\n": the same bytes come out on every system.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  std::vector<std::string> args = gw::Utf8Arguments(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& a : args) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  return Main(argc, pointers.data());
+}
+#else
+int main(int argc, char** argv) {
+  return Main(argc, argv);
+}
+#endif

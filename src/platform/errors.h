@@ -19,8 +19,10 @@ class InOutError : public GlyphError {
   // A runtime code: one of io::k*, worded as the runtime words it.
   explicit InOutError(int code) : GlyphError(MessageForCode(code)), ErrorCode(code) {}
   // A failed system call: mapped onto a runtime code where the runtime has one, otherwise
-  // "I/O error %d" with the system's own error number.
+  // "I/O error %d" with the system's own error number. Each system's build defines its
+  // own: errno on POSIX, GetLastError() on Windows.
   static InOutError FromErrno(int err, bool creating);
+  static InOutError FromWin32(unsigned long err, bool creating);
   static std::string MessageForCode(int code);
 
   int ErrorCode;

@@ -1,7 +1,5 @@
 #include "platform/picture_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 
@@ -19,11 +17,6 @@ namespace {
 constexpr std::size_t kMaxPictureFileSize = std::size_t{64} << 20;
 }  // namespace
 
-std::string FileNamePart(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string ExtensionOf(const std::string& path) {
   const std::string name = FileNamePart(path);
   const auto dot = name.find_last_of('.');
@@ -32,11 +25,6 @@ std::string ExtensionOf(const std::string& path) {
   std::transform(ext.begin(), ext.end(), ext.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return ext;
-}
-
-bool FileExists(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 namespace {

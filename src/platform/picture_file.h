@@ -7,7 +7,8 @@
 
 namespace gw {
 
-// The file-name part of a path: everything after the last '/'; the whole path without one.
+// The file-name part of a path: everything after the last '/' (on Windows the last '\',
+// '/' or ':'); the whole path without one.
 std::string FileNamePart(const std::string& path);
 
 // The extension of the file-name part, lower-cased and without its dot; empty if none.

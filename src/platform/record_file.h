@@ -45,8 +45,8 @@ class RecordFile {
   void Close();
 
  private:
-  RecordFile(int fd, int recordSize) : fd_(fd), recordSize_(recordSize) {}
-  int fd_ = -1;
+  RecordFile(std::intptr_t fd, int recordSize) : fd_(fd), recordSize_(recordSize) {}
+  std::intptr_t fd_ = -1;  // a descriptor; on Windows a HANDLE's value
   int recordSize_ = 1;
 };
 

@@ -219,6 +219,10 @@ class ConvertInterop : public ::testing::Test {
 
   void Check(const test::BmpSpec& spec, const std::vector<std::string>& edits,
              const std::string& listing) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the independent readers are Linux programs; the Windows converter's icons "
+                    "are compared byte for byte with the Linux converter's instead";
+#endif
     const int size = spec.width;
     Write(spec, "p.bmp");
     std::vector<std::string> args = {"p.bmp", "o.ico"};

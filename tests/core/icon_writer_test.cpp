@@ -242,15 +242,28 @@ TEST_F(IconWriterTest, NamesAlreadyTakenByTheTemporaryCopyAreLeftAlone) {
   ASSERT_NO_FATAL_FAILURE(Load(test::Bmp16()));
   const Bytes keep = {'k', 'e', 'e', 'p'};
   test::WriteFileBytes(dir.File("p.bmp.tmp"), keep);
-  test::WriteFileBytes(dir.File("elsewhere"), keep);
-  std::filesystem::create_symlink("elsewhere", dir.File("p.bmp.1.tmp"));
+  test::WriteFileBytes(dir.File("p.bmp.1.tmp"), keep);
 
   const Bytes icon = Save();
   EXPECT_EQ(icon.size(), 766u);
-  EXPECT_EQ(dir.Listing(), "elsewhere out.ico p.bmp p.bmp.1.tmp p.bmp.tmp");
+  EXPECT_EQ(dir.Listing(), "out.ico p.bmp p.bmp.1.tmp p.bmp.tmp");
   EXPECT_EQ(test::ReadFileBytes(dir.File("p.bmp.tmp")), keep);
+  EXPECT_EQ(test::ReadFileBytes(dir.File("p.bmp.1.tmp")), keep);
+}
+
+TEST_F(IconWriterTest, ALinkUnderTheTemporaryNameIsLeftAlone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "making a link on Windows needs a privilege that users lack by default";
+#endif
+  Load(test::Bmp16());
+  const Bytes keep = {'k', 'e', 'e', 'p'};
+  test::WriteFileBytes(dir.File("elsewhere"), keep);
+  std::filesystem::create_symlink("elsewhere", dir.File("p.bmp.tmp"));
+
+  EXPECT_EQ(Save().size(), 766u);
+  EXPECT_EQ(dir.Listing(), "elsewhere out.ico p.bmp p.bmp.tmp");
   EXPECT_EQ(test::ReadFileBytes(dir.File("elsewhere")), keep);
-  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("p.bmp.1.tmp")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("p.bmp.tmp")));
 }
 
 TEST_F(IconWriterTest, IconPathsThatNameOtherFilesOfTheSave) {
@@ -263,7 +276,16 @@ TEST_F(IconWriterTest, IconPathsThatNameOtherFilesOfTheSave) {
   ASSERT_NO_FATAL_FAILURE(Load(test::Bmp256(), "q.bmp"));
   EXPECT_EQ(Save("q.bmp").size(), 3774u);
 
-  // A longer old file is replaced whole, and a link keeps pointing at the new icon.
+  // A longer old file is replaced whole.
+  test::WriteFileBytes(dir.File("long.ico"), Bytes(10000, 0xAB));
+  EXPECT_EQ(Save("long.ico").size(), 3774u);
+}
+
+TEST_F(IconWriterTest, AnIconPathThatIsALinkReplacesTheFileItNames) {
+#ifdef _WIN32
+  GTEST_SKIP() << "making a link on Windows needs a privilege that users lack by default";
+#endif
+  Load(test::Bmp256());
   test::WriteFileBytes(dir.File("long.ico"), Bytes(10000, 0xAB));
   std::filesystem::create_symlink("long.ico", dir.File("link.ico"));
   EXPECT_EQ(Save("link.ico").size(), 3774u);
@@ -272,6 +294,9 @@ TEST_F(IconWriterTest, IconPathsThatNameOtherFilesOfTheSave) {
 }
 
 TEST_F(IconWriterTest, AReplacedIconKeepsItsPermissions) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows files have no permission bits; the attributes' test stands for it";
+#endif
   ASSERT_NO_FATAL_FAILURE(Load(test::Bmp16()));
   test::WriteFileBytes(dir.File("out.ico"), Bytes(5, 1));
   ASSERT_EQ(::chmod(dir.File("out.ico").c_str(), 0640), 0);
@@ -281,6 +306,7 @@ TEST_F(IconWriterTest, AReplacedIconKeepsItsPermissions) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+#ifndef _WIN32
 // A file runtime whose calls fail on demand for paths that contain a given text.
 class FaultyFiles : public FileApi {
  public:
@@ -375,6 +401,8 @@ TEST_F(IconWriterTest, AFailedSaveLeavesNothingBehindAndLosesNothing) {
         ASSERT_EQ(window.WorkingCopy().RawPixel(x, y), shown.RawPixel(x, y));
   }
 }
+
+#endif
 
 TEST_F(IconWriterTest, TargetsThatCannotBeWritten) {
   ASSERT_NO_FATAL_FAILURE(Load(test::Bmp16()));

@@ -1,7 +1,8 @@
 #include "platform/picture_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "platform/bmp_codec.h"
 #include "platform/byte_order.h"
@@ -53,7 +54,7 @@ TEST(PictureFile, RaisesTheComponentsMessages) {
   const std::vector<std::uint8_t> junk(100, 0x55);
   for (const char* name : {"x.dib", "noext", "x.ico", "x.wmf", "x.emf"})
     test::WriteFileBytes(dir.File(name), junk);
-  mkdir(dir.File("folder.bmp").c_str(), 0755);
+  std::filesystem::create_directory(dir.File("folder.bmp"));
   struct Case {
     std::string path, message;
   } cases[] = {
@@ -101,11 +102,8 @@ TEST(PictureFile, SavingExclusivelyNeverTouchesAnExistingName) {
     return Bytes(b.data(), b.size());
   }());
   test::WriteFileBytes(dir.File("taken"), {1, 2, 3});
-  ASSERT_EQ(symlink(dir.File("elsewhere").c_str(), dir.File("link").c_str()), 0);
   EXPECT_FALSE(SaveBmpExclusive(p, dir.File("taken")));
-  EXPECT_FALSE(SaveBmpExclusive(p, dir.File("link")));
   EXPECT_EQ(test::ReadFileBytes(dir.File("taken")), (std::vector<std::uint8_t>{1, 2, 3}));
-  EXPECT_FALSE(FileExists(dir.File("elsewhere")));
   ASSERT_TRUE(SaveBmpExclusive(p, dir.File("new.tmp")));
   EXPECT_EQ(test::ReadFileBytes(dir.File("new.tmp")).size(), 630u);
   try {
@@ -114,6 +112,18 @@ TEST(PictureFile, SavingExclusivelyNeverTouchesAnExistingName) {
   } catch (const GlyphError& e) {
     EXPECT_EQ(std::string(e.what()), "Cannot create file " + dir.File("no/such/folder.tmp"));
   }
+}
+
+TEST(PictureFile, SavingExclusivelyNeverFollowsALink) {
+#ifdef _WIN32
+  GTEST_SKIP() << "making a link on Windows needs a privilege that users lack by default";
+#endif
+  test::TempDir dir;
+  const auto b = test::BuildBmp(test::Bmp16());
+  const Picture p = DecodeBmp(Bytes(b.data(), b.size()));
+  std::filesystem::create_symlink(dir.File("elsewhere"), dir.File("link"));
+  EXPECT_FALSE(SaveBmpExclusive(p, dir.File("link")));
+  EXPECT_FALSE(FileExists(dir.File("elsewhere")));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ std::string MessageOf(const std::function<void()>& f) {
   return "(no error)";
 }
 
+#ifndef _WIN32
 // Makes one kind of call fail with an errno, or writes fall short.
 class FailingFiles : public FileApi {
  public:
@@ -41,6 +42,8 @@ class FailingFiles : public FileApi {
     return r;
   }
 };
+
+#endif
 
 TEST(RecordFile, ReadsRecordsAtTheirPositions) {
   test::TempDir dir;
@@ -82,6 +85,7 @@ TEST(RecordFile, WordsEachFailureByItsCode) {
   }
 }
 
+#ifndef _WIN32
 TEST(RecordFile, WordsInjectedSystemFailures) {
   test::TempDir dir;
   struct Case {
@@ -110,6 +114,8 @@ TEST(RecordFile, WordsInjectedSystemFailures) {
               c.message);
   }
 }
+
+#endif
 
 TEST(RecordFile, ReadOnlyFilesOpenForReading) {
   test::TempDir dir;

@@ -1,0 +1,22 @@
+#include "platform/file_api_win32.h"
+#include "platform/picture_file.h"
+#include "platform/utf16_win32.h"
+#include "platform/windows_api.h"
+
+namespace gw {
+
+std::string FileNamePart(const std::string& path) {
+  // A drive ("C:flower.bmp") ends at its colon, and Windows takes either slash.
+  const auto end = path.find_last_of("\\/:");
+  return end == std::string::npos ? path : path.substr(end + 1);
+}
+
+bool FileExists(const std::string& path) {
+  // A name that is not UTF-8 names no file.
+  const std::optional<std::wstring> wide = ToWide(path);
+  if (path.empty() || !wide) return false;
+  const unsigned long attributes = Files().Attributes(wide->c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace gw
