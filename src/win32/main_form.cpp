@@ -166,8 +166,18 @@ void TForm1::ShowError(const std::exception& error) {
   // of the menu bar stays lit behind it.
   ReleaseCapture();
   const int items = GetMenuItemCount(MainMenu1);
-  for (int i = 0; i < items; ++i)
-    HiliteMenuItem(Handle(), MainMenu1, static_cast<UINT>(i), MF_BYPOSITION | MF_UNHILITE);
+  for (int i = 0; i < items; ++i) {
+    // Trap: Wine's HiliteMenuItem ignores MF_UNHILITE and lights the item instead; taking
+    // the state bit away works on both.
+    MENUITEMINFOW item{};
+    item.cbSize = sizeof item;
+    item.fMask = MIIM_STATE;
+    if (!GetMenuItemInfoW(MainMenu1, static_cast<UINT>(i), TRUE, &item) ||
+        !(item.fState & MFS_HILITE))
+      continue;
+    item.fState &= ~static_cast<UINT>(MFS_HILITE);
+    SetMenuItemInfoW(MainMenu1, static_cast<UINT>(i), TRUE, &item);
+  }
   DrawMenuBar(Handle());
   dialogs_->ShowError(Handle(), msg::kApplicationTitle, ErrorBoxText(error));
 }

@@ -96,7 +96,6 @@ class TForm1 : public Window, private gw::IconView {
  protected:
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
- private:
   // --- What the core tells its view. ---
   void PreviewChanged(const Picture& source, int left, int top, int width, int height) override;
   void SwatchColorChanged(TColor color) override;
@@ -106,6 +105,7 @@ class TForm1 : public Window, private gw::IconView {
   void StatusTextChanged(const std::string& text) override;
   void EditingItemsEnabledChanged(bool enabled) override;
 
+ private:
   void BuildMenu();
   void BuildControls();
   void AddHint(HWND control);

@@ -6,35 +6,15 @@
 
 namespace gw::win32 {
 
-std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int size = static_cast<int>(utf8.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, out.data(), length);
-  return out;
-}
-
-std::string Utf8(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int size = static_cast<int>(wide.size());
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, out.data(), length, nullptr, nullptr);
-  return out;
-}
-
 std::vector<std::string> SplitCommandLine(const wchar_t* commandLine) {
-  std::vector<std::string> out;
   // An empty line would give the running program's path instead of no arguments.
-  if (!commandLine || !*commandLine) return out;
+  if (!commandLine || !*commandLine) return {};
   int count = 0;
   wchar_t** argv = CommandLineToArgvW(commandLine, &count);
-  if (!argv) return out;
-  for (int i = 0; i < count; ++i) out.push_back(Utf8(argv[i]));
+  if (!argv) return {};
+  std::vector<std::string> arguments = Utf8Arguments(count, argv);
   LocalFree(argv);
-  return out;
+  return arguments;
 }
 
 }  // namespace gw::win32
