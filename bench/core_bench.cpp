@@ -243,3 +243,108 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(scratch, ignored);
   return 0;
 }
+
+// Opening a run-length picture against opening the same picture uncompressed: the file
+// read and decode that DoLoadBMP starts with (LoadPictureFromFile), and the decode alone
+// (DecodeBmp) on bytes in memory. The run-length files are the two samples encoded as
+// editors write them: encoded runs where an index repeats, absolute runs between, an end
+// of line after each row and an end of bitmap. One block at the end of the file, so that
+// it merges cleanly with changes to the rows above.
+#include "platform/bmp_codec.h"
+#include "platform/picture_file.h"
+
+namespace {
+
+std::vector<std::uint8_t> RunLengthSample(Kind kind) {
+  const gw::bench::KindInfo k = gw::bench::Describe(kind);
+  const bool rle4 = k.bitCount == 4;
+  std::vector<std::uint8_t> f = gw::bench::SampleBmp(kind);
+  f.resize(gw::U32(gw::Bytes(f), gw::bmp::kBfOffBits));  // headers and table only
+  std::vector<std::uint8_t> stream, literal;
+  auto flush = [&] {
+    if (literal.size() >= 3) {  // absolute run, padded to 16 bits
+      const std::size_t start = stream.size();
+      stream.insert(stream.end(), {0, static_cast<std::uint8_t>(literal.size())});
+      for (std::size_t i = 0; i < literal.size(); i += rle4 ? 2 : 1)
+        stream.push_back(rle4 ? static_cast<std::uint8_t>(
+                                    literal[i] << 4 | (i + 1 < literal.size() ? literal[i + 1] : 0))
+                              : literal[i]);
+      if ((stream.size() - start) % 2) stream.push_back(0);
+    } else {
+      for (std::uint8_t v : literal)
+        stream.insert(stream.end(), {1, rle4 ? std::uint8_t(v << 4) : v});
+    }
+    literal.clear();
+  };
+  for (int y = k.size - 1; y >= 0; --y) {  // bottom row first
+    auto index = [&](int x) {
+      return static_cast<std::uint8_t>(gw::bench::SampleIndex(kind, x, y));
+    };
+    for (int x = 0; x < k.size;) {
+      int n = 1;
+      while (x + n < k.size && n < 255 && index(x + n) == index(x)) ++n;
+      if (n < 3) {
+        literal.push_back(index(x++));
+        if (literal.size() == 254) flush();
+        continue;
+      }
+      flush();
+      stream.insert(stream.end(), {static_cast<std::uint8_t>(n),
+                                   rle4 ? static_cast<std::uint8_t>(index(x) * 0x11) : index(x)});
+      x += n;
+    }
+    flush();
+    stream.insert(stream.end(), {0, static_cast<std::uint8_t>(y > 0 ? 0 : 1)});  // EOL, EOB
+  }
+  gw::PutU32(&f[gw::bmp::kFileHeaderSize + gw::bmp::kBiCompression],
+             rle4 ? gw::bmp::kBiRle4 : gw::bmp::kBiRle8);
+  gw::PutU32(&f[gw::bmp::kFileHeaderSize + gw::bmp::kBiSizeImage],
+             static_cast<std::uint32_t>(stream.size()));
+  f.insert(f.end(), stream.begin(), stream.end());
+  gw::PutU32(&f[gw::bmp::kBfSize], static_cast<std::uint32_t>(f.size()));
+  return f;
+}
+
+// The file of the sample, uncompressed or run-length encoded, once it is known to decode to
+// the sample's indices.
+std::vector<std::uint8_t> OpenSample(benchmark::State& state, Kind kind, bool runLength) {
+  std::vector<std::uint8_t> f = runLength ? RunLengthSample(kind) : gw::bench::SampleBmp(kind);
+  const gw::Picture p = gw::DecodeBmp(gw::Bytes(f));
+  const int size = gw::bench::Describe(kind).size;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x)
+      if (p.RawPixel(x, y) != static_cast<std::uint32_t>(gw::bench::SampleIndex(kind, x, y)))
+        state.SkipWithError("the file does not hold the sample");
+  state.counters["file bytes"] = static_cast<double>(f.size());
+  return f;
+}
+
+void BM_OpenBmpFile(benchmark::State& state, Kind kind, bool runLength) {
+  const std::string path = runLength ? "open-rle.bmp" : "open-plain.bmp";
+  gw::bench::WriteFile(path, OpenSample(state, kind, runLength));
+  for (auto _ : state) {
+    gw::Picture p = gw::LoadPictureFromFile(path);
+    benchmark::DoNotOptimize(p);
+  }
+}
+
+void BM_DecodeBmp(benchmark::State& state, Kind kind, bool runLength) {
+  const std::vector<std::uint8_t> f = OpenSample(state, kind, runLength);
+  for (auto _ : state) {
+    gw::Picture p = gw::DecodeBmp(gw::Bytes(f));
+    benchmark::DoNotOptimize(p);
+  }
+}
+
+}  // namespace
+
+// clang-format off
+BENCHMARK_CAPTURE(BM_OpenBmpFile, 32x32_16/uncompressed, Kind::Icon16, false);
+BENCHMARK_CAPTURE(BM_OpenBmpFile, 32x32_16/rle4, Kind::Icon16, true);
+BENCHMARK_CAPTURE(BM_OpenBmpFile, 48x48_256/uncompressed, Kind::Icon256, false);
+BENCHMARK_CAPTURE(BM_OpenBmpFile, 48x48_256/rle8, Kind::Icon256, true);
+BENCHMARK_CAPTURE(BM_DecodeBmp, 32x32_16/uncompressed, Kind::Icon16, false);
+BENCHMARK_CAPTURE(BM_DecodeBmp, 32x32_16/rle4, Kind::Icon16, true);
+BENCHMARK_CAPTURE(BM_DecodeBmp, 48x48_256/uncompressed, Kind::Icon256, false);
+BENCHMARK_CAPTURE(BM_DecodeBmp, 48x48_256/rle8, Kind::Icon256, true);
+// clang-format on

@@ -34,7 +34,25 @@ BmpSpec With(BmpSpec s, Change change) {
   return s;
 }
 
-// Every layout the BMP decoder reads, plus the compressed kind it refuses, kept small.
+// A small run-length picture whose stream uses every escape: encoded and absolute runs
+// (odd ones padded), an early end of line, a delta, an end of bitmap before the last pixel.
+BmpSpec EveryEscape(int bitCount) {
+  namespace rle = gw::test::rle;
+  BmpSpec s = gw::test::Bmp16();
+  s.bitCount = bitCount;
+  s.width = 7;
+  s.height = 4;
+  const bool four = bitCount == 4;
+  auto absolute = [four](const std::vector<std::uint8_t>& px) {
+    return four ? rle::Absolute4(px) : rle::Absolute8(px);
+  };
+  s.rleStream = rle::Join({rle::Run(2, four ? 0x12 : 200), absolute({3, 4, 5, 6, 7}),
+                           rle::EndOfLine(), rle::Run(3, 9), rle::EndOfLine(), rle::Run(1, 1),
+                           rle::Delta(2, 1), absolute({8, 9, 10}), rle::EndOfBitmap()});
+  return s;
+}
+
+// Every layout the BMP decoder reads, plus a compressed kind it refuses, kept small.
 std::vector<std::pair<std::string, BmpSpec>> BmpSeeds() {
   const BmpSpec small = With(gw::test::Bmp16(), [](BmpSpec& s) { s.width = s.height = 5; });
   return {
@@ -63,7 +81,12 @@ std::vector<std::pair<std::string, BmpSpec>> BmpSeeds() {
       {"v5-124", With(small, [](BmpSpec& s) { s.headerSize = 124; })},
       {"short-table", With(small, [](BmpSpec& s) { s.clrUsed = 5; })},
       {"gap", With(small, [](BmpSpec& s) { s.gapBeforePixels = 6; })},
-      {"rle4", With(small, [](BmpSpec& s) { s.compression = gw::bmp::kBiRle4; })},
+      {"jpeg", With(small, [](BmpSpec& s) { s.compression = gw::bmp::kBiJpeg; })},
+      {"rle4-escapes", EveryEscape(4)},
+      {"rle8-escapes", EveryEscape(8)},
+      {"rle4-32x32", gw::test::RunLength(gw::test::Bmp16())},
+      {"rle8-48x48", gw::test::RunLength(gw::test::Bmp256())},
+      {"rle8-size-image-0", With(EveryEscape(8), [](BmpSpec& s) { s.sizeImage = 0; })},
   };
 }
 
@@ -96,6 +119,15 @@ int main(int argc, char** argv) {
           s.height = 2040;
         })));
 
+    // The costliest run-length decode: as many pixels as a picture may have less a row,
+    // every one painted by runs of 255.
+    Put(out / "largest" / "bmp", "rle8-largest.bmp",
+        gw::test::BuildBmp(gw::test::RunLength(With(gw::test::Bmp256(), [](BmpSpec& s) {
+          s.width = 4096;
+          s.height = 4095;
+          s.pixel = [](int x, int y) { return static_cast<std::uint32_t>(x / 255 + y) % 256; };
+        }))));
+
     for (const auto& [name, spec] : BmpSeeds())
       Put(out / "bmp", name + ".bmp", gw::test::BuildBmp(spec));
 
@@ -119,6 +151,10 @@ int main(int argc, char** argv) {
     Put(out / "road", "256c-plain", RoadInput({}, bmp256));
     Put(out / "road", "16c-edits", RoadInput(someOfEach, bmp16));
     Put(out / "road", "256c-edits", RoadInput(someOfEach, bmp256));
+    Put(out / "road", "16c-rle4",
+        RoadInput(someOfEach, gw::test::BuildBmp(gw::test::RunLength(gw::test::Bmp16()))));
+    Put(out / "road", "256c-rle8",
+        RoadInput(someOfEach, gw::test::BuildBmp(gw::test::RunLength(gw::test::Bmp256()))));
     Put(out / "road", "16c-core-header",
         RoadInput({0, 9, 9, 0}, gw::test::BuildBmp(With(gw::test::Bmp16(),
                                                         [](BmpSpec& s) { s.headerSize = 12; }))));

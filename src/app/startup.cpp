@@ -4,10 +4,10 @@
 
 #include <QApplication>
 
-#include "platform/messages.h"
 #include "ui/about/about_form.h"
 #include "ui/about/program_identity.h"
 #include "ui/main/main_form.h"
+#include "window/window_texts.h"
 
 namespace gw::app {
 

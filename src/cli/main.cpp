@@ -179,7 +179,15 @@ int Run(const Command& cmd) {
         break;
     }
   }
+  // The window rebuilds its working copy at every release; without the same step a cell
+  // toggled back would keep the first entry of its colour rather than its own.
+  window.RefreshImage();
   window.DoSaveIcon(cmd.paths[1]);
+  if (const auto& black = window.LastSaveBlackEntry(); black && !black->IsPureBlack())
+    std::fprintf(stderr,
+                 "%s: the colour table has no black and no unused entry; transparent pixels "
+                 "keep the entry nearest to black\n",
+                 kProgram);
   return kExitWritten;
 }
 

@@ -141,10 +141,10 @@ int IconCore::MarkCellsOfColor(TColor color) {
     // Cells match by colour, not by entry: every entry of that colour counts, and then one
     // pass over the indices finds the cells.
     const std::vector<TColor>& table = source_.ColorTable();
-    std::array<bool, 256> matching{};
+    std::array<std::uint8_t, 256> matching{};
     bool any = false;
     for (std::size_t i = 0; i < table.size() && i < matching.size(); ++i)
-      any |= matching[i] = table[i] == color;
+      any |= (matching[i] = table[i] == color ? 1 : 0) != 0;
     if (!any) return 0;
     for (int j = 0; j < h; ++j) {
       const std::uint8_t* row = source_.IndexRow(j);

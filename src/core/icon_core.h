@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "core/black_entry.h"
 #include "core/edit_mode.h"
 #include "core/icon_view.h"
 #include "core/window_layout.h"
@@ -88,6 +90,10 @@ class IconCore {
   bool ReadyToSave();
   // Writes the icon file at path from the working copy and the mask.
   void DoSaveIcon(const std::string& path);
+  // The entry a save stores the transparent cells with; none while no cell is marked.
+  std::optional<BlackEntry> EntryForTransparentCells() const;
+  // The entry the last completed save stored them with.
+  const std::optional<BlackEntry>& LastSaveBlackEntry() const { return lastSaveBlackEntry_; }
   // The state part of "&Save ICO" once a file was chosen: the save, then its status.
   void SaveIcon(const std::string& path);
 
@@ -122,6 +128,7 @@ class IconCore {
   bool viewShown_ = true;
   std::string statusText_;
   bool editingItemsEnabled_ = false;
+  std::optional<BlackEntry> lastSaveBlackEntry_;
 };
 
 }  // namespace gw

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,20 +75,6 @@ std::string CreateTempCopy(const Picture& picture, const std::string& sourceFile
   throw GlyphError(FormatMessage(msg::kCannotCreateFile, base + ".tmp"));
 }
 
-// Removes a file on the way out of a failure; the failure itself is what gets reported.
-struct RemoveOnFailure {
-  std::string path;
-  bool armed = true;
-  ~RemoveOnFailure() {
-    if (armed && !path.empty()) {
-      try {
-        RecordFile::Erase(path);
-      } catch (const InOutError&) {
-      }
-    }
-  }
-};
-
 struct WorkBuffers {
   std::array<std::uint8_t, icon::kTableBufferSize> table{};
   std::array<std::uint8_t, icon::kPixelBufferSize> pixels{};
@@ -105,6 +93,40 @@ std::vector<std::uint8_t> EncodeIcon(const IconKind& k, std::span<const std::uin
   return file;
 }
 
+std::optional<BlackEntry> IconCore::EntryForTransparentCells() const {
+  const int w = CellColumns(), h = CellRows();
+  bool anyMarked = false;
+  for (int x = 0; x < w && !anyMarked; ++x)
+    for (int y = 0; y < h && !anyMarked; ++y) anyMarked = Mask[x][y] != 0;
+  if (!anyMarked) return std::nullopt;
+  const std::vector<TColor>& table = workingCopy_.ColorTable();
+  const int nearest = workingCopy_.NearestIndex(clBlack);
+  // With a pure black in the table, or no table to spare an entry of, no pixel need be read.
+  if (!source_.HasColorTable() || !workingCopy_.HasColorTable() ||
+      table[static_cast<std::size_t>(nearest)] == clBlack)
+    return ChooseBlackEntry(table, UsedEntries{}.set(), nearest);
+
+  // Plain flags per entry while walking the pixels: the bitset's checked set() costs more
+  // than the walk itself.
+  std::array<bool, 256> seen{};
+  // The rows of a palette bitmap lie one after the other.
+  const std::uint8_t* indices = source_.IndexRow(0);
+  const std::size_t count =
+      static_cast<std::size_t>(source_.Width()) * static_cast<std::size_t>(source_.Height());
+  for (std::size_t i = 0; i < count; ++i) seen[indices[i]] = true;
+  // An opaque cell is saved as the working copy holds it, which need not be the source's own
+  // entry until the next rebuild (a toggle back picks the first entry of its colour).
+  const std::uint8_t* copy = workingCopy_.IndexRow(0);
+  const std::size_t stride = static_cast<std::size_t>(workingCopy_.Width());
+  for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h; ++y)
+      if (!Mask[x][y])
+        seen[copy[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)]] = true;
+  UsedEntries used;
+  for (std::size_t i = 0; i < seen.size(); ++i) used[i] = seen[i];
+  return ChooseBlackEntry(table, used, nearest);
+}
+
 void IconCore::DoSaveIcon(const std::string& path) {
   const IconKind& v = VariantFor(BitCount);
 
@@ -112,10 +134,12 @@ void IconCore::DoSaveIcon(const std::string& path) {
   // the working copy on screen never changes, whatever fails below.
   Picture blackedOut = workingCopy_;
   const int w = CellColumns(), h = CellRows();
-  const std::uint32_t black = static_cast<std::uint32_t>(blackedOut.NearestIndex(clBlack));
-  for (int x = 0; x < w; ++x)
-    for (int y = 0; y < h; ++y)
-      if (Mask[x][y]) blackedOut.SetRawPixel(x, y, black);
+  const std::optional<BlackEntry> black = EntryForTransparentCells();
+  if (black) {
+    for (int x = 0; x < w; ++x)
+      for (int y = 0; y < h; ++y)
+        if (Mask[x][y]) blackedOut.SetRawPixel(x, y, static_cast<std::uint32_t>(black->index));
+  }
 
   const std::string tempName = CreateTempCopy(blackedOut, SourceFileName);
   WorkBuffers buffers;
@@ -134,7 +158,14 @@ void IconCore::DoSaveIcon(const std::string& path) {
     removeTemp.armed = false;
     RecordFile::Erase(tempName);
   }
+  // Only the freed entry leaves the source's table: no pixel but the transparent ones uses it.
+  if (black && black->kind == BlackEntry::Kind::FreedEntry) {
+    const std::size_t at = static_cast<std::size_t>(black->index) * icon::kRgbQuadSize;
+    if (at + icon::kRgbQuadSize <= v.tableBytes)
+      std::fill_n(buffers.table.begin() + static_cast<std::ptrdiff_t>(at), icon::kRgbQuadSize, 0);
+  }
   ReplaceFileWith(path, EncodeIcon(v, buffers.table, buffers.pixels, Mask));
+  lastSaveBlackEntry_ = black;
 }
 
 }  // namespace gw

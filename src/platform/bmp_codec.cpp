@@ -48,6 +48,8 @@ struct DibLayout {
   std::int64_t height = 0;  // rows of the (XOR) image
   bool topDown = false;
   unsigned bitCount = 0;
+  std::uint32_t compression = kBiRgb;  // kBiRgb, kBiBitFields, or kBiRle8/kBiRle4 (bitmaps)
+  std::uint32_t sizeImage = 0;         // biSizeImage; 0 when the header has none
   std::size_t headerSize = 0;
   std::size_t tableOffset = 0;
   std::size_t tableEntries = 0;
@@ -85,6 +87,7 @@ DibLayout ReadLayout(Bytes dib, bool iconImage, const DibMessages& m) {
     planes = U16(dib, kBiPlanes);
     l.bitCount = U16(dib, kBiBitCount);
     compression = U32(dib, kBiCompression);
+    l.sizeImage = U32(dib, kBiSizeImage);
     clrUsed = U32(dib, kBiClrUsed);
   } else {
     Fail(m.invalid);
@@ -105,12 +108,19 @@ DibLayout ReadLayout(Bytes dib, bool iconImage, const DibMessages& m) {
   if (l.width <= 0 || l.height <= 0) Fail(m.invalid);
 
   std::size_t afterHeader = l.headerSize;
-  if (compression == kBiRle8 || compression == kBiRle4 || compression == kBiJpeg ||
-      compression == kBiPng || compression == kBiAlphaBitFields) {
-    // The pixels are there but held in a form this program cannot edit.
+  const bool runLength = compression == kBiRle8 || compression == kBiRle4;
+  if ((runLength && iconImage) || compression == kBiJpeg || compression == kBiPng ||
+      compression == kBiAlphaBitFields) {
+    // The pixels are there but held in a form this program cannot edit. Run-length
+    // images are decoded in bitmap files only: icons are not written with them, and an
+    // icon's image keeps the refusal it always had.
     Fail(msg::kOutOfResources);
   }
-  if (compression == kBiBitFields) {
+  l.compression = compression;
+  if (runLength) {
+    // Each run-length form belongs to one depth, and its rows always run bottom-up.
+    if (l.bitCount != (compression == kBiRle8 ? 8u : 4u) || l.topDown) Fail(m.invalid);
+  } else if (compression == kBiBitFields) {
     if (l.bitCount != 16 && l.bitCount != 32) Fail(m.invalid);
     // With the 40-byte header the three masks follow it; longer headers hold them.
     if (l.headerSize == kInfoHeaderSize) {
@@ -210,6 +220,109 @@ Picture ReadPixels(Bytes dib, const DibLayout& l, std::size_t pixels) {
   return picture;
 }
 
+// A run-length stream (BI_RLE8, BI_RLE4) is a sequence of two-byte codes, rows bottom-up:
+//   n v, n > 0   an encoded run: n pixels of index v; in RLE4, v's high nibble and its low
+//                nibble alternate, the high one first
+//   0 0          end of line: the rest of the row is left as it is
+//   0 1          end of bitmap: so is the rest of the picture
+//   0 2 dx dy    delta: the position moves dx pixels right and dy rows up
+//   0 n, n >= 3  an absolute run: n pixels follow, one a byte in RLE8 and two a byte, high
+//                nibble first, in RLE4, padded to a 16-bit boundary of the stream
+// Pixels the stream leaves out (a delta skips them, a line or the bitmap ends early) keep
+// index 0. A run past the end of its row or above the top row, or a delta or line end that
+// leaves the picture, is no valid bitmap: rows never wrap. A stream that stops between two
+// codes without an end of bitmap keeps the rows done so far, as Pillow does and as
+// ImageMagick does while it warns (some writers leave the end of bitmap out after the last
+// end of line); one cut inside a code or a run is a truncated file.
+//
+// The walk runs twice: once to check the whole stream before the picture takes its memory,
+// as every refusal of this decoder comes before any allocation, then to store the pixels.
+template <bool kStore>
+void WalkRunLength(Bytes stream, const DibLayout& l, Picture* picture) {
+  const std::size_t width = static_cast<std::size_t>(l.width);
+  const std::size_t height = static_cast<std::size_t>(l.height);
+  const bool rle4 = l.compression == kBiRle4;
+  std::size_t at = 0, x = 0, row = 0;  // row 0 is the bottom row
+  for (;;) {
+    if (at >= stream.size()) return;  // no end of bitmap: the rows done so far
+    if (stream.size() - at < 2) Fail(msg::kStreamReadError);
+    const std::size_t count = stream[at];
+    const std::uint8_t value = stream[at + 1];
+    at += 2;
+    if (count != 0) {  // encoded run
+      if (row >= height || count > width - x) Fail(msg::kBitmapInvalid);
+      if constexpr (kStore) {
+        std::uint8_t* out = picture->IndexRow(static_cast<int>(height - 1 - row)) + x;
+        if (!rle4) {
+          std::fill_n(out, count, value);
+        } else {
+          const std::uint8_t pair[2] = {static_cast<std::uint8_t>(value >> 4),
+                                        static_cast<std::uint8_t>(value & 0xF)};
+          for (std::size_t i = 0; i < count; ++i) out[i] = pair[i & 1];
+        }
+      }
+      x += count;
+      continue;
+    }
+    switch (value) {
+      case kRleEndOfLine:
+        if (row >= height) Fail(msg::kBitmapInvalid);
+        x = 0;
+        ++row;
+        break;
+      case kRleEndOfBitmap:
+        return;
+      case kRleDelta: {
+        if (stream.size() - at < 2) Fail(msg::kStreamReadError);
+        const std::size_t dx = stream[at], dy = stream[at + 1];
+        at += 2;
+        if (dx > width - x || dy > height - row) Fail(msg::kBitmapInvalid);
+        x += dx;
+        row += dy;
+        break;
+      }
+      default: {  // absolute run of value pixels
+        const std::size_t n = value;
+        const std::size_t bytes = rle4 ? (n + 1) / 2 : n;
+        if (row >= height || n > width - x) Fail(msg::kBitmapInvalid);
+        if (stream.size() - at < bytes) Fail(msg::kStreamReadError);
+        if constexpr (kStore) {
+          std::uint8_t* out = picture->IndexRow(static_cast<int>(height - 1 - row)) + x;
+          const std::uint8_t* in = stream.data() + at;
+          if (!rle4) {
+            std::copy(in, in + n, out);
+          } else {
+            for (std::size_t i = 0; i < n; ++i)
+              out[i] = static_cast<std::uint8_t>((in[i >> 1] >> ((i & 1) ? 0 : 4)) & 0xF);
+          }
+        }
+        x += n;
+        // The pad byte of an odd-length run may be missing when the stream ends after it.
+        at += bytes + (bytes & 1);
+      }
+    }
+  }
+}
+
+Picture ReadRunLength(Bytes dib, const DibLayout& l, std::uint64_t pixels) {
+  // The stream runs from bfOffBits to the end of the file, or to biSizeImage when that is
+  // given and shorter: many writers leave biSizeImage 0, and a stated size past the file's
+  // end is no reason to read there. A file that ends where the stream should start has
+  // lost all of its rows.
+  if (pixels >= dib.size()) Fail(msg::kStreamReadError);
+  Bytes stream = dib.subspan(static_cast<std::size_t>(pixels));
+  if (l.sizeImage != 0 && l.sizeImage < stream.size()) stream = stream.first(l.sizeImage);
+  const std::int64_t pixelCount = l.width * l.height;
+  if (pixelCount > kRleFreePixels &&
+      pixelCount / kRlePixelsPerByte > static_cast<std::int64_t>(stream.size()))
+    Fail(msg::kOutOfResources);
+  WalkRunLength<false>(stream, l, nullptr);
+  Picture picture = Picture::Bitmap(static_cast<int>(l.width), static_cast<int>(l.height),
+                                    static_cast<int>(l.bitCount), ReadColorTable(dib, l));
+  WalkRunLength<true>(stream, l, &picture);
+  return picture;
+}
+
 }  // namespace
 
 Picture DecodeBmp(Bytes file) {
@@ -225,6 +338,7 @@ Picture DecodeBmp(Bytes file) {
     if (offBits < kFileHeaderSize + tableEnd) Fail(msg::kBitmapInvalid);
     pixels = offBits - kFileHeaderSize;
   }
+  if (l.compression == kBiRle8 || l.compression == kBiRle4) return ReadRunLength(dib, l, pixels);
   const std::uint64_t stride = RowStride(static_cast<std::uint64_t>(l.width), l.bitCount);
   if (!Fits(dib, pixels, stride * static_cast<std::uint64_t>(l.height)))
     Fail(msg::kStreamReadError);

@@ -30,6 +30,9 @@ inline constexpr std::size_t kBitFieldMasks = 40;   // 3 x 4 bytes: red, green, 
 inline constexpr std::size_t kBcWidth = 4, kBcHeight = 6, kBcPlanes = 8, kBcBitCount = 10;
 inline constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitFields = 3, kBiJpeg = 4,
                                kBiPng = 5, kBiAlphaBitFields = 6;
+// The escapes of a run-length stream (BI_RLE8, BI_RLE4): a 0 count byte, then one of these
+// (any other value is the length of an absolute run).
+inline constexpr std::uint8_t kRleEscape = 0, kRleEndOfLine = 0, kRleEndOfBitmap = 1, kRleDelta = 2;
 
 // Pixel rows are padded to whole 32-bit words.
 constexpr std::uint64_t RowStride(std::uint64_t width, unsigned bitCount) {
@@ -40,9 +43,17 @@ constexpr std::uint64_t RowStride(std::uint64_t width, unsigned bitCount) {
 // refuses them before allocating anything, as the system refuses a bitmap it cannot hold.
 inline constexpr std::int64_t kMaxDimension = 32767;
 inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 24;
+// A run-length stream paints at most 255 pixels with one two-byte code, but its ends of
+// line, deltas and end of bitmap leave any number unwritten: a few bytes may claim the
+// largest picture. Beyond a picture of kRleFreePixels, a stream must hold a byte for every
+// kRlePixelsPerByte pixels (twice what runs of 255 reach), so that what the decoder takes
+// stays in proportion to the file, as it does for uncompressed rows.
+inline constexpr std::int64_t kRleFreePixels = std::int64_t{1} << 20;
+inline constexpr std::int64_t kRlePixelsPerByte = 256;
 }  // namespace bmp
 
-// Decodes a whole .bmp file. An empty file is an empty picture.
+// Decodes a whole .bmp file, uncompressed or run-length encoded (RLE8 at 8 bits, RLE4 at
+// 4 bits, bottom-up rows only). An empty file is an empty picture.
 Picture DecodeBmp(Bytes file);
 
 // The size of an icon's image after every check DecodeIconDib makes short of decoding the

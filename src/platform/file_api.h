@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -20,6 +21,13 @@ class FileApi {
   virtual int Close(int fd);
   virtual int Unlink(const char* path);
   virtual int Rename(const char* from, const char* to);
+  // What a save needs to learn about the file it replaces and to keep it as others see it.
+  virtual int Lstat(const char* path, struct stat* st);
+  virtual int Fstat(int fd, struct stat* st);
+  virtual ssize_t ReadLink(const char* path, char* buf, std::size_t size);
+  virtual int Fchmod(int fd, mode_t mode);
+  virtual int Fchown(int fd, uid_t owner, gid_t group);
+  virtual int Ftruncate(int fd, off_t length);
 };
 
 // The seam in force; the real system unless a test installs its own.

@@ -1,6 +1,7 @@
 #include "platform/file_api.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,6 +31,24 @@ int FileApi::Unlink(const char* path) {
 }
 int FileApi::Rename(const char* from, const char* to) {
   return std::rename(from, to);
+}
+int FileApi::Lstat(const char* path, struct stat* st) {
+  return ::lstat(path, st);
+}
+int FileApi::Fstat(int fd, struct stat* st) {
+  return ::fstat(fd, st);
+}
+ssize_t FileApi::ReadLink(const char* path, char* buf, std::size_t size) {
+  return ::readlink(path, buf, size);
+}
+int FileApi::Fchmod(int fd, mode_t mode) {
+  return ::fchmod(fd, mode);
+}
+int FileApi::Fchown(int fd, uid_t owner, gid_t group) {
+  return ::fchown(fd, owner, group);
+}
+int FileApi::Ftruncate(int fd, off_t length) {
+  return ::ftruncate(fd, length);
 }
 
 namespace {

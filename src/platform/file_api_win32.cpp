@@ -31,11 +31,22 @@ bool FileApi::Delete(const wchar_t* path) {
 bool FileApi::Move(const wchar_t* from, const wchar_t* to, unsigned long flags) {
   return ::MoveFileExW(from, to, flags) != 0;
 }
-bool FileApi::Replace(const wchar_t* replaced, const wchar_t* replacement, unsigned long flags) {
-  return ::ReplaceFileW(replaced, replacement, nullptr, flags, nullptr, nullptr) != 0;
+bool FileApi::Replace(const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup,
+                      unsigned long flags) {
+  return ::ReplaceFileW(replaced, replacement, backup, flags, nullptr, nullptr) != 0;
 }
 unsigned long FileApi::Attributes(const wchar_t* path) {
   return ::GetFileAttributesW(path);
+}
+bool FileApi::Inspect(Handle file, std::uint64_t* size, unsigned long* links) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(file, &info)) return false;
+  *size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  *links = info.nNumberOfLinks;
+  return true;
+}
+bool FileApi::Truncate(Handle file) {
+  return ::SetEndOfFile(file) != 0;
 }
 
 namespace {

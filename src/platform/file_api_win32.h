@@ -30,10 +30,15 @@ class FileApi {
   virtual bool Delete(const wchar_t* path);
   // MoveFileExW.
   virtual bool Move(const wchar_t* from, const wchar_t* to, unsigned long flags);
-  // ReplaceFileW with no backup.
-  virtual bool Replace(const wchar_t* replaced, const wchar_t* replacement, unsigned long flags);
+  // ReplaceFileW.
+  virtual bool Replace(const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup,
+                       unsigned long flags);
   // GetFileAttributesW; INVALID_FILE_ATTRIBUTES when there is no such name.
   virtual unsigned long Attributes(const wchar_t* path);
+  // GetFileInformationByHandle: the file's length and how many names it has.
+  virtual bool Inspect(Handle file, std::uint64_t* size, unsigned long* links);
+  // SetEndOfFile: the file ends at the current position.
+  virtual bool Truncate(Handle file);
 };
 
 // The seam in force; the real system unless a test installs its own.

@@ -6,10 +6,21 @@
 
 namespace gw {
 
-// Puts finished bytes in place of the file at path, creating it when there is none. A link
-// at path is followed: the file it names receives the bytes and the link stays. A failure
-// raises the runtime's I/O error and leaves a file already there as it was, with no partial
-// file left anywhere.
+// Puts finished bytes in place of the file at path, creating it when there is none.
+// - Only a regular file is replaced: anything else there is refused with "File access
+//   denied", left as it was and never waited on.
+// - The user's rights are those a write into the old file would meet: a file the user may not
+//   write is refused, even in a folder the user may write.
+// - A link at path is followed: the file it names is the one these rules look at and that
+//   receives the bytes, and the link stays.
+// - A replaced file keeps what others see of it: its other names, its permissions, its owner
+//   and group.
+// A failure raises the runtime's I/O error. As a rule the bytes are made complete beside the
+// file and only then take its place, so a failure leaves the file there as it was and no
+// partial file anywhere. Where that would break one of the rules above (no right to add a file
+// to the folder, a file with more than one name, an owner the system will not hand on), the
+// bytes are written over the old ones instead: a failure that leaves no room to grow keeps the
+// old file, but one partway through (a crash, a failing device) can leave it mixed.
 void ReplaceFileWith(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace gw

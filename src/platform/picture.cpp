@@ -91,18 +91,6 @@ void Picture::SetPixel(int x, int y, TColor color) {
     indices_[At(x, y)] = static_cast<std::uint8_t>(NearestIndex(color));
 }
 
-std::uint32_t Picture::RawPixel(int x, int y) const {
-  if (kind_ != Kind::Bitmap || !Inside(x, y)) return kNoColor;
-  return colorTable_.empty() ? colors_[At(x, y)] : indices_[At(x, y)];
-}
-
-void Picture::SetRawPixel(int x, int y, std::uint32_t value) {
-  if (kind_ != Kind::Bitmap || !Inside(x, y)) return;
-  if (colorTable_.empty())
-    colors_[At(x, y)] = value;
-  else
-    indices_[At(x, y)] = static_cast<std::uint8_t>(value);
-}
 
 int Picture::NearestIndex(TColor color) const {
   if (cachedIndex_ >= 0 && cachedColor_ == color) return cachedIndex_;

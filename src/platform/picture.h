@@ -45,8 +45,17 @@ class Picture {
   // Raw access for the codecs: the colour-table index (palette) or colour (direct). Outside
   // the picture, or on a picture that is not a bitmap, a read gives kNoColor and a write
   // changes nothing.
-  std::uint32_t RawPixel(int x, int y) const;
-  void SetRawPixel(int x, int y, std::uint32_t value);
+  std::uint32_t RawPixel(int x, int y) const {
+    if (kind_ != Kind::Bitmap || !Inside(x, y)) return kNoColor;
+    return colorTable_.empty() ? colors_[At(x, y)] : indices_[At(x, y)];
+  }
+  void SetRawPixel(int x, int y, std::uint32_t value) {
+    if (kind_ != Kind::Bitmap || !Inside(x, y)) return;
+    if (colorTable_.empty())
+      colors_[At(x, y)] = value;
+    else
+      indices_[At(x, y)] = static_cast<std::uint8_t>(value);
+  }
   // Row y of a palette bitmap's indices, Width() of them, for decoders that fill whole
   // rows: a pixel at a time is too slow for the largest pictures a file may hold.
   std::uint8_t* IndexRow(int y) { return indices_.data() + At(0, y); }

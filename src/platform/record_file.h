@@ -50,6 +50,14 @@ class RecordFile {
   int recordSize_ = 1;
 };
 
+// Erases the file at path when it goes out of scope while still armed: on the way out of a
+// failure, whose own error is what gets reported, so a failure to erase is not.
+struct RemoveOnFailure {
+  std::string path;
+  bool armed = true;
+  ~RemoveOnFailure();
+};
+
 // Reads a whole file through the runtime; at most maxBytes (more raises "Out of system
 // resources"), so that a huge file can never exhaust memory.
 std::string ReadWholeFile(const std::string& path, std::size_t maxBytes);

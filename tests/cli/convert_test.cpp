@@ -180,6 +180,86 @@ TEST(ConvertOutcome, AColourThePictureLacksMarksNothingAndSaysSo) {
             std::vector<std::uint8_t>(384, 0));
 }
 
+// A run-length picture of either accepted kind is accepted and saved exactly as the same
+// picture uncompressed: same table, same indices, same mask.
+TEST(ConvertOutcome, RunLengthPicturesSaveAsTheirUncompressedTwins) {
+  test::TempDir dir;
+  for (test::BmpSpec plain : {test::Bmp16(), test::Bmp256()}) {
+    SCOPED_TRACE(plain.bitCount);
+    // Blocks of one colour on the left, every pixel different on the right: encoded and
+    // absolute runs both.
+    const int entries = 1 << plain.bitCount;
+    plain.pixel = [entries](int x, int y) {
+      return static_cast<std::uint32_t>(x < 24 ? x / 12 + y / 4 : x * 5 + y) %
+             static_cast<std::uint32_t>(entries);
+    };
+    test::WriteFileBytes("plain.bmp", test::BuildBmp(plain));
+    test::WriteFileBytes("packed.bmp", test::BuildBmp(test::RunLength(plain)));
+    ASSERT_LT(test::ReadFileBytes("packed.bmp").size(), test::ReadFileBytes("plain.bmp").size());
+    for (const char* source : {"plain.bmp", "packed.bmp"}) {
+      const ProcessResult r =
+          Convert({source, std::string(source) + ".ico", "--pick", "0,0", "--toggle", "5,9"});
+      ASSERT_EQ(r.status, 0) << source << ": " << r.err;
+    }
+    const std::vector<std::uint8_t> icon = test::ReadFileBytes("plain.bmp.ico");
+    EXPECT_EQ(icon.size(), plain.bitCount == 4 ? 766u : 3774u);
+    EXPECT_EQ(test::ReadFileBytes("packed.bmp.ico"), icon);
+  }
+}
+
+// The converter saves what the window would: the window rebuilds its working copy at every
+// release, so a cell toggled twice keeps its own entry even where its colour is in the table
+// twice (writing a colour stores the first entry of it).
+TEST(ConvertOutcome, ACellToggledTwiceKeepsItsOwnEntryWhenItsColourIsInTheTableTwice) {
+  test::TempDir dir;
+  test::BmpSpec spec = test::Bmp16();
+  spec.colorTable = test::DefaultTable(4);
+  spec.colorTable[9] = spec.colorTable[5];
+  spec.pixel = [](int x, int) { return static_cast<std::uint32_t>(x % 16); };
+  const std::vector<std::uint8_t> source = test::BuildBmp(spec);
+  test::WriteFileBytes("p.bmp", source);
+  const ProcessResult r = Convert({"p.bmp", "o.ico", "--toggle", "9,0", "--toggle", "9,0"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::uint8_t> icon = test::ReadFileBytes("o.ico");
+  ASSERT_EQ(icon.size(), 766u);
+  EXPECT_EQ(std::vector<std::uint8_t>(icon.begin() + 126, icon.begin() + 638),
+            std::vector<std::uint8_t>(source.begin() + 118, source.end()));
+}
+
+// Where the table has no black to spare, transparent pixels show the background tinted on
+// Windows; the converter says so once, and still saves.
+TEST(ConvertOutcome, ATableWithNoBlackToSpareIsReportedOnce) {
+  test::TempDir dir;
+  test::BmpSpec noBlack = test::Bmp16();
+  noBlack.colorTable = test::DefaultTable(4);
+  noBlack.colorTable[0] = RGB(250, 250, 250);  // every entry is used, none black
+  Write(noBlack, "full.bmp");
+  test::BmpSpec spare = noBlack;
+  spare.pixel = [](int, int) { return 4u; };
+  Write(spare, "spare.bmp");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"full.bmp", "o.ico", "--pick", "0,0"},
+       "glyphwright-convert: the colour table has no black and no unused entry; transparent "
+       "pixels keep the entry nearest to black\n"},
+      // Nothing transparent, nothing to say.
+      {{"full.bmp", "o.ico"}, ""},
+      {{"spare.bmp", "o.ico", "--pick", "0,0"}, ""},
+      {{"p16.bmp", "o.ico", "--pick", "0,0"}, ""},
+  };
+  Write(test::Bmp16(), "p16.bmp");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + std::to_string(c.args.size()));
+    const ProcessResult r = Convert(c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(test::ReadFileBytes("o.ico").size(), 766u);
+  }
+}
+
 // Independent readers must see the picture's size and colours, and exactly the marked
 // pixels as transparent.
 class ConvertInterop : public ::testing::Test {

@@ -3,18 +3,30 @@
 // loading and saving. After each, the converter must give its exact message and exit
 // status and leave every folder it touched as it found it: no temporary copy, no partial
 // icon, and any file already at the icon path byte for byte the same.
+//
+// And what a save must keep while it replaces a file, with the user's own rights: only
+// regular files are replaced, a file the user may not write is kept, one the user may write
+// is saved even where the folder takes no new file, any name the folder takes saves, and a
+// replaced file keeps its links, owner, group and mode, through a link at the path as well.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/fanotify.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -71,8 +83,19 @@ Outcome RunIn(const std::vector<std::string>& argv, const std::string& cwd, int 
   Outcome o;
   std::vector<pollfd> fds = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   if (fanotifyFd >= 0) fds.push_back({fanotifyFd, POLLIN, 0});
+  // A save that waits on a FIFO would never end: it is killed, so the case fails rather than
+  // holding up the suite. This bounds a hang; it measures no speed.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int open = 2;
-  while (open > 0 && ::poll(fds.data(), fds.size(), -1) > 0) {
+  while (open > 0) {
+    const int ready = ::poll(fds.data(), fds.size(), 1000);
+    if (ready < 0 && errno != EINTR) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the converter did not end; killed";
+      ::kill(pid, SIGKILL);
+      deadline = std::chrono::steady_clock::time_point::max();
+    }
+    if (ready <= 0) continue;
     for (std::size_t i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
       char buf[4096];
@@ -119,30 +142,86 @@ std::vector<std::string> AsNobody(std::vector<std::string> argv) {
   return argv;
 }
 
-// Everything under the given folders: each file's bytes, each link's target, each folder.
-using Snapshot = std::map<std::string, std::string>;
+// What a name shows: its kind, a regular file's bytes, and what others see of it.
+struct Entry {
+  std::string kind;
+  std::string content;
+  unsigned mode = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
+  nlink_t links = 0;
+  bool operator==(const Entry&) const = default;
+};
+
+Entry EntryOf(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    ADD_FAILURE() << "lstat " << path << ": " << std::strerror(errno);
+    return {};
+  }
+  Entry e{"", "", st.st_mode & 07777u, st.st_uid, st.st_gid, st.st_nlink};
+  switch (st.st_mode & S_IFMT) {
+    case S_IFREG: {
+      const File bytes = test::ReadFileBytes(path.string());
+      e.kind = "file";
+      e.content.assign(bytes.begin(), bytes.end());
+      break;
+    }
+    case S_IFDIR:
+      e.kind = "folder";
+      break;
+    case S_IFLNK:
+      e.kind = "link to " + fs::read_symlink(path).string();
+      break;
+    case S_IFIFO:
+      e.kind = "fifo";  // never opened: that would wait for a writer
+      break;
+    case S_IFSOCK:
+      e.kind = "socket";
+      break;
+    case S_IFCHR:
+      e.kind = "character device " + std::to_string(major(st.st_rdev)) + ":" +
+               std::to_string(minor(st.st_rdev));
+      break;
+    default:
+      e.kind = "other";
+  }
+  return e;
+}
+
+// Everything under the given folders, the folders included.
+using Snapshot = std::map<std::string, Entry>;
 Snapshot TakeOf(const std::vector<std::string>& roots) {
   Snapshot s;
   for (const std::string& root : roots) {
-    s[root] = "folder";
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-      const std::string p = e.path().string();
-      if (e.is_symlink())
-        s[p] = "link to " + fs::read_symlink(e.path()).string();
-      else if (e.is_directory())
-        s[p] = "folder";
-      else {
-        const File bytes = test::ReadFileBytes(p);
-        s[p] = std::string(bytes.begin(), bytes.end());
-      }
-    }
+    s[root] = EntryOf(root);
+    for (const auto& e : fs::recursive_directory_iterator(root)) s[e.path().string()] = EntryOf(e);
   }
   return s;
 }
 
-std::string Names(const Snapshot& s) {
+std::string Describe(const Entry& e) {
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", e.mode);
+  return e.kind + " mode " + mode + " owner " + std::to_string(e.owner) + ":" +
+         std::to_string(e.group) + " links " + std::to_string(e.links) + ", " +
+         std::to_string(e.content.size()) + " bytes";
+}
+
+// Every name that is missing, new or changed in got against want; empty when they agree.
+std::string Differences(const Snapshot& got, const Snapshot& want) {
   std::string out;
-  for (const auto& [name, content] : s) out += name + " ";
+  for (const auto& [name, e] : want) {
+    const auto it = got.find(name);
+    if (it == got.end())
+      out += "missing " + name + "\n";
+    else if (!(it->second == e))
+      out += "changed " + name + ": " + Describe(it->second) +
+             (it->second.content != e.content ? " (other bytes)" : "") + " instead of " +
+             Describe(e) + "\n";
+  }
+  for (const auto& [name, e] : got)
+    if (!want.contains(name)) out += "new " + name + ": " + Describe(e) + "\n";
   return out;
 }
 
@@ -151,21 +230,22 @@ File OldIcon() {
 }
 
 // A source picture, a folder to work in (the current directory of the converter, where
-// its temporary copy goes) and a folder for the icon.
+// its temporary copy goes), a folder for the icon and one for what a link there names.
 struct Folders {
   explicit Folders(const std::string& root)
       : pictures(root + "/pictures"),
         work(root + "/work"),
         icons(root + "/icons"),
+        targets(root + "/targets"),
         source(pictures + "/source.bmp"),
         icon(icons + "/icon.ico") {
-    for (const std::string& d : {root, pictures, work, icons}) fs::create_directory(d);
+    for (const std::string& d : {root, pictures, work, icons, targets}) fs::create_directory(d);
     test::WriteFileBytes(source, test::BuildBmp(test::Bmp16()));
   }
-  Snapshot Take() const { return TakeOf({pictures, work, icons}); }
+  Snapshot Take() const { return TakeOf({pictures, work, icons, targets}); }
   std::vector<std::string> Convert() const { return ConvertArgs(source, icon); }
 
-  std::string pictures, work, icons, source, icon;
+  std::string pictures, work, icons, targets, source, icon;
 };
 
 class SaveFaults : public ::testing::Test {
@@ -188,16 +268,84 @@ class SaveFaults : public ::testing::Test {
     EXPECT_EQ(o.err, "glyphwright-convert: " + message + ".\n");
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.status, 1);
-    const Snapshot after = f.Take();
-    EXPECT_EQ(Names(after), Names(before));
-    EXPECT_TRUE(after == before) << "a file changed";
+    EXPECT_EQ(Differences(f.Take(), before), "");
+  }
+
+  // Runs argv, which must save the reference icon into each of the files named and change
+  // nothing else that a snapshot shows: no other file, and nothing others see of those.
+  static void ExpectSavedInto(const Folders& f, const std::vector<std::string>& argv,
+                              const std::vector<std::string>& written, const File& reference) {
+    Snapshot expected = f.Take();
+    for (const std::string& name : written) {
+      ASSERT_TRUE(expected.contains(name)) << name;
+      expected[name].content.assign(reference.begin(), reference.end());
+    }
+    const Outcome o = RunIn(argv, f.work);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(Differences(f.Take(), expected), "");
+  }
+
+  // Root writes anywhere, so these cases run the converter as nobody and need root for it;
+  // the test is skipped otherwise. Callers go on only when !IsSkipped().
+  void RequireNobody() {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the converter as the user nobody";
+    const passwd* user = ::getpwnam("nobody");
+    const group* grp = ::getgrnam("nogroup");
+    if (!user || !grp) GTEST_SKIP() << "no user nobody or group nogroup here";
+    nobodyUid = user->pw_uid;
+    nobodyGid = grp->gr_gid;
+    // nobody must reach the picture and the converter; only the permissions under test
+    // may stand in its way.
+    fs::permissions(dir.Path(), fs::perms(0755));
+    const Outcome probe = RunIn(AsNobody({kConverter, "--version"}), dir.Path());
+    if (probe.status != 0)
+      GTEST_SKIP() << "cannot run the converter as nobody with setpriv: " << probe.err;
+  }
+  // Folders where nobody may make its temporary copy.
+  Folders NewFoldersForNobody() {
+    Folders f = NewFolders();
+    fs::permissions(f.work, fs::perms(0777));
+    return f;
+  }
+  void GiveToNobody(const std::string& path) const {
+    ASSERT_EQ(::lchown(path.c_str(), nobodyUid, nobodyGid), 0) << std::strerror(errno);
   }
 
   test::TempDir dir;
+  uid_t nobodyUid = 0;
+  gid_t nobodyGid = 0;
 
  private:
   int cases_ = 0;
 };
+
+// Where the file under test lies: at the icon path itself, or in the folder for link
+// targets behind a link at the icon path, so that the rules must look at the file it names.
+struct Placement {
+  const char* what;
+  bool linked;
+};
+constexpr Placement kPlacements[] = {{"at the icon path", false},
+                                     {"behind a link at the icon path", true}};
+
+struct Placed {
+  std::string icon;    // the path the converter is given
+  std::string target;  // the file the save is about
+  std::string folder;  // the target's folder
+};
+Placed Place(const Folders& f, const Placement& p, const std::string& name = "icon.ico") {
+  if (!p.linked) return {f.icons + "/" + name, f.icons + "/" + name, f.icons};
+  fs::create_symlink("../targets/" + name, f.icons + "/icon.ico");
+  return {f.icons + "/icon.ico", f.targets + "/" + name, f.targets};
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path << ": " << std::strerror(errno);
+  return st.st_ino;
+}
 
 // A small tmpfs mounted over a folder for the guard's lifetime; unmounted on every way out.
 class TmpfsMount {
@@ -272,18 +420,21 @@ TEST_F(SaveFaults, FoldersTheUserCannotWriteRefuseTheSave) {
   struct Case {
     const char* what;
     fs::perms workMode, iconsMode;
+    bool oldIcon;
     const char* message;
   } cases[] = {
       // The temporary copy cannot be created in the current directory.
-      {"current directory read-only", fs::perms(0555), fs::perms(0777),
+      {"current directory read-only", fs::perms(0555), fs::perms(0777), true,
        "Cannot create file source.bmp.tmp"},
-      // The copy is made and removed, but the icon's folder refuses the new file.
-      {"icon folder read-only", fs::perms(0777), fs::perms(0555), "File access denied"},
+      // The copy is made and removed, but the icon's folder refuses the new file. (An old
+      // icon the user may write would be written over in place.)
+      {"icon folder read-only, no icon yet", fs::perms(0777), fs::perms(0555), false,
+       "File access denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Folders f = NewFolders();
-    test::WriteFileBytes(f.icon, OldIcon());
+    if (c.oldIcon) test::WriteFileBytes(f.icon, OldIcon());
     fs::permissions(f.work, c.workMode);
     fs::permissions(f.icons, c.iconsMode);
     ExpectRefusedLeavingAllAsItWas(f, command(f.Convert()), c.message);
@@ -350,14 +501,7 @@ TEST_F(SaveFaults, TakenTemporaryNamesAreNeverTouched) {
     const Folders f = NewFolders();
     test::WriteFileBytes(f.icon, OldIcon());
     c.arrange(f);
-    Snapshot expected = f.Take();
-    expected[f.icon] = std::string(reference.begin(), reference.end());
-    const Outcome o = RunIn(f.Convert(), f.work);
-    EXPECT_EQ(o.err, "");
-    EXPECT_EQ(o.status, 0);
-    const Snapshot after = f.Take();
-    EXPECT_EQ(Names(after), Names(expected));
-    EXPECT_TRUE(after == expected) << "a file other than the icon changed, or the icon is wrong";
+    ExpectSavedInto(f, f.Convert(), {f.icon}, reference);
   }
 }
 
@@ -419,6 +563,231 @@ TEST_F(SaveFaults, ASourceDeletedAfterLoadingStillSaves) {
   EXPECT_FALSE(fs::exists(f.source));
   EXPECT_TRUE(fs::is_empty(f.work)) << "the temporary copy was left behind";
   EXPECT_EQ(test::ReadFileBytes(f.icon), reference);
+}
+
+// A socket file at path, left behind when its descriptor is closed.
+void MakeSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  sockaddr_un at{};
+  at.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof at.sun_path) << path;
+  std::memcpy(at.sun_path, path.c_str(), path.size() + 1);
+  EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0)
+      << std::strerror(errno);
+  ::close(fd);
+}
+
+TEST_F(SaveFaults, OnlyARegularFileIsReplacedAndNothingElseWaitedOn) {
+  RequireNobody();
+  if (IsSkipped()) return;
+  struct Kind {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  } kinds[] = {
+      // The null device: should a save write into it after all, nothing is harmed.
+      {"a character device",
+       [](const std::string& p) {
+         ASSERT_EQ(::mknod(p.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0) << std::strerror(errno);
+       }},
+      // With no reader, opening it for writing would wait for ever.
+      {"a FIFO",
+       [](const std::string& p) {
+         ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0) << std::strerror(errno);
+       }},
+      {"a socket", MakeSocket},
+  };
+  struct Runner {
+    const char* who;
+    std::function<std::vector<std::string>(std::vector<std::string>)> wrap;
+  } runners[] = {
+      {"as root", [](std::vector<std::string> argv) { return argv; }},
+      {"as nobody", AsNobody},
+  };
+  for (const Runner& r : runners) {
+    for (const Placement& p : kPlacements) {
+      for (const Kind& k : kinds) {
+        SCOPED_TRACE(std::string(k.what) + " " + p.what + " " + r.who);
+        const Folders f = NewFoldersForNobody();
+        fs::permissions(f.icons, fs::perms(0777));
+        fs::permissions(f.targets, fs::perms(0777));
+        const Placed at = Place(f, p);
+        k.make(at.target);
+        // Writable by anyone, so that only its kind can stand in the way.
+        ASSERT_EQ(::chmod(at.target.c_str(), 0666), 0);
+        ExpectRefusedLeavingAllAsItWas(f, r.wrap(ConvertArgs(f.source, at.icon)),
+                                       "File access denied");
+      }
+    }
+  }
+}
+
+TEST_F(SaveFaults, AFileTheUserMayNotWriteIsKeptInAFolderTheUserMay) {
+  RequireNobody();
+  if (IsSkipped()) return;
+  struct Case {
+    const char* what;
+    fs::perms folderMode;
+    mode_t fileMode;
+  } cases[] = {
+      {"another user's file in a shared folder", fs::perms(0777), 0644},
+      {"another user's file in a shared folder with the sticky bit", fs::perms(01777), 0644},
+      {"a file only its group may write", fs::perms(0777), 0664},
+  };
+  for (const Placement& p : kPlacements) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " " + p.what);
+      const Folders f = NewFoldersForNobody();
+      fs::permissions(f.icons, fs::perms(0777));
+      const Placed at = Place(f, p);
+      fs::permissions(at.folder, c.folderMode);
+      test::WriteFileBytes(at.target, OldIcon());  // root's, group root
+      ASSERT_EQ(::chmod(at.target.c_str(), c.fileMode), 0);
+      ExpectRefusedLeavingAllAsItWas(f, AsNobody(ConvertArgs(f.source, at.icon)),
+                                     "File access denied");
+    }
+  }
+}
+
+TEST_F(SaveFaults, TheUsersOwnFileInAFolderItMayNotWriteIsWrittenInPlace) {
+  RequireNobody();
+  if (IsSkipped()) return;
+  const File reference = ReferenceIcon();
+  struct Case {
+    const char* what;
+    File old;
+  } cases[] = {
+      {"a longer old file, cut to the icon's length", File(10000, 0xA5)},
+      {"an old file of the icon's length", File(reference.size(), 0xA5)},
+      {"a shorter old file", File(100, 0xA5)},
+  };
+  for (const Placement& p : kPlacements) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " " + p.what);
+      const Folders f = NewFoldersForNobody();
+      const Placed at = Place(f, p);
+      test::WriteFileBytes(at.target, c.old);
+      GiveToNobody(at.target);
+      fs::permissions(at.folder, fs::perms(0755));  // root's: nobody may add no file
+      const ino_t before = InodeOf(at.target);
+      ExpectSavedInto(f, AsNobody(ConvertArgs(f.source, at.icon)), {at.target}, reference);
+      EXPECT_EQ(InodeOf(at.target), before) << "not written in place";
+    }
+  }
+}
+
+TEST_F(SaveFaults, AnyNameTheFolderTakesSaves) {
+  RequireNobody();
+  if (IsSkipped()) return;
+  const File reference = ReferenceIcon();
+  struct Case {
+    std::size_t length;
+    bool replacing;
+  } cases[] = {{252, false}, {255, false}, {252, true}, {255, true}};
+  for (const Placement& p : kPlacements) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.length) + (c.replacing ? " replacing " : " new ") + p.what);
+      const Folders f = NewFoldersForNobody();
+      fs::permissions(f.icons, fs::perms(0777));
+      fs::permissions(f.targets, fs::perms(0777));
+      const Placed at = Place(f, p, std::string(c.length - 4, 'n') + ".ico");
+      const std::vector<std::string> argv = AsNobody(ConvertArgs(f.source, at.icon));
+      if (c.replacing) {
+        test::WriteFileBytes(at.target, OldIcon());
+        GiveToNobody(at.target);
+        ASSERT_EQ(::chmod(at.target.c_str(), 0640), 0);
+        ExpectSavedInto(f, argv, {at.target}, reference);
+        continue;
+      }
+      Snapshot expected = f.Take();
+      const mode_t umask = ::umask(0);
+      ::umask(umask);
+      expected[at.target] = {"file",         std::string(reference.begin(), reference.end()),
+                             0666u & ~umask, nobodyUid,
+                             nobodyGid,      1};
+      const Outcome o = RunIn(argv, f.work);
+      EXPECT_EQ(o.err, "");
+      EXPECT_EQ(o.status, 0);
+      EXPECT_EQ(Differences(f.Take(), expected), "");
+    }
+  }
+}
+
+TEST_F(SaveFaults, AReplacedFileKeepsItsLinksOwnerGroupAndMode) {
+  RequireNobody();
+  if (IsSkipped()) return;
+  const File reference = ReferenceIcon();
+  struct Case {
+    const char* what;
+    bool asNobody;
+    bool byNobody;  // the old file's owner and group are nobody's, else 4242:4343
+    mode_t mode;
+    bool secondName;
+  } cases[] = {
+      {"a second name in another folder", true, true, 0644, true},
+      {"the user's own file with a mode of its own", true, true, 0604, false},
+      // Root hands on any owner; the mode comes after, as a change of owner clears set-id bits.
+      {"another owner and group, saved by root", false, false, 02670, false},
+      // nobody can give a new file no other owner: the old one is written in place.
+      {"another user's file the user may write", true, false, 0666, false},
+  };
+  for (const Placement& p : kPlacements) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " " + p.what);
+      const Folders f = NewFoldersForNobody();
+      fs::permissions(f.icons, fs::perms(0777));
+      fs::permissions(f.targets, fs::perms(0777));
+      const Placed at = Place(f, p);
+      test::WriteFileBytes(at.target, OldIcon());
+      if (c.byNobody) {
+        GiveToNobody(at.target);
+      } else {
+        ASSERT_EQ(::chown(at.target.c_str(), 4242, 4343), 0) << std::strerror(errno);
+      }
+      ASSERT_EQ(::chmod(at.target.c_str(), c.mode), 0);
+      std::vector<std::string> written = {at.target};
+      if (c.secondName) {
+        written.push_back(f.targets + "/second.ico");
+        fs::create_hard_link(at.target, written.back());
+      }
+      const std::vector<std::string> argv = ConvertArgs(f.source, at.icon);
+      ExpectSavedInto(f, c.asNobody ? AsNobody(argv) : argv, written, reference);
+      if (c.secondName) {
+        EXPECT_EQ(InodeOf(written[0]), InodeOf(written[1]));
+      }
+    }
+  }
+}
+
+TEST_F(SaveFaults, WrittenInPlaceAFullDiskCannotCutTheOldIconShort) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs to fill needs root";
+  const File reference = ReferenceIcon();
+  // A second name makes the save write in place. The old file's pages are its own, so the
+  // icon fits over a longer file; an empty one has none and the growth finds no room.
+  struct Case {
+    const char* what;
+    File old;
+    const char* message;  // nullptr: saved
+  } cases[] = {
+      {"a longer old icon", OldIcon(), nullptr},
+      {"an empty old icon", File(), "Disk full"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Folders f = NewFolders();
+    const TmpfsMount mount(f.icons);
+    if (!mount.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount.Why();
+    test::WriteFileBytes(f.icon, c.old);
+    const std::string second = f.icons + "/second.ico";
+    fs::create_hard_link(f.icon, second);
+    mount.Fill();
+    if (c.message) {
+      ExpectRefusedLeavingAllAsItWas(f, f.Convert(), c.message);
+    } else {
+      ExpectSavedInto(f, f.Convert(), {f.icon, second}, reference);
+    }
+    EXPECT_EQ(InodeOf(f.icon), InodeOf(second));
+  }
 }
 
 }  // namespace

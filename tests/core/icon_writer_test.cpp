@@ -2,10 +2,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,9 +15,14 @@
 
 #include "core/status_texts.h"
 #include "platform/errors.h"
+#ifdef _WIN32
+#include "platform/file_api_win32.h"
+#else
 #include "platform/file_api.h"
+#endif
 #include "platform/messages.h"
 #include "support/bmp_builder.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/test_core.h"
 
@@ -86,13 +93,13 @@ class IconWriterTest : public ::testing::Test {
   Bytes source;
 };
 
-// Stores every pixel as index 9, with the entry nearest to black at 3 and no pure black,
-// so that marked pixels and bit order both show in the bytes.
+// Stores every pixel as entry 0, with no pure black in the table: every other entry is free,
+// so the marked pixels take the first, entry 1, made black. Marked pixels and bit order both
+// show in the bytes.
 test::BmpSpec NoBlackSpec(test::BmpSpec spec) {
   spec.colorTable = test::DefaultTable(spec.bitCount);
   spec.colorTable[0] = RGB(250, 250, 250);
-  spec.colorTable[3] = RGB(1, 2, 3);
-  spec.pixel = [](int, int) { return 9u; };
+  spec.pixel = [](int, int) { return 0u; };
   return spec;
 }
 
@@ -119,12 +126,12 @@ TEST_F(IconWriterTest, AnEmptyMaskKeepsTheSourceTableAndRowsByteForByte) {
   }
 }
 
-TEST_F(IconWriterTest, EveryCellMarkedGivesNearestBlackPixelsAndEveryMaskBit) {
+TEST_F(IconWriterTest, EveryCellMarkedGivesBlackPixelsAndEveryMaskBit) {
   ASSERT_NO_FATAL_FAILURE(Load(NoBlackSpec(test::Bmp256())));
   MarkAll();
   const Bytes icon = Save();
   ASSERT_EQ(icon.size(), 3774u);
-  EXPECT_EQ(Slice(icon, 1086, 3390), Bytes(2304, 3));
+  EXPECT_EQ(Slice(icon, 1086, 3390), Bytes(2304, 1));
   for (std::size_t row = 0; row < 48; ++row) {
     SCOPED_TRACE(row);
     const std::size_t at = 3390 + row * 8;
@@ -135,7 +142,7 @@ TEST_F(IconWriterTest, EveryCellMarkedGivesNearestBlackPixelsAndEveryMaskBit) {
   MarkAll();
   const Bytes icon16 = Save();
   ASSERT_EQ(icon16.size(), 766u);
-  EXPECT_EQ(Slice(icon16, 126, 638), Bytes(512, 0x33));
+  EXPECT_EQ(Slice(icon16, 126, 638), Bytes(512, 0x11));
   EXPECT_EQ(Slice(icon16, 638, 766), Bytes(128, 0xFF));
 }
 
@@ -144,9 +151,9 @@ TEST_F(IconWriterTest, BottomRowComesFirstAndBitSevenIsTheLeftmostPixel) {
   window.ToggleCell(0, 31);  // bottom row, leftmost: the first mask byte, bit 7
   window.ToggleCell(31, 0);  // top row, rightmost: the last mask byte, bit 0
   Bytes icon = Save();
-  Bytes pixels(512, 0x99);
-  pixels.front() = 0x39;  // left pixel in the high half
-  pixels.back() = 0x93;
+  Bytes pixels(512, 0x00);
+  pixels.front() = 0x10;  // left pixel in the high half
+  pixels.back() = 0x01;
   EXPECT_EQ(Slice(icon, 126, 638), pixels);
   Bytes mask(128, 0);
   mask.front() = 0x80;
@@ -161,6 +168,128 @@ TEST_F(IconWriterTest, BottomRowComesFirstAndBitSevenIsTheLeftmostPixel) {
   EXPECT_EQ(Slice(icon, 3390, 3774), mask256);
   EXPECT_EQ(icon[3772], 0);
   EXPECT_EQ(icon[3773], 0);
+}
+
+// The table index an icon stores for cell (x, y): rows bottom up, two 4-bit pixels a byte
+// with the left one in the high half.
+std::uint32_t IconIndex(const Bytes& icon, int bitCount, int x, int y) {
+  const bool four = bitCount == 4;
+  const int size = four ? 32 : 48;
+  const std::size_t rows = four ? 126 : 1086, stride = four ? 16 : 48;
+  const std::uint8_t byte = icon.at(rows + static_cast<std::size_t>(size - 1 - y) * stride +
+                                    static_cast<std::size_t>(four ? x / 2 : x));
+  return four ? (x % 2 ? byte & 0x0F : byte >> 4) : byte;
+}
+
+// A table without pure black. With spare, the pattern leaves entry `spare` unused.
+test::BmpSpec WithoutBlack(test::BmpSpec spec, std::optional<std::uint32_t> spare) {
+  spec.colorTable = test::DefaultTable(spec.bitCount);
+  spec.colorTable[0] = RGB(250, 250, 250);  // the 16-colour table's black
+  spec.colorTable[3] = RGB(1, 2, 3);        // nearest to black
+  const int bitCount = spec.bitCount;
+  spec.pixel = [bitCount, spare](int x, int y) {
+    const std::uint32_t index = test::DefaultPixel(x, y, bitCount);
+    return spare && index == *spare ? *spare + 1 : index;
+  };
+  return spec;
+}
+
+// Windows shows a marked pixel transparent only where its entry is pure black: a table that
+// has none gives up an entry no pixel uses, and only that entry changes.
+TEST_F(IconWriterTest, MarkedPixelsPointAtPureBlackWhereTheTableCanSpareAnEntry) {
+  struct Case {
+    const char* what;
+    test::BmpSpec spec;
+    std::uint32_t expected;  // the entry of the marked pixels
+    bool freed;              // made black in the icon's table
+  } cases[] = {
+      {"the table's own black", test::Bmp16(), 0, false},
+      {"a free entry, 16 colours", WithoutBlack(test::Bmp16(), 6), 6, true},
+      {"a free entry, 256 colours", WithoutBlack(test::Bmp256(), 200), 200, true},
+      {"no free entry: the entry nearest to black", WithoutBlack(test::Bmp16(), std::nullopt), 3,
+       false},
+      {"no free entry, 256 colours", WithoutBlack(test::Bmp256(), std::nullopt), 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Load(c.spec));
+    const Layout at = c.spec.bitCount == 4 ? kLayout16 : kLayout256;
+    window.MarkMatchingCells(5, 5);
+    window.ToggleCell(0, 0);
+    const Picture& picture = window.Source();
+    const Bytes icon = Save();
+    ASSERT_EQ(icon.size(), at.size);
+    Bytes table = Slice(source, at.sourceTable, at.sourcePixels);
+    if (c.freed) std::fill_n(table.begin() + 4 * c.expected, 4, 0);
+    EXPECT_EQ(Slice(icon, at.table, at.pixels), table);
+    int marked = 0;
+    for (int x = 0; x < picture.Width(); ++x)
+      for (int y = 0; y < picture.Height(); ++y) {
+        marked += window.Mask[x][y];
+        ASSERT_EQ(IconIndex(icon, c.spec.bitCount, x, y),
+                  window.Mask[x][y] ? c.expected : picture.RawPixel(x, y))
+            << x << "," << y;
+      }
+    EXPECT_GT(marked, 1);
+    EXPECT_EQ(window.StatusText(), msg::kStatusSaved);
+  }
+}
+
+TEST_F(IconWriterTest, AFreedEntryReadsBackAsBlackUnderTheMask) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Pillow is a Linux program; the Linux build reads its icons back with it";
+#endif
+  constexpr char kPython[] = "/usr/bin/python3";  // Debian's Pillow lives with the system Python
+  if (::access(kPython, X_OK) != 0 || test::RunProcess(kPython, {"-c", "import PIL"}).status != 0)
+    GTEST_SKIP() << "Pillow is not installed";
+  const test::BmpSpec spec = WithoutBlack(test::Bmp256(), 200);
+  ASSERT_NO_FATAL_FAILURE(Load(spec));
+  window.MarkMatchingCells(5, 5);
+  Save();
+  // Pillow gives the XOR image's colour under the mask's alpha.
+  const test::ProcessResult r = test::RunProcess(
+      kPython, {"-c",
+                "import sys\nfrom PIL import Image\n"
+                "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert('RGBA').tobytes())\n",
+                dir.File("out.ico")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.out.size(), 48u * 48u * 4u);
+  int marked = 0;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x) {
+      const auto* p = reinterpret_cast<const std::uint8_t*>(r.out.data()) + (y * 48 + x) * 4;
+      const TColor shown = RGB(p[0], p[1], p[2]);
+      if (window.Mask[x][y]) {
+        ++marked;
+        ASSERT_EQ(shown, clBlack) << x << "," << y;
+        ASSERT_EQ(p[3], 0) << x << "," << y;
+      } else {
+        ASSERT_EQ(shown, window.Source().Pixel(x, y)) << x << "," << y;
+        ASSERT_EQ(p[3], 255) << x << "," << y;
+      }
+    }
+  EXPECT_GT(marked, 1);
+}
+
+// Writing a colour stores the first entry of that colour, so with a colour in the table
+// twice a cell toggled back holds the other entry until the window's next rebuild.
+TEST_F(IconWriterTest, ADoubleToggleSavesTheSourcesOwnEntryAfterTheRebuild) {
+  test::BmpSpec spec = test::Bmp16();
+  spec.colorTable = test::DefaultTable(4);
+  spec.colorTable[9] = spec.colorTable[5];
+  ASSERT_NO_FATAL_FAILURE(Load(spec));
+  int x9 = -1, y9 = -1;
+  for (int x = 0; x < 32 && x9 < 0; ++x)
+    for (int y = 0; y < 32 && x9 < 0; ++y)
+      if (window.Source().RawPixel(x, y) == 9) x9 = x, y9 = y;
+  ASSERT_GE(x9, 0) << "the pattern uses entry 9 nowhere";
+  window.ToggleCell(x9, y9);
+  window.ToggleCell(x9, y9);
+  window.RefreshImage();  // what the window does at the release
+  const Bytes icon = Save();
+  EXPECT_EQ(IconIndex(icon, 4, x9, y9), 9u);
+  EXPECT_EQ(Slice(icon, kLayout16.pixels, kLayout16.mask),
+            Slice(source, kLayout16.sourcePixels, source.size()));
 }
 
 TEST_F(IconWriterTest, TheBackgroundColourNeverReachesTheFile) {
@@ -307,21 +436,32 @@ TEST_F(IconWriterTest, AReplacedIconKeepsItsPermissions) {
 }
 
 #ifndef _WIN32
-// A file runtime whose calls fail on demand for paths that contain a given text.
+// A file runtime whose calls fail on demand for paths that contain a given text. Opens fail
+// only when they create; the other calls fail on descriptors opened under such a path.
 class FaultyFiles : public FileApi {
  public:
-  enum class Call { Open, Write, Sync, Rename };
+  // Grow: the disk has room for writeResult more bytes beyond the file's length at its open.
+  enum class Call { Open, Write, Grow, Sync, Rename, Fchown, Fchmod, Ftruncate };
   FaultyFiles(Call call, std::string pathPart, int error, ssize_t writeResult = -1)
       : call_(call), pathPart_(std::move(pathPart)), error_(error), writeResult_(writeResult) {}
 
   int Open(const char* path, int flags, mode_t mode) override {
-    const bool match = Matches(path) && (flags & O_CREAT);
-    if (call_ == Call::Open && match) return Fail();
+    const bool match = Matches(path);
+    if (call_ == Call::Open && match && (flags & O_CREAT)) return Fail();
     const int fd = FileApi::Open(path, flags, mode);
-    if (match && fd >= 0) faulty_[fd] = true;
+    if (match && fd >= 0) {
+      faulty_[fd] = true;
+      struct stat st {};
+      if (FileApi::Fstat(fd, &st) == 0) growthLimit_[fd] = st.st_size + writeResult_;
+    }
     return fd;
   }
   ssize_t Write(int fd, const void* buf, std::size_t count) override {
+    if (call_ == Call::Grow && faulty_[fd]) {
+      const off_t room = std::max<off_t>(0, growthLimit_[fd] - FileApi::Seek(fd, 0, SEEK_CUR));
+      if (room == 0) return Fail();
+      count = std::min(count, static_cast<std::size_t>(room));
+    }
     if (call_ == Call::Write && faulty_[fd]) {
       if (writeResult_ >= 0) return FileApi::Write(fd, buf, static_cast<std::size_t>(writeResult_));
       return Fail();
@@ -338,6 +478,15 @@ class FaultyFiles : public FileApi {
   int Rename(const char* from, const char* to) override {
     return call_ == Call::Rename && Matches(from) ? Fail() : FileApi::Rename(from, to);
   }
+  int Fchown(int fd, uid_t owner, gid_t group) override {
+    return call_ == Call::Fchown && faulty_[fd] ? Fail() : FileApi::Fchown(fd, owner, group);
+  }
+  int Fchmod(int fd, mode_t mode) override {
+    return call_ == Call::Fchmod && faulty_[fd] ? Fail() : FileApi::Fchmod(fd, mode);
+  }
+  int Ftruncate(int fd, off_t length) override {
+    return call_ == Call::Ftruncate && faulty_[fd] ? Fail() : FileApi::Ftruncate(fd, length);
+  }
 
  private:
   bool Matches(const char* path) const { return std::strstr(path, pathPart_.c_str()) != nullptr; }
@@ -350,7 +499,14 @@ class FaultyFiles : public FileApi {
   int error_;
   ssize_t writeResult_;
   std::map<int, bool> faulty_;
+  std::map<int, off_t> growthLimit_;
 };
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path << ": " << std::strerror(errno);
+  return st;
+}
 
 TEST_F(IconWriterTest, AFailedSaveLeavesNothingBehindAndLosesNothing) {
   using Call = FaultyFiles::Call;
@@ -366,7 +522,7 @@ TEST_F(IconWriterTest, AFailedSaveLeavesNothingBehindAndLosesNothing) {
       {"temporary copy refused", Call::Open, ".tmp", EACCES, -1, "Cannot create file p.bmp.tmp"},
       {"temporary copy cut short", Call::Write, ".tmp", ENOSPC, -1, msg::kStreamWriteError},
       {"temporary copy stores nothing", Call::Write, ".tmp", 0, 0, msg::kStreamWriteError},
-      {"icon refused", Call::Open, ".ico.new", EACCES, -1, msg::kFileAccessDenied},
+      {"no room for the icon's new name", Call::Open, ".ico.new", ENOSPC, -1, msg::kDiskFull},
       {"icon on a full disk", Call::Write, ".ico.new", ENOSPC, -1, msg::kDiskFull},
       {"icon stores nothing", Call::Write, ".ico.new", 0, 0, msg::kDiskFull},
       {"icon refused by the device", Call::Write, ".ico.new", EIO, -1, "I/O error 5"},
@@ -430,6 +586,102 @@ TEST_F(IconWriterTest, TargetsThatCannotBeWritten) {
   EXPECT_EQ(test::ReadFileBytes(dir.File("ro.ico")), old);
   EXPECT_TRUE(std::filesystem::is_empty(dir.File("folder.ico")));
 }
+
+#ifndef _WIN32
+
+// Where the icon cannot go beside the old file and be moved over it without changing what
+// others see, it is written over the old file itself: the same file, now with the new bytes
+// and its own length, its mode as it was.
+TEST_F(IconWriterTest, AnIconThatANewFileCannotReplaceIsWrittenInPlace) {
+  using Call = FaultyFiles::Call;
+  struct Case {
+    const char* what;
+    Call call;
+    int error;
+  } cases[] = {
+      {"the folder takes no new file", Call::Open, EACCES},
+      {"the owner cannot be handed on", Call::Fchown, EPERM},
+      {"the mode cannot be handed on", Call::Fchmod, EPERM},
+  };
+  Load(test::Bmp16());
+  window.MarkMatchingCells(0, 0);
+  const Bytes expected = Save("reference.ico");
+  std::filesystem::remove(dir.File("reference.ico"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::WriteFileBytes(dir.File("out.ico"), Bytes(10000, 0xAB));
+    ASSERT_EQ(::chmod(dir.File("out.ico").c_str(), 0604), 0);
+    const struct stat before = StatOf(dir.File("out.ico"));
+    {
+      FaultyFiles files(c.call, ".ico.new", c.error);
+      ScopedFileApi seam(files);
+      window.SaveIcon(dir.File("out.ico"));
+    }
+    const struct stat after = StatOf(dir.File("out.ico"));
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the old file was replaced, not written over";
+    EXPECT_EQ(after.st_mode & 07777, 0604u);
+    EXPECT_EQ(test::ReadFileBytes(dir.File("out.ico")), expected);
+    EXPECT_EQ(dir.Listing(), "out.ico p.bmp");
+  }
+
+  // With no old file to write over, the folder's refusal is the save's.
+  std::filesystem::remove(dir.File("out.ico"));
+  FaultyFiles files(Call::Open, ".ico.new", EACCES);
+  ScopedFileApi seam(files);
+  try {
+    window.SaveIcon(dir.File("out.ico"));
+    ADD_FAILURE() << "the save succeeded";
+  } catch (const GlyphError& e) {
+    EXPECT_EQ(std::string(e.what()), msg::kFileAccessDenied);
+  }
+  EXPECT_EQ(dir.Listing(), "p.bmp");
+}
+
+// A file with a second name is written in place. Failures there are the system's; growth
+// comes first, so a disk that has no room for it leaves the old bytes as they were.
+TEST_F(IconWriterTest, FailuresWritingInPlaceAreReported) {
+  using Call = FaultyFiles::Call;
+  struct Case {
+    const char* what;
+    Call call;
+    int error;
+    ssize_t room;
+    std::string message;
+    bool oldKept;
+  } cases[] = {
+      {"no room to grow", Call::Grow, ENOSPC, 0, msg::kDiskFull, true},
+      {"room for part of the growth", Call::Grow, ENOSPC, 100, msg::kDiskFull, true},
+      {"the device refuses the write", Call::Write, EIO, -1, "I/O error 5", true},
+      {"the file cannot be cut to length", Call::Ftruncate, EIO, -1, "I/O error 5", false},
+      {"the file cannot be flushed", Call::Sync, EIO, -1, "I/O error 5", false},
+  };
+  const Bytes old = {'o', 'l', 'd', ' ', 'i', 'c', 'o', 'n'};  // shorter than any icon
+  Load(test::Bmp16());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::WriteFileBytes(dir.File("out.ico"), old);
+    std::filesystem::create_hard_link(dir.File("out.ico"), dir.File("second.ico"));
+    {
+      FaultyFiles files(c.call, "out.ico", c.error, c.room);
+      ScopedFileApi seam(files);
+      try {
+        window.SaveIcon(dir.File("out.ico"));
+        ADD_FAILURE() << "the save succeeded";
+      } catch (const GlyphError& e) {
+        EXPECT_EQ(std::string(e.what()), c.message);
+      }
+    }
+    EXPECT_EQ(dir.Listing(), "out.ico p.bmp second.ico");
+    EXPECT_EQ(StatOf(dir.File("out.ico")).st_ino, StatOf(dir.File("second.ico")).st_ino);
+    if (c.oldKept) {
+      EXPECT_EQ(test::ReadFileBytes(dir.File("out.ico")), old);
+    }
+    std::filesystem::remove(dir.File("out.ico"));
+    std::filesystem::remove(dir.File("second.ico"));
+  }
+}
+
+#endif
 
 }  // namespace
 }  // namespace gw

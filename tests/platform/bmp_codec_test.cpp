@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "support/bmp_builder.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
 
 namespace gw {
 namespace {
@@ -123,10 +131,10 @@ TEST(BmpDecoder, RaisesEachOfItsMessages) {
        msg::kBitmapInvalid},
       {"cut inside the colour table", bytes([](BmpSpec&, auto& f) { f.resize(70); }),
        msg::kStreamReadError},
-      {"run-length compressed",
+      {"JPEG compressed",
        [] {
          BmpSpec s = test::Bmp16();
-         s.compression = bmp::kBiRle4;
+         s.compression = bmp::kBiJpeg;
          return BuildBmp(s);
        }(),
        msg::kOutOfResources},
@@ -140,6 +148,406 @@ TEST(BmpDecoder, RaisesEachOfItsMessages) {
       EXPECT_STREQ(e.what(), c.message);
     }
   }
+}
+
+// Run-length pictures, spelt out escape by escape. Rows of the expected picture are
+// listed top row first; the streams run bottom row first.
+namespace rle = test::rle;
+using Rows = std::vector<std::vector<int>>;
+
+BmpSpec RleSpec(int bitCount, int width, int height, rle::Stream stream) {
+  BmpSpec s = test::Bmp16();
+  s.bitCount = bitCount;
+  s.width = width;
+  s.height = height;
+  s.rleStream = std::move(stream);
+  return s;
+}
+
+void ExpectIndices(const Picture& p, const Rows& rows) {
+  ASSERT_TRUE(p.IsBitmap());
+  ASSERT_EQ(p.Height(), static_cast<int>(rows.size()));
+  for (int y = 0; y < p.Height(); ++y) {
+    ASSERT_EQ(p.Width(), static_cast<int>(rows[y].size()));
+    for (int x = 0; x < p.Width(); ++x)
+      ASSERT_EQ(p.RawPixel(x, y), static_cast<std::uint32_t>(rows[y][x]))
+          << "pixel " << x << "," << y;
+  }
+}
+
+TEST(BmpRunLength, DecodesEveryEscape) {
+  struct Case {
+    const char* what;
+    BmpSpec spec;
+    Rows expected;
+  };
+  auto sized = [](BmpSpec s, std::optional<std::uint32_t> sizeImage) {
+    s.sizeImage = sizeImage;
+    return s;
+  };
+  const Case cases[] = {
+      // RLE8.
+      {"RLE8 encoded runs, end of line, end of bitmap",
+       RleSpec(8, 4, 2, rle::Join({rle::Run(4, 7), rle::EndOfLine(), rle::Run(1, 1), rle::Run(3, 200),
+                                   rle::EndOfBitmap()})),
+       {{1, 200, 200, 200}, {7, 7, 7, 7}}},
+      {"RLE8 absolute runs: odd ones padded to 16 bits, even ones not",
+       RleSpec(8, 12, 1, rle::Join({rle::Absolute8({1, 2, 3}), rle::Absolute8({4, 5, 6, 7}),
+                                    rle::Absolute8({8, 9, 10, 11, 12}), rle::EndOfBitmap()})),
+       {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}},
+      {"RLE8 an early end of line leaves the rest of the row 0",
+       RleSpec(8, 5, 2, rle::Join({rle::Run(2, 5), rle::EndOfLine(), rle::Run(5, 6), rle::EndOfBitmap()})),
+       {{6, 6, 6, 6, 6}, {5, 5, 0, 0, 0}}},
+      {"RLE8 two ends of line leave a row 0",
+       RleSpec(8, 2, 3, rle::Join({rle::Run(2, 5), rle::EndOfLine(), rle::EndOfLine(), rle::Run(2, 6),
+                                   rle::EndOfBitmap()})),
+       {{6, 6}, {0, 0}, {5, 5}}},
+      {"RLE8 an early end of bitmap leaves the rest of the picture 0",
+       RleSpec(8, 4, 3, rle::Join({rle::Run(4, 3), rle::EndOfLine(), rle::Run(1, 8), rle::EndOfBitmap()})),
+       {{0, 0, 0, 0}, {8, 0, 0, 0}, {3, 3, 3, 3}}},
+      {"RLE8 a delta skips pixels, which stay 0",
+       RleSpec(8, 5, 3, rle::Join({rle::Run(1, 4), rle::Delta(2, 1), rle::Run(2, 9), rle::Delta(0, 0),
+                                   rle::EndOfLine(), rle::Delta(1, 0), rle::Run(1, 2), rle::EndOfBitmap()})),
+       {{0, 2, 0, 0, 0}, {0, 0, 0, 9, 9}, {4, 0, 0, 0, 0}}},
+      {"RLE8 a delta along the row to its end, then an end of line",
+       RleSpec(8, 4, 2, rle::Join({rle::Run(1, 4), rle::Delta(3, 0), rle::EndOfLine(), rle::Delta(2, 0),
+                                   rle::Run(2, 1), rle::EndOfBitmap()})),
+       {{0, 0, 1, 1}, {4, 0, 0, 0}}},
+      {"RLE8 a delta to just above the top row, then the end",
+       RleSpec(8, 2, 2, rle::Join({rle::Run(2, 4), rle::EndOfLine(), rle::Delta(0, 1), rle::EndOfBitmap()})),
+       {{0, 0}, {4, 4}}},
+      {"RLE8 an end of line after the top row, then the end of bitmap",
+       RleSpec(8, 2, 2, rle::Join({rle::Run(2, 4), rle::EndOfLine(), rle::Run(2, 5), rle::EndOfLine(),
+                                   rle::EndOfBitmap()})),
+       {{5, 5}, {4, 4}}},
+      {"RLE8 no end of bitmap after the last row",
+       RleSpec(8, 2, 2, rle::Join({rle::Run(2, 4), rle::EndOfLine(), rle::Run(2, 5)})),
+       {{5, 5}, {4, 4}}},
+      {"RLE8 no end of bitmap: the rows done so far",
+       RleSpec(8, 3, 3, rle::Join({rle::Run(3, 4), rle::EndOfLine(), rle::Run(1, 5)})),
+       {{0, 0, 0}, {5, 0, 0}, {4, 4, 4}}},
+      {"RLE8 no end of bitmap, and the last run's pad byte left out",
+       RleSpec(8, 3, 1, rle::Stream{0, 3, 1, 2, 3}), {{1, 2, 3}}},
+      {"RLE8 runs of 255 pixels",
+       RleSpec(8, 510, 1, rle::Join({rle::Run(255, 1), rle::Absolute8(std::vector<std::uint8_t>(255, 2))})),
+       {[] {
+         std::vector<int> row(510, 1);
+         std::fill(row.begin() + 255, row.end(), 2);
+         return row;
+       }()}},
+      // Up to 2^20 pixels a stream may be as short as it likes; beyond, a byte for every
+      // 256 pixels.
+      {"RLE8 1024 x 1024 from an end of bitmap alone",
+       RleSpec(8, 1024, 1024, rle::EndOfBitmap()), Rows(1024, std::vector<int>(1024, 0))},
+      {"RLE4 2048 x 1024 from 8192 bytes of empty deltas",
+       RleSpec(4, 2048, 1024,
+               [] {
+                 rle::Stream s;
+                 for (int i = 0; i < 2048; ++i) s = rle::Join({s, rle::Delta(0, 0)});
+                 return s;
+               }()),
+       Rows(1024, std::vector<int>(2048, 0))},
+      {"RLE8 in a 124-byte header",
+       [] {
+         BmpSpec s = RleSpec(8, 2, 1, rle::Join({rle::Run(2, 9), rle::EndOfBitmap()}));
+         s.headerSize = 124;
+         return s;
+       }(),
+       {{9, 9}}},
+      // biSizeImage: 0 means the stream runs to the end of the file; a size past the end is
+      // not believed; a smaller one ends the stream there.
+      {"biSizeImage 0", sized(RleSpec(8, 2, 1, rle::Join({rle::Run(2, 9), rle::EndOfBitmap()})), 0),
+       {{9, 9}}},
+      {"biSizeImage past the end of the file",
+       sized(RleSpec(8, 2, 1, rle::Join({rle::Run(2, 9), rle::EndOfBitmap()})), 0xFFFFFFFF), {{9, 9}}},
+      {"biSizeImage shorter than the stream",
+       sized(RleSpec(8, 2, 2, rle::Join({rle::Run(2, 9), rle::EndOfLine(), rle::Run(2, 8), rle::EndOfBitmap()})),
+             4),
+       {{0, 0}, {9, 9}}},
+      // RLE4.
+      {"RLE4 an encoded run alternates its two nibbles, high first",
+       RleSpec(4, 7, 2, rle::Join({rle::Run(5, 0x12), rle::Run(2, 0xF0), rle::EndOfLine(), rle::Run(7, 0x33),
+                                   rle::EndOfBitmap()})),
+       {{3, 3, 3, 3, 3, 3, 3}, {1, 2, 1, 2, 1, 15, 0}}},
+      {"RLE4 absolute runs of odd and even lengths and their padding",
+       // 3 pixels in 2 bytes, 5 in 3 and a pad, 4 in 2, 6 in 3 and a pad, 7 in 4.
+       RleSpec(4, 25, 1, rle::Join({rle::Absolute4({1, 2, 3}), rle::Absolute4({4, 5, 6, 7, 8}),
+                                    rle::Absolute4({9, 10, 11, 12}), rle::Absolute4({13, 14, 15, 1, 2, 3}),
+                                    rle::Absolute4({4, 5, 6, 7, 8, 9, 10}), rle::EndOfBitmap()})),
+       {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}},
+      {"RLE4 an odd absolute run ignores the last byte's low nibble",
+       RleSpec(4, 3, 1, rle::Stream{0, 3, 0x12, 0x3F, 0, 1}), {{1, 2, 3}}},
+      {"RLE4 an early end of line, a delta and an early end of bitmap leave 0",
+       RleSpec(4, 6, 4, rle::Join({rle::Run(2, 0x55), rle::EndOfLine(), rle::Run(1, 0x70), rle::Delta(3, 1),
+                                   rle::Run(2, 0x9A), rle::EndOfBitmap()})),
+       {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 9, 10}, {7, 0, 0, 0, 0, 0}, {5, 5, 0, 0, 0, 0}}},
+      {"RLE4 no end of bitmap: the rows done so far",
+       RleSpec(4, 2, 2, rle::Join({rle::Run(2, 0x11)})), {{0, 0}, {1, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Picture p;
+    try {
+      p = DecodeBmp(Span(BuildBmp(c.spec)));
+    } catch (const GlyphError& e) {
+      ADD_FAILURE() << e.what();
+      continue;
+    }
+    EXPECT_EQ(p.BitDepth(), c.spec.bitCount);
+    EXPECT_EQ(p.ColorTable(), test::DefaultTable(c.spec.bitCount));
+    ExpectIndices(p, c.expected);
+  }
+}
+
+TEST(BmpRunLength, DecodesTheAcceptedKindsAsTheirUncompressedTwins) {
+  for (const BmpSpec& plain : {test::Bmp16(), test::Bmp256()}) {
+    SCOPED_TRACE(plain.bitCount);
+    const BmpSpec packed = test::RunLength(plain);
+    const auto file = BuildBmp(packed);
+    ExpectDecodesAsBuilt(packed);
+    const Picture a = DecodeBmp(Span(BuildBmp(plain))), b = DecodeBmp(Span(file));
+    EXPECT_EQ(EncodeBmp(a), EncodeBmp(b));
+  }
+}
+
+TEST(BmpRunLength, RaisesEachOfItsMessages) {
+  struct Case {
+    const char* what;
+    BmpSpec spec;
+    const char* message;
+  };
+  auto changed = [](BmpSpec s, auto change) {
+    change(s);
+    return s;
+  };
+  const BmpSpec ok8 = RleSpec(8, 4, 2, rle::Join({rle::Run(4, 1), rle::EndOfBitmap()}));
+  const BmpSpec ok4 = RleSpec(4, 4, 2, rle::Join({rle::Run(4, 0x12), rle::EndOfBitmap()}));
+  const Case cases[] = {
+      // A run past the end of its row or the top row; rows never wrap.
+      {"RLE8 encoded run past the row",
+       RleSpec(8, 4, 2, rle::Join({rle::Run(3, 1), rle::Run(2, 1)})), msg::kBitmapInvalid},
+      {"RLE4 encoded run past the row", RleSpec(4, 4, 2, rle::Join({rle::Run(5, 0x11)})),
+       msg::kBitmapInvalid},
+      {"RLE8 absolute run past the row",
+       RleSpec(8, 4, 2, rle::Join({rle::Run(2, 1), rle::Absolute8({1, 2, 3})})),
+       msg::kBitmapInvalid},
+      {"RLE4 absolute run past the row",
+       RleSpec(4, 4, 2, rle::Join({rle::Absolute4({1, 2, 3, 4, 5})})), msg::kBitmapInvalid},
+      {"a run above the top row",
+       RleSpec(8, 4, 1, rle::Join({rle::Run(4, 1), rle::EndOfLine(), rle::Run(1, 1)})),
+       msg::kBitmapInvalid},
+      {"an end of line above the top row",
+       RleSpec(8, 4, 1, rle::Join({rle::EndOfLine(), rle::EndOfLine(), rle::EndOfBitmap()})),
+       msg::kBitmapInvalid},
+      {"a delta past the row", RleSpec(8, 4, 2, rle::Join({rle::Run(2, 1), rle::Delta(3, 0)})),
+       msg::kBitmapInvalid},
+      {"a delta past the top", RleSpec(8, 4, 2, rle::Join({rle::Delta(0, 3)})),
+       msg::kBitmapInvalid},
+      {"a run after a delta to above the top",
+       RleSpec(8, 4, 2, rle::Join({rle::Delta(0, 2), rle::Run(1, 1)})), msg::kBitmapInvalid},
+      // The form does not fit the depth or the row order.
+      {"RLE8 top-down", changed(ok8, [](BmpSpec& s) { s.topDown = true; }), msg::kBitmapInvalid},
+      {"RLE4 top-down", changed(ok4, [](BmpSpec& s) { s.topDown = true; }), msg::kBitmapInvalid},
+      {"RLE4 at 8 bits", changed(ok8, [](BmpSpec& s) { s.compression = bmp::kBiRle4; }),
+       msg::kBitmapInvalid},
+      {"RLE8 at 4 bits", changed(ok4, [](BmpSpec& s) { s.compression = bmp::kBiRle8; }),
+       msg::kBitmapInvalid},
+      {"RLE8 at 1 bit",
+       changed(ok4,
+               [](BmpSpec& s) {
+                 s.bitCount = 1;
+                 s.compression = bmp::kBiRle8;
+               }),
+       msg::kBitmapInvalid},
+      {"RLE8 at 24 bits",
+       changed(ok8,
+               [](BmpSpec& s) {
+                 s.bitCount = 24;
+                 s.compression = bmp::kBiRle8;
+               }),
+       msg::kBitmapInvalid},
+      // Cut inside a code or a run: a truncated file.
+      {"no stream at all", RleSpec(8, 4, 2, {}), msg::kStreamReadError},
+      {"cut inside a code", RleSpec(8, 4, 2, rle::Stream{4, 1, 0}), msg::kStreamReadError},
+      {"cut inside a delta", RleSpec(8, 4, 2, rle::Stream{0, 2, 1}), msg::kStreamReadError},
+      {"RLE8 absolute run past the data", RleSpec(8, 4, 2, rle::Stream{0, 4, 1, 2, 3}),
+       msg::kStreamReadError},
+      {"RLE4 absolute run past the data", RleSpec(4, 8, 2, rle::Stream{0, 5, 0x12, 0x34}),
+       msg::kStreamReadError},
+      {"biSizeImage cuts a run", changed(ok8, [](BmpSpec& s) { s.sizeImage = 1; }),
+       msg::kStreamReadError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      DecodeBmp(Span(BuildBmp(c.spec)));
+      ADD_FAILURE() << "decoded";
+    } catch (const GlyphError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
+// ImageMagick and Pillow read the same run-length files: every pixel's colour must be ours.
+class BmpRunLengthInterop : public ::testing::Test {
+ protected:
+  struct Reader {
+    std::string name;
+    // The RGB bytes of a BMP file, top row first, or an error on stderr.
+    std::function<test::ProcessResult(const std::string& path)> read;
+  };
+
+  static std::vector<Reader> Readers(std::vector<std::string>& missing) {
+    std::vector<Reader> readers;
+    // scripts/deps installs ImageMagick; a stand-in convert without it says so and fails.
+    const test::ProcessResult version = test::RunProcess("/bin/sh", {"-c", "convert -version"});
+    if (version.status == 0 && version.out.find("ImageMagick") != std::string::npos)
+      readers.push_back({"ImageMagick", [](const std::string& path) {
+                           return test::RunProcess(
+                               "/bin/sh", {"-c", "convert 'BMP:" + path + "' -depth 8 rgb:-"});
+                         }});
+    else
+      missing.push_back("ImageMagick's convert");
+    if (access(kPillow, X_OK) == 0 && test::RunProcess(kPillow, {"-c", "import PIL"}).status == 0)
+      readers.push_back({"Pillow", [](const std::string& path) {
+                           return test::RunProcess(
+                               kPillow, {"-c",
+                                         "import sys\nfrom PIL import Image\n"
+                                         "sys.stdout.buffer.write(Image.open(sys.argv[1])"
+                                         ".convert('RGB').tobytes())\n",
+                                         path});
+                         }});
+    else
+      missing.push_back("Pillow for /usr/bin/python3");
+    return readers;
+  }
+
+  static constexpr char kPillow[] = "/usr/bin/python3";  // Debian's Pillow
+  test::TempDir dir;
+};
+
+TEST_F(BmpRunLengthInterop, ImageMagickAndPillowSeeOurPixels) {
+#ifdef _WIN32
+  GTEST_SKIP() << "ImageMagick and Pillow are Linux programs; the Linux build runs them";
+#endif
+  std::vector<std::string> missing;
+  const std::vector<Reader> readers = Readers(missing);
+  if (readers.empty()) GTEST_SKIP() << "neither ImageMagick nor Pillow is installed";
+
+  // Where a reader is known to be wrong its result is not taken for the truth. Both of them
+  // were checked against the format's definition (Microsoft's BITMAPINFOHEADER page) and
+  // the versions Debian 12 ships, ImageMagick 6.9.11 and Pillow 9.4:
+  //  - Pillow reads a delta's two offset bytes and then two more, which it takes for the
+  //    offsets, so the codes after every delta are lost and the rest of the picture is 0
+  //    (BmpRleDecoder: `bytes_read = self.fd.read(2)` then `right, up = self.fd.read(2)`).
+  //  - Pillow reads an RLE4 absolute run of n pixels as n // 2 bytes instead of (n + 1) / 2:
+  //    the last pixel of every odd run is lost and the stream falls out of step after runs
+  //    of 5, 9, ... pixels.
+  //  - Pillow's end of line pads the current row only, so a second one in a row leaves no
+  //    blank row; and it takes an end of bitmap before the last pixel for missing data
+  //    ("not enough image data"), though the format says the rest of the picture is 0.
+  //  - ImageMagick reads two bytes past an end of bitmap that comes before the last pixel,
+  //    so when the file ends there it exits 1 with "unexpected end-of-file", although the
+  //    pixels it writes are right. Its same complaint about a stream with no end of bitmap
+  //    at all is fair; there too it keeps the rows done so far, as we do.
+  enum Verdict { kRight, kRightButComplains, kWrong };
+  struct Case {
+    const char* what;
+    BmpSpec spec;
+    Verdict imageMagick = kRight;
+    Verdict pillow = kRight;
+  };
+  const Case cases[] = {
+      {"RLE8 encoded and absolute runs, ends of line",
+       RleSpec(8, 8, 2,
+               rle::Join({rle::Run(3, 10), rle::Absolute8({1, 2, 3}), rle::Run(2, 20),
+                          rle::EndOfLine(), rle::Absolute8({4, 5, 6, 7}),
+                          rle::Absolute8({8, 9, 250, 251}), rle::EndOfBitmap()}))},
+      {"RLE8 early end of line",
+       RleSpec(8, 6, 2,
+               rle::Join({rle::Run(2, 5), rle::EndOfLine(), rle::Run(6, 6), rle::EndOfBitmap()}))},
+      {"RLE8 two ends of line",
+       RleSpec(8, 2, 3,
+               rle::Join({rle::Run(2, 5), rle::EndOfLine(), rle::EndOfLine(), rle::Run(2, 6),
+                          rle::EndOfBitmap()})),
+       kRight, kWrong},
+      {"RLE8 delta",
+       RleSpec(8, 6, 3,
+               rle::Join({rle::Run(1, 4), rle::Delta(2, 1), rle::Run(2, 9), rle::EndOfLine(),
+                          rle::Run(6, 7), rle::EndOfBitmap()})),
+       kRight, kWrong},
+      {"RLE8 early end of bitmap",
+       RleSpec(8, 4, 3,
+               rle::Join({rle::Run(4, 3), rle::EndOfLine(), rle::Run(1, 8), rle::EndOfBitmap()})),
+       kRightButComplains, kWrong},
+      {"RLE8 no end of bitmap",
+       RleSpec(8, 3, 2, rle::Join({rle::Run(3, 4), rle::EndOfLine(), rle::Run(3, 5)})),
+       kRightButComplains},
+      {"RLE8 the 48 x 48 picture", test::RunLength(test::Bmp256())},
+      {"RLE4 encoded and absolute runs, ends of line",
+       RleSpec(4, 12, 2,
+               rle::Join({rle::Run(5, 0x12), rle::Absolute4({3, 4, 5, 6}), rle::Run(3, 0xEF),
+                          rle::EndOfLine(), rle::Absolute4({7, 8, 9, 10, 11, 12}),
+                          rle::Absolute4({13, 14, 15, 1, 2, 3}), rle::EndOfBitmap()}))},
+      {"RLE4 absolute runs of odd length",
+       RleSpec(4, 15, 1,
+               rle::Join({rle::Absolute4({1, 2, 3}), rle::Absolute4({4, 5, 6, 7, 8}),
+                          rle::Absolute4({9, 10, 11, 12, 13, 14, 15}), rle::EndOfBitmap()})),
+       kRight, kWrong},
+      {"RLE4 early end of line", RleSpec(4, 6, 2,
+                                         rle::Join({rle::Run(2, 0x55), rle::EndOfLine(),
+                                                    rle::Run(6, 0x66), rle::EndOfBitmap()}))},
+      {"RLE4 two ends of line",
+       RleSpec(4, 2, 3,
+               rle::Join({rle::Run(2, 0x55), rle::EndOfLine(), rle::EndOfLine(), rle::Run(2, 0x66),
+                          rle::EndOfBitmap()})),
+       kRight, kWrong},
+      {"RLE4 delta",
+       RleSpec(4, 6, 3,
+               rle::Join({rle::Run(1, 0x40), rle::Delta(2, 1), rle::Run(2, 0x9A), rle::EndOfLine(),
+                          rle::Run(6, 0x77), rle::EndOfBitmap()})),
+       kRight, kWrong},
+      {"RLE4 early end of bitmap",
+       RleSpec(
+           4, 4, 3,
+           rle::Join({rle::Run(4, 0x33), rle::EndOfLine(), rle::Run(1, 0x80), rle::EndOfBitmap()})),
+       kRightButComplains, kWrong},
+      {"RLE4 no end of bitmap",
+       RleSpec(4, 3, 2, rle::Join({rle::Run(3, 0x44), rle::EndOfLine(), rle::Run(3, 0x55)})),
+       kRightButComplains},
+      {"RLE4 the 32 x 32 picture", test::RunLength(test::Bmp16())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::uint8_t> file = BuildBmp(c.spec);
+    test::WriteFileBytes("p.bmp", file);
+    const Picture ours = DecodeBmp(Span(file));
+    std::string expected;
+    for (int y = 0; y < ours.Height(); ++y)
+      for (int x = 0; x < ours.Width(); ++x) {
+        const TColor color = ours.Pixel(x, y);
+        expected += {static_cast<char>(GetRValue(color)), static_cast<char>(GetGValue(color)),
+                     static_cast<char>(GetBValue(color))};
+      }
+    for (const Reader& reader : readers) {
+      SCOPED_TRACE(reader.name);
+      const Verdict verdict = reader.name == "Pillow" ? c.pillow : c.imageMagick;
+      if (verdict == kWrong) continue;
+      const test::ProcessResult r = reader.read("p.bmp");
+      if (verdict == kRight) {
+        ASSERT_EQ(r.status, 0) << r.err;
+      } else {
+        EXPECT_NE(r.err.find("unexpected end-of-file"), std::string::npos) << r.err;
+      }
+      ASSERT_EQ(r.out.size(), expected.size());
+      for (std::size_t i = 0; i < expected.size(); i += 3)
+        ASSERT_EQ(r.out.substr(i, 3), expected.substr(i, 3))
+            << "pixel " << i / 3 % static_cast<std::size_t>(ours.Width()) << ","
+            << i / 3 / static_cast<std::size_t>(ours.Width());
+    }
+  }
+  for (const std::string& m : missing)
+    std::printf("not compared with %s: not installed\n", m.c_str());
 }
 
 TEST(BmpEncoder, WritesTheStandardLayout) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <vector>
@@ -117,6 +118,19 @@ File ClaimOnly(std::uint32_t width, std::uint32_t height, std::uint16_t bitCount
   Put32(f, kHeightAt, height);
   Put16(f, kBitCountAt, bitCount);
   return f;
+}
+
+// The two accepted kinds, run-length encoded with the stream given.
+namespace rle = test::rle;
+File Rle16(std::initializer_list<rle::Stream> codes) {
+  BmpSpec s = test::Bmp16();
+  s.rleStream = rle::Join(codes);
+  return Built(s);
+}
+File Rle256(std::initializer_list<rle::Stream> codes) {
+  BmpSpec s = test::Bmp256();
+  s.rleStream = rle::Join(codes);
+  return Built(s);
 }
 
 struct Case {
@@ -244,15 +258,124 @@ TEST(HostileBitmaps, AreRefusedWithTheirMessageBeforeAnythingIsAllocated) {
       {"last byte of the rows missing", "bmp", Bmp16With([](File& f) { f.pop_back(); }),
        msg::kStreamReadError},
       {"no rows at all", "bmp", Bmp16With([](File& f) { f.resize(118); }), msg::kStreamReadError},
-      // Compressed pixels are there but cannot be held as an editable bitmap; unknown
-      // compressions, and bit fields at a depth that has none, are not bitmaps at all.
-      {"RLE8", "bmp",
+      // Run-length streams that leave their row or the picture, or end inside a code or a
+      // run, and run-length forms at a depth or row order they do not have. Each is found
+      // by a walk over the stream before the picture takes any memory.
+      {"uncompressed rows labelled RLE8", "bmp",
        [&] {
          File f = bmp256;
          Put32(f, kCompressionAt, bmp::kBiRle8);
          return f;
        }(),
+       msg::kBitmapInvalid},
+      {"RLE8 encoded run past the row", "bmp", Rle256({rle::Run(40, 1), rle::Run(9, 1)}), msg::kBitmapInvalid},
+      {"RLE4 encoded run past the row", "bmp", Rle16({rle::Run(33, 0x12)}), msg::kBitmapInvalid},
+      {"RLE8 absolute run past the row", "bmp",
+       Rle256({rle::Run(46, 1), rle::Absolute8({1, 2, 3})}), msg::kBitmapInvalid},
+      {"RLE4 absolute run past the row", "bmp",
+       Rle16({rle::Run(30, 0x11), rle::Absolute4({1, 2, 3})}), msg::kBitmapInvalid},
+      {"RLE8 run above the top row", "bmp",
+       Rle256({rle::Delta(0, 47), rle::EndOfLine(), rle::Run(1, 1)}), msg::kBitmapInvalid},
+      {"RLE4 end of line above the top row", "bmp",
+       Rle16({rle::Delta(0, 32), rle::EndOfLine()}), msg::kBitmapInvalid},
+      {"RLE8 delta past the top", "bmp", Rle256({rle::Delta(0, 30), rle::Delta(0, 19)}),
+       msg::kBitmapInvalid},
+      {"RLE4 delta past the top", "bmp", Rle16({rle::Delta(5, 33)}), msg::kBitmapInvalid},
+      {"RLE8 delta past the row", "bmp", Rle256({rle::Run(40, 1), rle::Delta(9, 0)}), msg::kBitmapInvalid},
+      // 2^20 pixels, as many as any stream may claim, and 20 bytes whose deltas leave the
+      // top: refused before the megabyte the picture would take.
+      {"RLE8 1024 x 1024 delta past the top", "bmp", Built(Spec16With([](BmpSpec& s) {
+         s.bitCount = 8;
+         s.width = s.height = 1024;
+         s.rleStream = rle::Join({rle::Delta(0, 255), rle::Delta(0, 255), rle::Delta(0, 255),
+                                  rle::Delta(0, 255), rle::Delta(0, 5)});
+       })),
+       msg::kBitmapInvalid},
+      // 2^24 pixels claimed by a stream of 2 bytes that is nothing but an end of bitmap:
+      // valid, but 16 MiB for 2 bytes is more than any file of this size may take.
+      {"RLE8 4096 x 4096 claimed by an end of bitmap", "bmp", Built(Spec16With([](BmpSpec& s) {
+         s.bitCount = 8;
+         s.width = s.height = 4096;
+         s.rleStream = rle::EndOfBitmap();
+       })),
        msg::kOutOfResources},
+      {"RLE4 2048 x 1024 claimed by 8191 bytes", "bmp", Built(Spec16With([](BmpSpec& s) {
+         s.width = 2048;
+         s.height = 1024;
+         s.rleStream = rle::EndOfBitmap();
+         for (int i = 0; i < 2047; ++i) s.rleStream = rle::Join({rle::Delta(0, 0), *s.rleStream});
+       })),
+       msg::kOutOfResources},
+      {"RLE8 top-down", "bmp",
+       [] {
+         File f = Rle256({rle::Run(48, 1), rle::EndOfBitmap()});
+         Put32(f, kHeightAt, static_cast<std::uint32_t>(-48));
+         return f;
+       }(),
+       msg::kBitmapInvalid},
+      {"RLE4 top-down", "bmp",
+       [] {
+         File f = Rle16({rle::Run(32, 0x12), rle::EndOfBitmap()});
+         Put32(f, kHeightAt, static_cast<std::uint32_t>(-32));
+         return f;
+       }(),
+       msg::kBitmapInvalid},
+      {"RLE4 at 8 bits", "bmp",
+       [] {
+         File f = Rle256({rle::Run(48, 1), rle::EndOfBitmap()});
+         Put32(f, kCompressionAt, bmp::kBiRle4);
+         return f;
+       }(),
+       msg::kBitmapInvalid},
+      {"RLE8 at 4 bits", "bmp",
+       [] {
+         File f = Rle16({rle::Run(32, 0x12), rle::EndOfBitmap()});
+         Put32(f, kCompressionAt, bmp::kBiRle8);
+         return f;
+       }(),
+       msg::kBitmapInvalid},
+      {"RLE8 at 24 bits", "bmp",
+       [] {
+         File f = Rle256({rle::Run(48, 1), rle::EndOfBitmap()});
+         Put16(f, kBitCountAt, 24);
+         return f;
+       }(),
+       msg::kBitmapInvalid},
+      // Cut short: inside a code, inside a delta, inside an absolute run, before the stream.
+      {"RLE8 stream cut inside its end of bitmap", "bmp",
+       [] {
+         File f = test::BuildBmp(test::RunLength(test::Bmp256()));
+         f.pop_back();
+         return f;
+       }(),
+       msg::kStreamReadError},
+      {"RLE4 stream cut inside a delta", "bmp", Rle16({rle::Run(32, 0x12), rle::Stream{0, 2, 4}}),
+       msg::kStreamReadError},
+      {"RLE8 absolute run past the data", "bmp",
+       [] {
+         File f = test::BuildBmp(test::RunLength(test::Bmp256()));
+         f.resize(1078 + 20);  // the first row is one absolute run of 48 pixels
+         return f;
+       }(),
+       msg::kStreamReadError},
+      {"RLE4 absolute run of 31 pixels in 10 bytes", "bmp",
+       Rle16({rle::Stream{0, 31, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}), msg::kStreamReadError},
+      {"RLE8 with no stream at all", "bmp",
+       [] {
+         File f = Rle256({rle::EndOfBitmap()});
+         f.resize(1078);
+         return f;
+       }(),
+       msg::kStreamReadError},
+      {"RLE8 offset 0xFFFFFFFF", "bmp",
+       [] {
+         File f = Rle256({rle::EndOfBitmap()});
+         Put32(f, bmp::kBfOffBits, 0xFFFFFFFF);
+         return f;
+       }(),
+       msg::kStreamReadError},
+      // JPEG and PNG pixels are there but cannot be held as an editable bitmap; unknown
+      // compressions, and bit fields at a depth that has none, are not bitmaps at all.
       {"JPEG inside", "bmp", Bmp16With([](File& f) { Put32(f, kCompressionAt, bmp::kBiJpeg); }),
        msg::kOutOfResources},
       {"PNG inside", "bmp", Bmp16With([](File& f) { Put32(f, kCompressionAt, bmp::kBiPng); }),
@@ -365,6 +488,8 @@ TEST(HostileIcons, AreRefusedWithTheirMessageBeforeAnythingIsAllocated) {
          Put32(f, kBytesInResAt, 40 + 64 + 300);
        }),
        msg::kIconInvalid},
+      // Run-length images are decoded in bitmap files only; in an icon they keep the
+      // refusal they always had.
       {"image run-length compressed", "ico",
        Ico16With([](File& f) { Put32(f, kImageAt + bmp::kBiCompression, bmp::kBiRle4); }),
        msg::kOutOfResources},

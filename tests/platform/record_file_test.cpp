@@ -6,7 +6,11 @@
 #include <cerrno>
 
 #include "platform/errors.h"
+#ifdef _WIN32
+#include "platform/file_api_win32.h"
+#else
 #include "platform/file_api.h"
+#endif
 #include "support/bmp_builder.h"
 #include "support/temp_dir.h"
 

@@ -1,5 +1,6 @@
 #include "support/bmp_builder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -52,7 +53,10 @@ std::vector<std::uint8_t> BuildBmp(const BmpSpec& s) {
   const std::size_t pixelsAt = tableAt + table.size() * entry + s.gapBeforePixels;
   const std::size_t stride = (static_cast<std::size_t>(s.width) * s.bitCount + 31) / 32 * 4;
   const std::size_t rows = static_cast<std::size_t>(s.height < 0 ? -s.height : s.height);
-  std::vector<std::uint8_t> f(pixelsAt + stride * rows, 0);
+  const std::size_t pixelBytes = s.rleStream ? s.rleStream->size() : stride * rows;
+  std::vector<std::uint8_t> f(pixelsAt + pixelBytes, 0);
+  std::uint32_t compression = s.compression;
+  if (s.rleStream && compression == 0) compression = s.bitCount == 4 ? 2 : 1;  // RLE4 : RLE8
 
   f[0] = 'B';
   f[1] = 'M';
@@ -70,8 +74,8 @@ std::vector<std::uint8_t> BuildBmp(const BmpSpec& s) {
     PutU32(h + 8, static_cast<std::uint32_t>(s.topDown ? -s.height : s.height));
     PutU16(h + 12, s.planes);
     PutU16(h + 14, static_cast<std::uint16_t>(s.bitCount));
-    PutU32(h + 16, s.compression);
-    PutU32(h + 20, static_cast<std::uint32_t>(stride * rows));
+    PutU32(h + 16, compression);
+    PutU32(h + 20, s.sizeImage.value_or(static_cast<std::uint32_t>(pixelBytes)));
     PutU32(h + 32, s.clrUsed.value_or(0));
     for (std::size_t i = 0; i < s.bitFieldMasks.size(); ++i)
       PutU32(h + 40 + 4 * i, s.bitFieldMasks[i]);
@@ -81,6 +85,10 @@ std::vector<std::uint8_t> BuildBmp(const BmpSpec& s) {
     e[0] = GetBValue(table[i]);
     e[1] = GetGValue(table[i]);
     e[2] = GetRValue(table[i]);
+  }
+  if (s.rleStream) {
+    std::copy(s.rleStream->begin(), s.rleStream->end(), f.begin() + static_cast<long>(pixelsAt));
+    return f;
   }
   for (std::size_t row = 0; row < rows; ++row) {
     const int y = s.topDown ? static_cast<int>(row) : static_cast<int>(rows - 1 - row);
@@ -117,6 +125,104 @@ std::vector<std::uint8_t> BuildBmp(const BmpSpec& s) {
     }
   }
   return f;
+}
+
+namespace rle {
+
+Stream Run(int count, std::uint8_t value) {
+  if (count < 1 || count > 255) throw std::logic_error("an encoded run holds 1 to 255 pixels");
+  return {static_cast<std::uint8_t>(count), value};
+}
+Stream EndOfLine() {
+  return {0, 0};
+}
+Stream EndOfBitmap() {
+  return {0, 1};
+}
+Stream Delta(int right, int up) {
+  return {0, 2, static_cast<std::uint8_t>(right), static_cast<std::uint8_t>(up)};
+}
+
+namespace {
+void CheckAbsolute(std::size_t n) {
+  if (n < 3 || n > 255) throw std::logic_error("an absolute run holds 3 to 255 pixels");
+}
+}  // namespace
+
+Stream Absolute8(const std::vector<std::uint8_t>& indices) {
+  CheckAbsolute(indices.size());
+  Stream out = {0, static_cast<std::uint8_t>(indices.size())};
+  out.insert(out.end(), indices.begin(), indices.end());
+  if (out.size() % 2) out.push_back(0);
+  return out;
+}
+Stream Absolute4(const std::vector<std::uint8_t>& indices) {
+  CheckAbsolute(indices.size());
+  Stream out = {0, static_cast<std::uint8_t>(indices.size())};
+  for (std::size_t i = 0; i < indices.size(); i += 2) {
+    const std::uint8_t low = i + 1 < indices.size() ? indices[i + 1] & 15 : 0;
+    out.push_back(static_cast<std::uint8_t>((indices[i] & 15) << 4 | low));
+  }
+  if (out.size() % 2) out.push_back(0);
+  return out;
+}
+Stream Join(std::initializer_list<Stream> parts) {
+  Stream out;
+  for (const Stream& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+}  // namespace rle
+
+std::vector<std::uint8_t> EncodeRle(const BmpSpec& s) {
+  if (s.bitCount != 4 && s.bitCount != 8) throw std::logic_error("RLE is for 4 or 8 bits");
+  const bool four = s.bitCount == 4;
+  const int width = s.width, height = s.height;
+  rle::Stream out;
+  auto append = [&](const rle::Stream& part) { out.insert(out.end(), part.begin(), part.end()); };
+  std::vector<std::uint8_t> literal;
+  auto flush = [&] {
+    for (std::size_t at = 0; at < literal.size();) {
+      const std::size_t n = std::min<std::size_t>(literal.size() - at, 254);
+      const std::vector<std::uint8_t> chunk(literal.begin() + static_cast<long>(at),
+                                            literal.begin() + static_cast<long>(at + n));
+      if (n >= 3) {
+        append(four ? rle::Absolute4(chunk) : rle::Absolute8(chunk));
+      } else {
+        for (std::uint8_t v : chunk)
+          append(rle::Run(1, four ? static_cast<std::uint8_t>(v << 4) : v));
+      }
+      at += n;
+    }
+    literal.clear();
+  };
+  for (int y = height - 1; y >= 0; --y) {  // bottom row first
+    std::vector<std::uint8_t> v(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x)
+      v[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(
+          (s.pixel ? s.pixel(x, y) : DefaultPixel(x, y, s.bitCount)) & (four ? 15 : 255));
+    for (std::size_t x = 0; x < v.size();) {
+      // The run at x: one index repeated (RLE8), or two alternating (RLE4).
+      std::size_t n = 0;
+      while (x + n < v.size() && n < 255 && v[x + n] == v[x + (four ? (n & 1) : 0)]) ++n;
+      if (n < 3) {
+        literal.push_back(v[x++]);
+        continue;
+      }
+      flush();
+      const std::uint8_t value = four ? static_cast<std::uint8_t>(v[x] << 4 | v[x + 1]) : v[x];
+      append(rle::Run(static_cast<int>(n), value));
+      x += n;
+    }
+    flush();
+    append(y > 0 ? rle::EndOfLine() : rle::EndOfBitmap());
+  }
+  return out;
+}
+
+BmpSpec RunLength(BmpSpec spec) {
+  spec.rleStream = EncodeRle(spec);
+  return spec;
 }
 
 namespace {

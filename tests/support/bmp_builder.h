@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ struct BmpSpec {
   std::optional<std::uint32_t> offBits;      // bfOffBits; default right after the table
   std::vector<std::uint32_t> bitFieldMasks;  // written after a 40-byte header when given
   std::size_t gapBeforePixels = 0;           // bytes between the table and the rows
+  // A run-length stream written in place of the rows (see rle:: below). biCompression
+  // is then RLE8 at 8 bits and RLE4 at 4 bits unless compression says otherwise.
+  std::optional<std::vector<std::uint8_t>> rleStream;
+  std::optional<std::uint32_t> sizeImage;  // biSizeImage; default the length of the rows
   // The stored value of pixel (x, y): a table index, or 0x00BBGGRR for 16 to 32 bits.
   std::function<std::uint32_t(int x, int y)> pixel;
 };
@@ -39,6 +44,28 @@ std::vector<std::uint8_t> BuildBmp(const BmpSpec& spec);
 // Shorthands for the two accepted kinds.
 BmpSpec Bmp16();   // 32 x 32, 4 bits
 BmpSpec Bmp256();  // 48 x 48, 8 bits
+
+// Run-length streams spelt out code by code, so that a fixture shows every escape it
+// uses. Rows go bottom-up; indices are table entries (0 to 15 in RLE4).
+namespace rle {
+using Stream = std::vector<std::uint8_t>;
+Stream Run(int count, std::uint8_t value);  // encoded: count pixels of value (RLE4: 2 nibbles)
+Stream EndOfLine();                         // 0 0
+Stream EndOfBitmap();                       // 0 1
+Stream Delta(int right, int up);            // 0 2 right up
+// Absolute runs of at least 3 pixels: 0 n, the pixels, padding to a 16-bit boundary. RLE8
+// stores one index a byte; RLE4 two, high nibble first, so n pixels take (n + 1) / 2 bytes.
+Stream Absolute8(const std::vector<std::uint8_t>& indices);
+Stream Absolute4(const std::vector<std::uint8_t>& indices);
+Stream Join(std::initializer_list<Stream> parts);
+}  // namespace rle
+
+// The spec's pixels run-length encoded as a writer does it: encoded runs where pixels
+// repeat (in RLE4 where two alternate), absolute runs between them, an end of line after
+// every row and an end of bitmap. Use it as the rleStream of a spec of the same picture.
+std::vector<std::uint8_t> EncodeRle(const BmpSpec& spec);
+// The same picture as spec, run-length encoded.
+BmpSpec RunLength(BmpSpec spec);
 
 void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);

@@ -17,8 +17,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/messages.h"
 #include "ui/about/about_artwork.h"
+#include "window/window_texts.h"
 
 namespace gw::ui {
 namespace {

@@ -2,9 +2,9 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "platform/messages.h"
 #include "support/temp_dir.h"
 #include "ui/main/dialogs.h"
+#include "window/window_texts.h"
 
 namespace gw::ui {
 namespace {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QWidget>
 
 #include "support/bmp_builder.h"
@@ -25,7 +27,8 @@ struct DialogScript {
   std::vector<TColor> colorOffered;
   struct ShownError {
     std::string caption, text;
-    bool windowVisible;  // whether the main window was on screen under the box
+    bool windowVisible;            // whether the main window was on screen under the box
+    QAction* highlightedMenuItem;  // the menu bar's active item under the box
   };
   std::vector<ShownError> errors;
   std::vector<ui::TForm2*> aboutShown;
@@ -49,7 +52,9 @@ class FakeDialogs : public ui::Dialogs {
     return Next(script_.colorAnswers, "colour dialog");
   }
   void ShowError(QWidget* parent, const std::string& caption, const std::string& text) override {
-    script_.errors.push_back({caption, text, parent && parent->window()->isVisible()});
+    auto* window = parent ? qobject_cast<QMainWindow*>(parent->window()) : nullptr;
+    script_.errors.push_back({caption, text, window && window->isVisible(),
+                              window ? window->menuBar()->activeAction() : nullptr});
   }
   void ShowAbout(ui::TForm2& aboutBox) override { script_.aboutShown.push_back(&aboutBox); }
 
@@ -67,20 +72,22 @@ class FakeDialogs : public ui::Dialogs {
   DialogScript& script_;
 };
 
-// The main window with counters on the two ways the view changes: a whole new working copy
-// (a rebuild) and a redraw request after writes into it.
+// The main window with counters on the two ways its core says the working copy changed: as
+// a whole (a rebuild) and one cell at a time (a redraw of that cell).
 class CountingForm : public ui::TForm1 {
  public:
   using TForm1::TForm1;
   int rebuilds = 0;
   int redraws = 0;
-  void SetImage2Picture(Picture picture) override {
+
+ protected:
+  void WorkingCopyChanged(const Picture& copy) override {
     ++rebuilds;
-    TForm1::SetImage2Picture(std::move(picture));
+    TForm1::WorkingCopyChanged(copy);
   }
-  void Image2Changed() override {
+  void CellChanged(int x, int y) override {
     ++redraws;
-    TForm1::Image2Changed();
+    TForm1::CellChanged(x, y);
   }
 };
 
@@ -91,6 +98,9 @@ class FormTest : public ::testing::Test {
     form = std::make_unique<CountingForm>(std::make_unique<FakeDialogs>(script));
     form->FormCreate(firstArgument);
   }
+  // Creates the window on a picture written from the given BmpSpec, which must be
+  // accepted; call it under ASSERT_NO_FATAL_FAILURE.
+  void CreateLoaded(const BmpSpec& spec, const std::string& name = "s.bmp");
   void Show();  // shows the window and waits until it is on screen
 
   // Writes a picture file into the test's folder and returns its path.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,11 +13,12 @@
 #include <QStatusTipEvent>
 #include <QTest>
 
+#include "core/status_texts.h"
 #include "form_fixture.h"
 #include "platform/errors.h"
-#include "platform/messages.h"
 #include "support/bmp_builder.h"
 #include "ui/about/about_form.h"
+#include "window/window_texts.h"
 
 namespace gw::test {
 namespace {
@@ -35,22 +37,26 @@ bool EditingMenusDisabled(const TForm1& f) {
 }
 
 // The working copy shows the source except in marked cells, which hold the entry nearest
-// to BackColor.
+// to BackColor; the two image controls show the core's two pictures.
 void ExpectViewFollowsMask(const TForm1& f) {
-  const Picture& source = f.Image1->GetPicture();
-  const Picture& copy = f.Image2->GetPicture();
+  const Picture& source = f.Core().Source();
+  const Picture& copy = f.Core().WorkingCopy();
+  ASSERT_EQ(f.Image1->GetPicture(), &source);
+  ASSERT_EQ(f.Image2->GetPicture(), &copy);
   ASSERT_EQ(copy.Width(), source.Width());
-  const auto back = static_cast<std::uint32_t>(copy.NearestIndex(f.BackColor));
+  ASSERT_EQ(copy.Height(), source.Height());
+  const auto back = static_cast<std::uint32_t>(copy.NearestIndex(f.Core().BackColor));
   for (int x = 0; x < source.Width(); ++x)
     for (int y = 0; y < source.Height(); ++y)
-      ASSERT_EQ(copy.RawPixel(x, y), f.Mask[x][y] ? back : source.RawPixel(x, y)) << x << "," << y;
+      ASSERT_EQ(copy.RawPixel(x, y), f.Core().Mask[x][y] ? back : source.RawPixel(x, y))
+          << x << "," << y;
 }
 
 using MainFormTest = FormTest;
 
 TEST_F(MainFormTest, LaysOutTheWindowAsDrawn) {
   Create();
-  Show();
+  ASSERT_NO_FATAL_FAILURE(Show());
   EXPECT_EQ(form->windowTitle().toStdString(), "Glyphwright");
   EXPECT_EQ(form->pos(), QPoint(200, 109));
   // Fixed single border: no resizing, a minimise button but no maximise button.
@@ -112,7 +118,7 @@ TEST_F(MainFormTest, BuildsTheMenuBarAsListed) {
 
 TEST_F(MainFormTest, ClickingATopLevelItemRunsItsCommandAtOnce) {
   Create();
-  Show();
+  ASSERT_NO_FATAL_FAILURE(Show());
   QMenuBar* bar = form->menuBar();
   // Disabled before a picture is accepted: a click does nothing.
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form->SaveICO1).center());
@@ -123,9 +129,25 @@ TEST_F(MainFormTest, ClickingATopLevelItemRunsItsCommandAtOnce) {
   EXPECT_TRUE(script.openAnswers.empty());
 }
 
+TEST_F(MainFormTest, NoMenuBarItemStaysHighlightedUnderAnErrorBox) {
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  ASSERT_NO_FATAL_FAILURE(Show());
+  QMenuBar* bar = form->menuBar();
+  script.openAnswers.push_back(WriteBmp("s.dib", Bmp16()));
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form->OpenBMP1).center());
+  ASSERT_EQ(script.errors.size(), 1u);
+  EXPECT_EQ(script.errors[0].text, "Unknown picture file extension (.dib).");
+  EXPECT_EQ(script.errors[0].highlightedMenuItem, nullptr);
+  // Nor is the bar left open: passing over "&Mask Icon" afterwards does not drop its menu.
+  QTest::mouseMove(bar, bar->actionGeometry(form->MaskIcon1).center());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(form->MaskIcon1Menu->isVisible());
+  form->MaskIcon1Menu->hide();
+}
+
 TEST_F(MainFormTest, HoveringMenuItemsLeavesTheStatusText) {
   Create();
-  Show();
+  ASSERT_NO_FATAL_FAILURE(Show());
   // What a menu sends while the pointer passes over items without a status tip.
   QStatusTipEvent tip(QString{});
   QApplication::sendEvent(form.get(), &tip);
@@ -136,10 +158,11 @@ TEST_F(MainFormTest, HoveringMenuItemsLeavesTheStatusText) {
 TEST_F(MainFormTest, StartsEmptyWithoutAnArgument) {
   Create();
   EXPECT_EQ(form->StatusText(), msg::kStatusFirst);
-  EXPECT_EQ(form->EditMode, EditMode::NoPicture);
-  EXPECT_EQ(form->Panel2Color(), clWhite);
-  EXPECT_EQ(form->BackColor, clWhite);
-  EXPECT_TRUE(form->Image2->GetPicture().IsEmpty());
+  EXPECT_EQ(form->Core().EditMode, EditMode::NoPicture);
+  EXPECT_EQ(form->Core().SwatchColor(), clWhite);
+  EXPECT_EQ(form->Panel2->Color(), QColor(255, 255, 255));
+  EXPECT_EQ(form->Core().BackColor, clWhite);
+  EXPECT_TRUE(form->Core().WorkingCopy().IsEmpty());
   EXPECT_FALSE(form->Image2->isHidden());
   EXPECT_EQ(form->Image2->cursor().shape(), Qt::ArrowCursor);
   EXPECT_TRUE(EditingMenusDisabled(*form));
@@ -173,38 +196,38 @@ TEST_F(MainFormTest, StartUpLoadsTheFirstArgumentOrIgnoresIt) {
       EXPECT_EQ(script.errors[0].caption, "Glyphwright");
       EXPECT_EQ(script.errors[0].text, c.error);
       EXPECT_FALSE(script.errors[0].windowVisible);  // shown before the window appears
-      EXPECT_EQ(form->SourceFileName, c.argument);
+      EXPECT_EQ(form->Core().SourceFileName, c.argument);
     }
-    EXPECT_EQ(form->PictureValid, c.accepted);
+    EXPECT_EQ(form->Core().PictureValid, c.accepted);
     EXPECT_EQ(form->StatusText(), c.accepted ? msg::kStatusLoaded : msg::kStatusFirst);
     EXPECT_EQ(c.accepted ? EditingMenusEnabled(*form) : EditingMenusDisabled(*form), true);
     if (c.accepted) {
-      EXPECT_EQ(form->Image2->GetPicture().Width(), form->Image1->GetPicture().Width());
+      EXPECT_EQ(form->Core().WorkingCopy().Width(), form->Core().Source().Width());
       ExpectViewFollowsMask(*form);
     }
     // Start-up goes on whatever happened to the load.
-    Show();
+    ASSERT_NO_FATAL_FAILURE(Show());
     EXPECT_TRUE(form->isVisible());
   }
 }
 
 TEST_F(MainFormTest, MaskingCommandsSetModeCursorAndStatus) {
-  Create(WriteBmp("s.bmp", Bmp16()));
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
   EXPECT_EQ(form->StatusText(), msg::kStatusLoaded);
 
   form->Selectcolor1->trigger();
-  EXPECT_EQ(form->EditMode, EditMode::SelectingColour);
+  EXPECT_EQ(form->Core().EditMode, EditMode::SelectingColour);
   EXPECT_EQ(form->Image2->cursor().shape(), Qt::CrossCursor);
   EXPECT_EQ(form->StatusText(), msg::kStatusSelectColor);
 
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     form->Painttotoggletransparency1->trigger();
-    EXPECT_EQ(form->EditMode, EditMode::PaintReady);
+    EXPECT_EQ(form->Core().EditMode, EditMode::PaintReady);
     EXPECT_EQ(form->Image2->cursor().shape(), Qt::CrossCursor);
     EXPECT_EQ(form->StatusText(), msg::kStatusPaint);
-    EXPECT_EQ(form->LastCellX, 50);
-    EXPECT_EQ(form->LastCellY, 50);
+    EXPECT_EQ(form->Core().LastCellX, 50);
+    EXPECT_EQ(form->Core().LastCellY, 50);
   }
   // Only the main window's own cursor is the cross's business.
   EXPECT_EQ(form->Image1->cursor().shape(), Qt::ArrowCursor);
@@ -225,8 +248,8 @@ TEST_F(MainFormTest, OpenLoadsTheChosenFileAndRemembersIt) {
   const std::string first = WriteBmp("first.bmp", Bmp16());
   std::filesystem::create_directory(dir.File("other"));
   Open(first);
-  ASSERT_TRUE(form->PictureValid);
-  EXPECT_EQ(form->EditMode, EditMode::PictureLoaded);
+  ASSERT_TRUE(form->Core().PictureValid);
+  EXPECT_EQ(form->Core().EditMode, EditMode::PictureLoaded);
   EXPECT_TRUE(EditingMenusEnabled(*form));
   EXPECT_EQ(form->StatusText(), msg::kStatusLoaded);
   EXPECT_EQ(form->Image1->geometry(), QRect(16, 16, 32, 32));
@@ -239,25 +262,25 @@ TEST_F(MainFormTest, OpenLoadsTheChosenFileAndRemembersIt) {
 
   // A second picture from another folder: the dialog opens on the first, the folder of
   // the confirmed file becomes current, and the marks of the first picture are gone.
-  form->Mask[3][4] = 1;
+  form->Core().Mask[3][4] = 1;
   const std::string second = dir.File("other/second.bmp");
   WriteFileBytes(second, BuildBmp(Bmp256()));
   Open(second);
   EXPECT_EQ(script.openAsked[1].FileName, first);
   EXPECT_EQ(std::filesystem::current_path().string(), Canonical(dir.File("other")));
-  EXPECT_EQ(form->Mask[3][4], 0);
+  EXPECT_EQ(form->Core().Mask[3][4], 0);
   EXPECT_EQ(form->Image1->geometry(), QRect(8, 8, 48, 48));
   ExpectViewFollowsMask(*form);
 }
 
 TEST_F(MainFormTest, CancelledOpenKeepsTheModeButResetsCursorAndRebuilds) {
-  Create(WriteBmp("s.bmp", Bmp16()));
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
   form->Painttotoggletransparency1->trigger();
-  form->Mask[5][6] = 1;  // a mark the view does not show yet
+  form->Core().Mask[5][6] = 1;  // a mark the view does not show yet
   const int rebuilds = form->rebuilds;
   script.openAnswers.push_back(std::nullopt);
   form->OpenBMP1->trigger();
-  EXPECT_EQ(form->EditMode, EditMode::PaintReady);
+  EXPECT_EQ(form->Core().EditMode, EditMode::PaintReady);
   EXPECT_EQ(form->StatusText(), msg::kStatusPaint);
   EXPECT_EQ(form->Image2->cursor().shape(), Qt::ArrowCursor);
   EXPECT_EQ(form->rebuilds, rebuilds + 1);
@@ -265,32 +288,32 @@ TEST_F(MainFormTest, CancelledOpenKeepsTheModeButResetsCursorAndRebuilds) {
 }
 
 TEST_F(MainFormTest, RejectedLoadAfterAnAcceptedOneHidesTheViewOnly) {
-  Create(WriteBmp("s.bmp", Bmp16()));
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
   form->Selectcolor1->trigger();
-  form->Mask[1][2] = 1;
+  form->Core().Mask[1][2] = 1;
   BmpSpec big = Bmp256();
   big.width = big.height = 64;
   Open(WriteBmp("big.bmp", big));
-  EXPECT_FALSE(form->PictureValid);
+  EXPECT_FALSE(form->Core().PictureValid);
   EXPECT_EQ(form->StatusText(), msg::kStatusInvalid);
   EXPECT_EQ(form->Image1->geometry(), QRect(0, 0, 64, 64));  // the preview shows it
-  EXPECT_EQ(form->Image1->GetPicture().Width(), 64);
+  EXPECT_EQ(form->Core().Source().Width(), 64);
   EXPECT_TRUE(form->Image2->isHidden());
   EXPECT_TRUE(EditingMenusEnabled(*form));
-  EXPECT_EQ(form->EditMode, EditMode::SelectingColour);
-  EXPECT_EQ(form->Mask[1][2], 1);
+  EXPECT_EQ(form->Core().EditMode, EditMode::SelectingColour);
+  EXPECT_EQ(form->Core().Mask[1][2], 1);
 }
 
 TEST_F(MainFormTest, FailedOpenShowsTheErrorAndSkipsTheLaterSteps) {
-  Create(WriteBmp("s.bmp", Bmp16()));
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
   form->Painttotoggletransparency1->trigger();
   const int rebuilds = form->rebuilds;
   Open(WriteBmp("s.dib", Bmp16()));
   ASSERT_EQ(script.errors.size(), 1u);
   EXPECT_EQ(script.errors[0].caption, "Glyphwright");
   EXPECT_EQ(script.errors[0].text, "Unknown picture file extension (.dib).");
-  EXPECT_FALSE(form->PictureValid);
-  EXPECT_EQ(form->SourceFileName, dir.File("s.dib"));
+  EXPECT_FALSE(form->Core().PictureValid);
+  EXPECT_EQ(form->Core().SourceFileName, dir.File("s.dib"));
   // Neither the cursor reset nor the rebuild ran: the view still shows the last copy.
   EXPECT_EQ(form->Image2->cursor().shape(), Qt::CrossCursor);
   EXPECT_EQ(form->rebuilds, rebuilds);
@@ -299,7 +322,7 @@ TEST_F(MainFormTest, FailedOpenShowsTheErrorAndSkipsTheLaterSteps) {
 }
 
 TEST_F(MainFormTest, SaveWritesTheIconAndEndsEditing) {
-  Create(WriteBmp("s.bmp", Bmp256()));
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp256()));
   form->Painttotoggletransparency1->trigger();
   std::filesystem::create_directory(dir.File("out"));
   // No extension is added to a name typed without one.
@@ -314,7 +337,7 @@ TEST_F(MainFormTest, SaveWritesTheIconAndEndsEditing) {
   EXPECT_FALSE(std::filesystem::exists(target + ".ico"));
   EXPECT_EQ(std::filesystem::current_path().string(), Canonical(dir.File("out")));
   EXPECT_EQ(form->StatusText(), msg::kStatusSaved);
-  EXPECT_EQ(form->EditMode, EditMode::IconSaved);
+  EXPECT_EQ(form->Core().EditMode, EditMode::IconSaved);
   EXPECT_EQ(form->Image2->cursor().shape(), Qt::ArrowCursor);
   // Nothing but the icon is left in the folder it went to.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("out")),
@@ -327,8 +350,32 @@ TEST_F(MainFormTest, SaveWritesTheIconAndEndsEditing) {
   EXPECT_EQ(script.saveAsked[1].FileName, target);
 }
 
+TEST_F(MainFormTest, TheFirstSaveDialogOpensInTheFolderOfTheOpenedPicture) {
+  std::filesystem::create_directory(dir.File("elsewhere"));
+  std::filesystem::create_directory(dir.File("pictures"));
+  // Qt opens a new file dialog where the last accepted one was; make that another folder.
+  {
+    QFileDialog earlier;
+    earlier.setFileMode(QFileDialog::AnyFile);
+    earlier.setDirectory(QString::fromStdString(dir.File("elsewhere")));
+    earlier.selectFile(QString::fromStdString(dir.File("elsewhere/x.bmp")));
+    earlier.open();  // not exec(): no modal loop to wait on
+    QMetaObject::invokeMethod(&earlier, "accept");
+  }
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  const std::string picture = dir.File("pictures/p.bmp");
+  WriteFileBytes(picture, BuildBmp(Bmp256()));
+  Open(picture);
+  ASSERT_TRUE(form->Core().PictureValid);
+
+  QFileDialog dialog;
+  ui::PrepareFileDialog(dialog, form->SaveDialog1, true);
+  EXPECT_EQ(Canonical(dialog.directory().absolutePath().toStdString()),
+            Canonical(dir.File("pictures")));
+}
+
 TEST_F(MainFormTest, CancelledOrFailedSaveChangesNothing) {
-  Create(WriteBmp("s.bmp", Bmp16()));
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
   form->Selectcolor1->trigger();
   std::filesystem::create_directory(dir.File("taken"));
   struct Case {
@@ -349,31 +396,31 @@ TEST_F(MainFormTest, CancelledOrFailedSaveChangesNothing) {
       ASSERT_EQ(script.errors.size(), 1u);
       EXPECT_EQ(script.errors[0].text, c.error);
     }
-    EXPECT_EQ(form->EditMode, EditMode::SelectingColour);
+    EXPECT_EQ(form->Core().EditMode, EditMode::SelectingColour);
     EXPECT_EQ(form->StatusText(), msg::kStatusSelectColor);
     EXPECT_EQ(form->Image2->cursor().shape(), Qt::CrossCursor);
   }
 }
 
 TEST_F(MainFormTest, SaveWithoutAValidPictureAsksNothingAndWritesNothing) {
-  Create(WriteBmp("s.bmp", Bmp16()));
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
   BmpSpec wrong = Bmp16();
   wrong.bitCount = 8;  // 32 x 32 at 256 colours is not one of the two kinds
   Open(WriteBmp("wrong.bmp", wrong));
-  ASSERT_FALSE(form->PictureValid);
+  ASSERT_FALSE(form->Core().PictureValid);
   form->Selectcolor1->trigger();
   const std::string listing = dir.Listing();
   form->SaveICO1->trigger();
   EXPECT_TRUE(script.saveAsked.empty());
   EXPECT_EQ(form->StatusText(), msg::kStatusInvalid);
-  EXPECT_EQ(form->EditMode, EditMode::SelectingColour);
+  EXPECT_EQ(form->Core().EditMode, EditMode::SelectingColour);
   EXPECT_EQ(dir.Listing(), listing);
 }
 
 TEST_F(MainFormTest, ColourDialogOpensOnItsOwnColourAndRecoloursTheView) {
-  Create(WriteBmp("s.bmp", Bmp16()));
-  Show();
-  form->Mask[0][0] = form->Mask[31][31] = 1;
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  ASSERT_NO_FATAL_FAILURE(Show());
+  form->Core().Mask[0][0] = form->Core().Mask[31][31] = 1;
   const TColor red = RGB(255, 0, 0), teal = RGB(0, 128, 128);
 
   // A click on the swatch's rim, outside the preview.
@@ -381,8 +428,9 @@ TEST_F(MainFormTest, ColourDialogOpensOnItsOwnColourAndRecoloursTheView) {
   QTest::mouseClick(form->Panel2, Qt::LeftButton, {}, QPoint(2, 2));
   ASSERT_EQ(script.colorOffered.size(), 1u);
   EXPECT_EQ(script.colorOffered[0], clBlack);  // not the white of the swatch
-  EXPECT_EQ(form->Panel2Color(), red);
-  EXPECT_EQ(form->BackColor, red);
+  EXPECT_EQ(form->Core().SwatchColor(), red);
+  EXPECT_EQ(form->Panel2->Color(), QColor(255, 0, 0));
+  EXPECT_EQ(form->Core().BackColor, red);
   ExpectViewFollowsMask(*form);
 
   // A click on the preview: the dialog now opens on red; cancelling changes nothing.
@@ -391,29 +439,30 @@ TEST_F(MainFormTest, ColourDialogOpensOnItsOwnColourAndRecoloursTheView) {
   QTest::mouseClick(form->Image1, Qt::LeftButton, {}, QPoint(5, 5));
   ASSERT_EQ(script.colorOffered.size(), 2u);
   EXPECT_EQ(script.colorOffered[1], red);
-  EXPECT_EQ(form->Panel2Color(), red);
+  EXPECT_EQ(form->Core().SwatchColor(), red);
   EXPECT_EQ(form->rebuilds, rebuilds);
 
   script.colorAnswers.push_back(teal);
   QTest::mouseClick(form->Image1, Qt::LeftButton, {}, QPoint(5, 5));
-  EXPECT_EQ(form->Panel2Color(), teal);
-  EXPECT_EQ(form->BackColor, teal);
+  EXPECT_EQ(form->Core().SwatchColor(), teal);
+  EXPECT_EQ(form->Panel2->Color(), QColor(0, 128, 128));
+  EXPECT_EQ(form->Core().BackColor, teal);
   ExpectViewFollowsMask(*form);
-  EXPECT_EQ(form->EditMode, EditMode::PictureLoaded);
+  EXPECT_EQ(form->Core().EditMode, EditMode::PictureLoaded);
 }
 
 TEST_F(MainFormTest, ColourChosenWithoutAValidPictureWaitsForTheNextRebuild) {
   Create();
   script.colorAnswers.push_back(RGB(0, 0, 255));
   form->Panel2Click();
-  EXPECT_EQ(form->Panel2Color(), RGB(0, 0, 255));
-  EXPECT_EQ(form->BackColor, clWhite);
+  EXPECT_EQ(form->Core().SwatchColor(), RGB(0, 0, 255));
+  EXPECT_EQ(form->Core().BackColor, clWhite);
   EXPECT_TRUE(form->Image2->isHidden());
 }
 
 TEST_F(MainFormTest, RefreshRebuildsTheViewFromTheMask) {
-  Create(WriteBmp("s.bmp", Bmp16()));
-  form->Mask[7][8] = 1;
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  form->Core().Mask[7][8] = 1;
   form->Refresh1->trigger();
   ExpectViewFollowsMask(*form);
 }
@@ -434,12 +483,12 @@ QRgb ShownColour(const Picture& picture, int x, int y) {
 }
 
 TEST_F(MainFormTest, DrawsTheViewEnlargedWithoutSmoothingAndThePreviewAsIs) {
-  Create(WriteBmp("s.bmp", Bmp256()));
-  form->Mask[10][20] = 1;
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp256()));
+  form->Core().Mask[10][20] = 1;
   form->Refresh1->trigger();
-  Show();
-  const Picture& copy = form->Image2->GetPicture();
-  const Picture& source = form->Image1->GetPicture();
+  ASSERT_NO_FATAL_FAILURE(Show());
+  const Picture& copy = form->Core().WorkingCopy();
+  const Picture& source = form->Core().Source();
   ASSERT_EQ(copy.Pixel(10, 20),
             copy.ColorTable()[static_cast<std::size_t>(copy.NearestIndex(clWhite))]);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QImage>
 #include <QTest>
 
 #include "form_fixture.h"
@@ -49,10 +50,10 @@ struct Stroke {
 
 class PointerTest : public FormTest {
  protected:
+  // Both assert fatally: call them under ASSERT_NO_FATAL_FAILURE.
   void Load(int size) {
-    Create(WriteBmp("blocks.bmp", BlockPicture(size)));
-    ASSERT_TRUE(form->PictureValid);
-    Show();
+    ASSERT_NO_FATAL_FAILURE(CreateLoaded(BlockPicture(size), "blocks.bmp"));
+    ASSERT_NO_FATAL_FAILURE(Show());
   }
   void Enter(Start start) {
     switch (start) {
@@ -68,7 +69,7 @@ class PointerTest : public FormTest {
         form->Painttotoggletransparency1->trigger();
         script.saveAnswers.push_back(dir.File("saved.ico"));
         form->SaveICO1->trigger();
-        ASSERT_EQ(form->EditMode, EditMode::IconSaved);
+        ASSERT_EQ(form->Core().EditMode, EditMode::IconSaved);
         break;
     }
   }
@@ -98,7 +99,7 @@ class PointerTest : public FormTest {
   }
   void ExpectMaskAllClear() {
     for (int x = 0; x < kMaskSize; ++x)
-      for (int y = 0; y < kMaskSize; ++y) ASSERT_EQ(form->Mask[x][y], 0) << x << "," << y;
+      for (int y = 0; y < kMaskSize; ++y) ASSERT_EQ(form->Core().Mask[x][y], 0) << x << "," << y;
   }
 };
 
@@ -314,8 +315,8 @@ TEST_F(PointerTest, StrokesLeaveMaskViewAndModeAsDrawn) {
   };
   for (const Stroke& s : strokes) {
     SCOPED_TRACE(s.what);
-    Load(s.size);
-    Enter(s.start);
+    ASSERT_NO_FATAL_FAILURE(Load(s.size));
+    ASSERT_NO_FATAL_FAILURE(Enter(s.start));
     const int rebuilds = form->rebuilds;
     for (const Event& e : s.events) Send(e);
 
@@ -325,19 +326,19 @@ TEST_F(PointerTest, StrokesLeaveMaskViewAndModeAsDrawn) {
         for (auto [bx, by] : s.pickBlocks)
           marked = marked || (x < s.size && y < s.size && x / kBlock == bx / kBlock &&
                               y / kBlock == by / kBlock);
-        ASSERT_EQ(form->Mask[x][y] != 0, marked) << "cell " << x << "," << y;
+        ASSERT_EQ(form->Core().Mask[x][y] != 0, marked) << "cell " << x << "," << y;
       }
-    EXPECT_EQ(form->EditMode, s.mode);
+    EXPECT_EQ(form->Core().EditMode, s.mode);
     EXPECT_EQ(form->rebuilds - rebuilds, s.rebuilds);
     EXPECT_FALSE(form->Image2->HasCapture());
     // The view shows exactly the marks: the source where opaque, the table entry nearest to
     // the white background where transparent.
-    const Picture& source = form->Image1->GetPicture();
-    const Picture& shown = form->Image2->GetPicture();
+    const Picture& source = form->Core().Source();
+    const Picture& shown = form->Core().WorkingCopy();
     const auto back = static_cast<std::uint32_t>(shown.NearestIndex(clWhite));
     for (int x = 0; x < s.size; ++x)
       for (int y = 0; y < s.size; ++y)
-        ASSERT_EQ(shown.RawPixel(x, y), form->Mask[x][y] ? back : source.RawPixel(x, y))
+        ASSERT_EQ(shown.RawPixel(x, y), form->Core().Mask[x][y] ? back : source.RawPixel(x, y))
             << "cell " << x << "," << y;
     EXPECT_TRUE(script.errors.empty());
   }
@@ -346,13 +347,13 @@ TEST_F(PointerTest, StrokesLeaveMaskViewAndModeAsDrawn) {
 TEST_F(PointerTest, PressesOutsidePaintReadyDoNothing) {
   for (Start start : {Start::Loaded, Start::Selecting, Start::Saved}) {
     SCOPED_TRACE(static_cast<int>(start));
-    Load(32);
-    Enter(start);
-    const EditMode mode = form->EditMode;
+    ASSERT_NO_FATAL_FAILURE(Load(32));
+    ASSERT_NO_FATAL_FAILURE(Enter(start));
+    const EditMode mode = form->Core().EditMode;
     const int rebuilds = form->rebuilds, redraws = form->redraws;
     Send(At(Act::Press, 32, 5, 5));
     Send(At(Act::Move, 32, 9, 9));
-    EXPECT_EQ(form->EditMode, mode);
+    EXPECT_EQ(form->Core().EditMode, mode);
     ExpectMaskAllClear();
     EXPECT_EQ(form->rebuilds, rebuilds);
     EXPECT_EQ(form->redraws, redraws);
@@ -362,19 +363,19 @@ TEST_F(PointerTest, PressesOutsidePaintReadyDoNothing) {
 
 TEST_F(PointerTest, TheFirstReleaseBeforeAnyPictureHidesTheView) {
   Create();
-  Show();
+  ASSERT_NO_FATAL_FAILURE(Show());
   ASSERT_FALSE(form->Image2->isHidden());
   Send({Act::Press, 100, 100});
   EXPECT_FALSE(form->Image2->isHidden());  // a press alone does nothing
   Send({Act::Release, 100, 100});
   EXPECT_TRUE(form->Image2->isHidden());
-  EXPECT_EQ(form->EditMode, EditMode::NoPicture);
+  EXPECT_EQ(form->Core().EditMode, EditMode::NoPicture);
   ExpectMaskAllClear();
 }
 
 TEST_F(PointerTest, AMoveDuringAStrokeRedrawsOnceAndRebuildsNothing) {
-  Load(48);
-  Enter(Start::Painting);
+  ASSERT_NO_FATAL_FAILURE(Load(48));
+  ASSERT_NO_FATAL_FAILURE(Enter(Start::Painting));
   const int rebuilds = form->rebuilds;
   Send(At(Act::Press, 48, 0, 0));
   EXPECT_EQ(form->redraws, 1);
@@ -389,17 +390,52 @@ TEST_F(PointerTest, AMoveDuringAStrokeRedrawsOnceAndRebuildsNothing) {
   EXPECT_EQ(form->rebuilds, rebuilds + 1);
 }
 
+// The view as drawn at the middle of a cell, and the colour a picture gives that cell.
+QRgb DrawnCell(ui::ImageControl& view, int x, int y, int cells) {
+  const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  return shot.pixel(Centre(x, cells), Centre(y, cells));
+}
+QRgb CellColour(const Picture& picture, int x, int y) {
+  const TColor c = picture.Pixel(x, y);
+  return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+TEST_F(PointerTest, EachToggledCellIsDrawnBeforeTheReleaseRebuildsTheView) {
+  ASSERT_NO_FATAL_FAILURE(Load(32));
+  ASSERT_NO_FATAL_FAILURE(Enter(Start::Painting));
+  const Picture& source = form->Core().Source();
+  const QRgb white = qRgb(255, 255, 255);
+  // A first drawing, so that the view holds the picture it then updates cell by cell.
+  ASSERT_EQ(DrawnCell(*form->Image2, 3, 4, 32), CellColour(source, 3, 4));
+  ASSERT_NE(CellColour(source, 3, 4), white);
+  ASSERT_NE(CellColour(source, 12, 4), white);
+
+  Send(At(Act::Press, 32, 3, 4));
+  EXPECT_EQ(DrawnCell(*form->Image2, 3, 4, 32), white);
+  Send(At(Act::Move, 32, 12, 4));
+  EXPECT_EQ(DrawnCell(*form->Image2, 3, 4, 32), white);
+  EXPECT_EQ(DrawnCell(*form->Image2, 12, 4, 32), white);
+  EXPECT_EQ(DrawnCell(*form->Image2, 20, 4, 32), CellColour(source, 20, 4));
+  Send(At(Act::Move, 32, 3, 4));  // back onto the first cell: opaque again
+  EXPECT_EQ(DrawnCell(*form->Image2, 3, 4, 32), CellColour(source, 3, 4));
+  EXPECT_EQ(DrawnCell(*form->Image2, 12, 4, 32), white);
+  EXPECT_EQ(form->rebuilds, 1);  // the load's; none during the stroke
+  Send(At(Act::Release, 32, 3, 4));
+  EXPECT_EQ(DrawnCell(*form->Image2, 3, 4, 32), CellColour(source, 3, 4));
+  EXPECT_EQ(DrawnCell(*form->Image2, 12, 4, 32), white);
+}
+
 TEST_F(PointerTest, CellsOutsideThePictureAreNeverEditedWhateverThePreviewHolds) {
-  Load(32);
-  Enter(Start::Painting);
+  ASSERT_NO_FATAL_FAILURE(Load(32));
+  ASSERT_NO_FATAL_FAILURE(Enter(Start::Painting));
   // A rejected picture larger than the grid, loaded without the rebuild that would hide
   // the view: view points now map to cells beyond the working copy and beyond the mask.
   // Cells of that picture inside the grid take marks (the next accepted load clears
   // them); nothing beyond the grid is touched.
   BmpSpec big = Bmp256();
   big.width = big.height = 64;
-  form->DoLoadBMP(WriteBmp("big.bmp", big));
-  ASSERT_FALSE(form->PictureValid);
+  form->Core().DoLoadBMP(WriteBmp("big.bmp", big));
+  ASSERT_FALSE(form->Core().PictureValid);
   ASSERT_FALSE(form->Image2->isHidden());
   Send({Act::Press, 260, 260});  // cell (62, 62)
   Send({Act::Move, 200, 200});   // cell (48, 48): in the grid, beyond the 32 x 32 copy
@@ -408,11 +444,11 @@ TEST_F(PointerTest, CellsOutsideThePictureAreNeverEditedWhateverThePreviewHolds)
   const auto ExpectOnlyThoseTwoMarked = [&] {
     for (int x = 0; x < kMaskSize; ++x)
       for (int y = 0; y < kMaskSize; ++y)
-        ASSERT_EQ(form->Mask[x][y] != 0, (x == 48 && y == 48) || (x == 43 && y == 2))
+        ASSERT_EQ(form->Core().Mask[x][y] != 0, (x == 48 && y == 48) || (x == 43 && y == 2))
             << x << "," << y;
   };
   ExpectOnlyThoseTwoMarked();
-  EXPECT_EQ(form->EditMode, EditMode::PaintReady);
+  EXPECT_EQ(form->Core().EditMode, EditMode::PaintReady);
   EXPECT_TRUE(form->Image2->isHidden());  // the rebuild hides a view with no valid picture
 
   form->Selectcolor1->trigger();
@@ -423,9 +459,33 @@ TEST_F(PointerTest, CellsOutsideThePictureAreNeverEditedWhateverThePreviewHolds)
   EXPECT_TRUE(script.errors.empty());
 }
 
+TEST_F(PointerTest, AfterAnEmptyPictureFailedToLoadThePointerTouchesNoCell) {
+  for (Start start : {Start::Selecting, Start::Painting}) {
+    SCOPED_TRACE(start == Start::Selecting ? "a colour pick" : "a stroke");
+    ASSERT_NO_FATAL_FAILURE(Load(32));
+    ASSERT_NO_FATAL_FAILURE(Enter(start));
+    // The picture decodes as nothing, and reading its byte 28 then fails: the view keeps
+    // the last working copy on screen while the preview has lost its picture.
+    WriteFileBytes(dir.File("empty.bmp"), {});
+    Open(dir.File("empty.bmp"));
+    ASSERT_EQ(script.errors.size(), 1u);
+    EXPECT_EQ(script.errors[0].text, "Read beyond end of file.");
+    EXPECT_TRUE(form->Core().Source().IsEmpty());
+    ASSERT_FALSE(form->Image2->isHidden());
+
+    script.errors.clear();
+    Send(At(Act::Press, 32, 3, 4));
+    Send(At(Act::Move, 32, 6, 7));
+    Send(At(Act::Release, 32, 6, 7));
+    EXPECT_TRUE(script.errors.empty()) << script.errors[0].text;
+    ExpectMaskAllClear();
+    EXPECT_TRUE(form->Image2->isHidden());
+  }
+}
+
 TEST_F(PointerTest, AnErrorBoxTakesThePointerAwayFromAStroke) {
-  Load(32);
-  Enter(Start::Painting);
+  ASSERT_NO_FATAL_FAILURE(Load(32));
+  ASSERT_NO_FATAL_FAILURE(Enter(Start::Painting));
   Send(At(Act::Press, 32, 3, 4));
   ASSERT_TRUE(form->Image2->HasCapture());
   form->Dispatch([] { throw GlyphError("Out of system resources"); });
@@ -434,15 +494,15 @@ TEST_F(PointerTest, AnErrorBoxTakesThePointerAwayFromAStroke) {
   // Without the capture the release outside never reaches the view, so the stroke goes
   // on: a move over the view, no button held, still paints.
   Send({Act::Release, -30, 40});
-  EXPECT_EQ(form->EditMode, EditMode::Painting);
+  EXPECT_EQ(form->Core().EditMode, EditMode::Painting);
   Send(At(Act::Move, 32, 8, 8));
-  EXPECT_EQ(form->Mask[8][8], 1);
+  EXPECT_EQ(form->Core().Mask[8][8], 1);
   // The next release on the view ends it.
   Send(At(Act::Press, 32, 8, 8));
   Send(At(Act::Release, 32, 8, 8));
-  EXPECT_EQ(form->EditMode, EditMode::PaintReady);
-  EXPECT_EQ(form->Mask[3][4], 1);
-  EXPECT_EQ(form->Mask[8][8], 1);
+  EXPECT_EQ(form->Core().EditMode, EditMode::PaintReady);
+  EXPECT_EQ(form->Core().Mask[3][4], 1);
+  EXPECT_EQ(form->Core().Mask[8][8], 1);
 }
 
 // Reads the AND mask of a one-image icon: after the 62-byte header, the colour table and
@@ -459,11 +519,11 @@ bool AndMaskBit(const std::vector<std::uint8_t>& icon, int size, int bitCount, i
 }
 
 TEST_F(PointerTest, MarksPaintedAndPickedWithThePointerReachTheSavedMask) {
-  Load(32);
-  Enter(Start::Selecting);
+  ASSERT_NO_FATAL_FAILURE(Load(32));
+  ASSERT_NO_FATAL_FAILURE(Enter(Start::Selecting));
   Send(At(Act::Press, 32, 1, 1));
   Send(At(Act::Release, 32, 1, 1));  // block (0, 0)
-  Enter(Start::Painting);
+  ASSERT_NO_FATAL_FAILURE(Enter(Start::Painting));
   Send(At(Act::Press, 32, 20, 20));
   Send(At(Act::Move, 32, 21, 20));
   Send(At(Act::Move, 32, 21, 21));

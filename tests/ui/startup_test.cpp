@@ -10,11 +10,12 @@
 #include <QTimer>
 
 #include "app/startup.h"
-#include "platform/messages.h"
+#include "core/status_texts.h"
 #include "support/bmp_builder.h"
 #include "support/temp_dir.h"
 #include "ui/about/about_form.h"
 #include "ui/main/main_form.h"
+#include "window/window_texts.h"
 
 namespace gw::test {
 namespace {
@@ -42,8 +43,8 @@ int RunProgram(const std::string& argument, SeenAtFirstShow& seen) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (auto* form = dynamic_cast<ui::TForm1*>(w)) {
         seen.mainWindowShown = form->isVisible();
-        seen.pictureValid = form->PictureValid;
-        seen.sourceFileName = form->SourceFileName;
+        seen.pictureValid = form->Core().PictureValid;
+        seen.sourceFileName = form->Core().SourceFileName;
         seen.status = form->StatusText();
       }
       if (auto* about = dynamic_cast<ui::TForm2*>(w)) seen.aboutBoxHidden = !about->isVisible();

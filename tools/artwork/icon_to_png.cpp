@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/icon_codec.h"
+#include "ui/picture/qt_picture.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -21,15 +22,11 @@ int main(int argc, char** argv) {
     const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in),
                                          std::istreambuf_iterator<char>()};
     const gw::Picture icon = gw::DecodeIco(file);
-    const std::vector<std::uint32_t> argb = icon.RenderArgb();
-    if (icon.Width() <= 0 || argb.empty()) {
+    const QImage image = gw::ui::ToQImage(icon);
+    if (image.isNull()) {
       std::fprintf(stderr, "icon_to_png: %s: no image to render\n", argv[1]);
       return 1;
     }
-    QImage image(icon.Width(), icon.Height(), QImage::Format_ARGB32);
-    for (int y = 0; y < icon.Height(); ++y)
-      for (int x = 0; x < icon.Width(); ++x)
-        image.setPixel(x, y, argb[static_cast<std::size_t>(y * icon.Width() + x)]);
     if (!image.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
       std::fprintf(stderr, "icon_to_png: %s: cannot write\n", argv[2]);
       return 1;

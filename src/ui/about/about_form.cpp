@@ -14,8 +14,8 @@
 
 #include "glyphwright_version.h"
 #include "platform/errors.h"
-#include "platform/messages.h"
 #include "ui/about/about_artwork.h"
+#include "window/window_texts.h"
 
 namespace gw::ui {
 

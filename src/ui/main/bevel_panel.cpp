@@ -32,9 +32,12 @@ BevelPanel::BevelPanel(QWidget* parent, Bevel outer, Bevel inner, int bevelWidth
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void BevelPanel::SetColor(TColor color) {
+QColor BevelPanel::Color() const {
+  return color_.isValid() ? color_ : palette().color(QPalette::Window);
+}
+
+void BevelPanel::SetColor(const QColor& color) {
   color_ = color;
-  hasColor_ = true;
   update();
 }
 
@@ -47,8 +50,7 @@ QRect BevelPanel::ClientRect() const {
 
 void BevelPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), hasColor_ ? QColor(GetRValue(color_), GetGValue(color_), GetBValue(color_))
-                               : palette().color(QPalette::Window));
+  p.fillRect(rect(), Color());
   DrawBevel(p, rect(), outer_, bevelWidth_, palette());
   const int innerInset = (outer_ != Bevel::None ? bevelWidth_ : 0) + borderWidth_;
   DrawBevel(p, rect().adjusted(innerInset, innerInset, -innerInset, -innerInset), inner_,
@@ -63,7 +65,7 @@ void BevelPanel::mouseReleaseEvent(QMouseEvent* event) {
   const bool click =
       pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   pressed_ = false;
-  if (click && OnClick) OnClick();
+  if (click) emit clicked();
 }
 
 }  // namespace gw::ui

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <functional>
-
+#include <QColor>
 #include <QWidget>
-
-#include "platform/tcolor.h"
 
 namespace gw::ui {
 
@@ -12,20 +9,23 @@ namespace gw::ui {
 // border between them. Children are placed relative to its top-left corner, under the
 // bevels as on the panels this layout was drawn for.
 class BevelPanel : public QWidget {
+  Q_OBJECT
+
  public:
   enum class Bevel { None, Lowered, Raised };
 
   BevelPanel(QWidget* parent, Bevel outer, Bevel inner, int bevelWidth, int borderWidth);
 
   // The face colour; the window's own background until one is set.
-  TColor Color() const { return color_; }
-  void SetColor(TColor color);
-
-  // Called for a left-button click (press and release over the panel, not a child).
-  std::function<void()> OnClick;
+  QColor Color() const;
+  void SetColor(const QColor& color);
 
   // Where children can go without covering a bevel or the border.
   QRect ClientRect() const;
+
+ signals:
+  // A left-button press and release both over the panel, not over a child.
+  void clicked();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -35,8 +35,7 @@ class BevelPanel : public QWidget {
  private:
   Bevel outer_, inner_;
   int bevelWidth_, borderWidth_;
-  TColor color_ = 0;
-  bool hasColor_ = false;
+  QColor color_;  // invalid until one is set
   bool pressed_ = false;
 };
 

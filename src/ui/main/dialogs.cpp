@@ -1,11 +1,13 @@
 #include "ui/main/dialogs.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QSettings>
 
 #include "ui/about/about_form.h"
+#include "ui/picture/qt_picture.h"
 
 namespace gw::ui {
 
@@ -46,7 +48,14 @@ void PrepareFileDialog(QFileDialog& dialog, const FileDialogSettings& settings, 
   // No default suffix: a name typed without an extension is used as typed.
   dialog.setDefaultSuffix(QString());
   dialog.setNameFilters(QtNameFilters(settings.Filter));
-  if (!settings.FileName.empty()) dialog.selectFile(QString::fromStdString(settings.FileName));
+  if (!settings.FileName.empty()) {
+    dialog.selectFile(QString::fromStdString(settings.FileName));
+  } else {
+    // Qt would open where its last dialog of the process was, or where the program was
+    // started; a dialog opened for the first time starts in the current directory, which a
+    // file confirmed in the other dialog has made that file's folder.
+    dialog.setDirectory(QDir::currentPath());
+  }
 }
 
 void PrepareErrorBox(QMessageBox& box, const std::string& caption, const std::string& text) {
@@ -81,11 +90,9 @@ std::optional<std::string> QtDialogs::SaveFileName(QWidget* parent,
 
 std::optional<TColor> QtDialogs::ChooseColor(QWidget* parent, TColor initial) {
   // The custom colours are QColorDialog's own, kept for the life of the process.
-  const QColor chosen = QColorDialog::getColor(
-      QColor(GetRValue(initial), GetGValue(initial), GetBValue(initial)), parent);
+  const QColor chosen = QColorDialog::getColor(ToQColor(initial), parent);
   if (!chosen.isValid()) return std::nullopt;
-  return RGB(static_cast<std::uint8_t>(chosen.red()), static_cast<std::uint8_t>(chosen.green()),
-             static_cast<std::uint8_t>(chosen.blue()));
+  return ToTColor(chosen);
 }
 
 void QtDialogs::ShowError(QWidget* parent, const std::string& caption, const std::string& text) {

@@ -16,7 +16,8 @@ namespace gw::ui {
 class TForm2;
 
 // What a file dialog is asked to show. The filter is name|pattern pairs; FileName is the
-// path last confirmed in this dialog, filled in when it opens again.
+// path last confirmed in this dialog, filled in when it opens again. Until there is one the
+// dialog opens in the current directory.
 struct FileDialogSettings {
   std::string Filter;
   bool OverwritePrompt = false;

@@ -2,21 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/picture/qt_picture.h"
+
 namespace gw::ui {
 
 namespace {
 
-std::int32_t ToViewPixel(qreal v) {
+int ToViewPixel(qreal v) {
   const qreal f = std::floor(v);
-  constexpr qreal lo = std::numeric_limits<std::int32_t>::min();
-  constexpr qreal hi = std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(std::clamp(f, lo, hi));
+  constexpr qreal lo = std::numeric_limits<int>::min();
+  constexpr qreal hi = std::numeric_limits<int>::max();
+  return static_cast<int>(std::clamp(f, lo, hi));
 }
 
 }  // namespace
@@ -27,10 +28,8 @@ ImageControl::ImageControl(QWidget* parent, Sizing sizing) : QWidget(parent), si
   if (sizing_ == Sizing::Stretch) setMouseTracking(true);
 }
 
-void ImageControl::SetPicture(Picture picture) {
-  picture_ = std::move(picture);
-  if (sizing_ == Sizing::AutoSize && !picture_.IsEmpty())
-    resize(picture_.Width(), picture_.Height());
+void ImageControl::SetPicture(const Picture* picture) {
+  picture_ = picture;
   PictureChanged();
 }
 
@@ -39,17 +38,22 @@ void ImageControl::PictureChanged() {
   update();
 }
 
+void ImageControl::PixelChanged(int x, int y) {
+  // A stroke changes one pixel per move; converting the whole picture for it would cost
+  // the same on every move as a rebuild.
+  if (!shownStale_ && picture_ && picture_->IsBitmap() && shown_.valid(x, y))
+    shown_.setPixel(x, y, ToQRgb(picture_->Pixel(x, y)));
+  else
+    shownStale_ = true;
+  update();
+}
+
 void ImageControl::paintEvent(QPaintEvent*) {
-  if (picture_.IsEmpty() || picture_.Width() <= 0 || picture_.Height() <= 0) return;
   if (shownStale_) {
-    const std::vector<std::uint32_t> argb = picture_.RenderArgb();
-    shown_ = QImage(picture_.Width(), picture_.Height(), QImage::Format_ARGB32);
-    const auto rowBytes = static_cast<std::size_t>(picture_.Width()) * sizeof(std::uint32_t);
-    for (int y = 0; y < picture_.Height(); ++y)
-      std::memcpy(shown_.scanLine(y), argb.data() + static_cast<std::size_t>(y) * picture_.Width(),
-                  rowBytes);
+    shown_ = picture_ ? ToQImage(*picture_) : QImage();
     shownStale_ = false;
   }
+  if (shown_.isNull()) return;
   QPainter p(this);
   // Without SmoothPixmapTransform the enlargement repeats pixels: every cell stays a sharp
   // block.
@@ -68,9 +72,7 @@ bool ImageControl::Reaches(const QMouseEvent* event) const {
 void ImageControl::mousePressEvent(QMouseEvent* event) {
   captured_ = true;
   if (event->button() == Qt::LeftButton) clickPressed_ = true;
-  if (OnMouseDown)
-    OnMouseDown(event->button(), ToViewPixel(event->position().x()),
-                ToViewPixel(event->position().y()));
+  emit pressed(ToViewPixel(event->position().x()), ToViewPixel(event->position().y()));
 }
 
 void ImageControl::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -80,8 +82,7 @@ void ImageControl::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void ImageControl::mouseMoveEvent(QMouseEvent* event) {
   if (!Reaches(event)) return;
-  if (OnMouseMove)
-    OnMouseMove(ToViewPixel(event->position().x()), ToViewPixel(event->position().y()));
+  emit moved(ToViewPixel(event->position().x()), ToViewPixel(event->position().y()));
 }
 
 void ImageControl::mouseReleaseEvent(QMouseEvent* event) {
@@ -90,10 +91,8 @@ void ImageControl::mouseReleaseEvent(QMouseEvent* event) {
                      rect().contains(event->position().toPoint());
   if (event->button() == Qt::LeftButton) clickPressed_ = false;
   if (event->buttons() == Qt::NoButton) captured_ = false;
-  if (OnMouseUp)
-    OnMouseUp(event->button(), ToViewPixel(event->position().x()),
-              ToViewPixel(event->position().y()));
-  if (click && OnClick) OnClick();
+  emit released(ToViewPixel(event->position().x()), ToViewPixel(event->position().y()));
+  if (click) emit clicked();
 }
 
 void ImageControl::ReleaseCapture() {

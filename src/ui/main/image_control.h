@@ -1,8 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
-
 #include <QImage>
 #include <QWidget>
 
@@ -10,36 +7,40 @@
 
 namespace gw::ui {
 
-// An image control: holds a Picture and shows it, either at its own size in the top-left
-// corner (the control then takes the picture's size, AutoSize) or scaled to fill the
-// control without smoothing (Stretch). Pointer events are handed on with coordinates in
-// control pixels from the top-left corner.
+// An image control: shows a picture that someone else owns, either at its own size from
+// the top-left corner (ActualSize) or scaled to fill the control without smoothing
+// (Stretch). It reports the pointer in control pixels from its top-left corner and never
+// changes the picture or its own place and size.
 class ImageControl : public QWidget {
+  Q_OBJECT
+
  public:
-  enum class Sizing { AutoSize, Stretch };
+  enum class Sizing { ActualSize, Stretch };
 
   ImageControl(QWidget* parent, Sizing sizing);
 
-  const Picture& GetPicture() const { return picture_; }
-  // For pixel writes; call PictureChanged() after them.
-  Picture& MutablePicture() { return picture_; }
-  // Replaces the picture; with AutoSize the control takes its size unless it is empty.
-  void SetPicture(Picture picture);
-  // Asks for a redraw after writes into the picture; drawn once the handler has returned.
+  // The picture to show, or none; it must stay alive while it is shown.
+  void SetPicture(const Picture* picture);
+  const Picture* GetPicture() const { return picture_; }
+  // The picture changed as a whole; it is drawn anew once the running handler returns.
   void PictureChanged();
-
-  // Pointer handlers. The press of any button holds the pointer for the control until
-  // every button is up again, so a release outside still arrives here.
-  std::function<void(Qt::MouseButton, std::int32_t x, std::int32_t y)> OnMouseDown;
-  std::function<void(std::int32_t x, std::int32_t y)> OnMouseMove;
-  std::function<void(Qt::MouseButton, std::int32_t x, std::int32_t y)> OnMouseUp;
-  // A left-button press and release both over the control.
-  std::function<void()> OnClick;
+  // One pixel of it changed: only that pixel is converted again.
+  void PixelChanged(int x, int y);
 
   // Gives up a held pointer: until the next press, events from outside the control no
   // longer reach it.
   void ReleaseCapture();
   bool HasCapture() const { return captured_; }
+
+ signals:
+  // The press of any button holds the pointer for the control until every button is up
+  // again, so a release outside still arrives here.
+  // Whichever button it was: the handlers look at the point only.
+  void pressed(int x, int y);
+  void moved(int x, int y);
+  void released(int x, int y);
+  // A left-button press and release both over the control, after the release.
+  void clicked();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -52,8 +53,8 @@ class ImageControl : public QWidget {
   bool Reaches(const QMouseEvent* event) const;
 
   Sizing sizing_;
-  Picture picture_;
-  QImage shown_;  // picture_ as drawn, rebuilt lazily at the next paint
+  const Picture* picture_ = nullptr;
+  QImage shown_;  // picture_ as drawn, converted again at the next paint when stale
   bool shownStale_ = true;
   bool captured_ = false;
   bool clickPressed_ = false;

@@ -1,19 +1,26 @@
 #include "ui/main/main_form.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStatusBar>
+#include <QUrl>
 
 #include "core/window_layout.h"
 #include "platform/errors.h"
-#include "platform/messages.h"
 #include "platform/picture_file.h"
 #include "ui/about/program_identity.h"
+#include "ui/picture/qt_picture.h"
 
 namespace gw::ui {
 
@@ -44,6 +51,7 @@ TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
                               Qt::WindowCloseButtonHint),
       dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()) {
   setWindowTitle(msg::kApplicationTitle);
+  setAcceptDrops(true);
   setWindowIcon(ProgramIcon());
   // The layout was drawn for a font 11 pixels high; at the desktop's usual larger size the
   // longest status text would not fit the 359-pixel window.
@@ -60,15 +68,16 @@ TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-void TForm1::OnTriggered(QAction* action, void (TForm1::*handler)()) {
-  connect(action, &QAction::triggered, this,
-          [this, handler] { Dispatch([&] { (this->*handler)(); }); });
+template <class Sender, class Signal, class... Args>
+void TForm1::Route(Sender* sender, Signal signal, void (TForm1::*handler)(Args...)) {
+  connect(sender, signal, this,
+          [this, handler](Args... args) { Dispatch([&] { (this->*handler)(args...); }); });
 }
 
 QAction* TForm1::AddCommand(const char* caption, void (TForm1::*handler)()) {
   // A menu-bar item without a submenu acts as soon as it is clicked.
   QAction* action = menuBar()->addAction(QString::fromUtf8(caption));
-  OnTriggered(action, handler);
+  Route(action, &QAction::triggered, handler);
   return action;
 }
 
@@ -77,16 +86,13 @@ void TForm1::BuildMenu() {
   MaskIcon1Menu = menuBar()->addMenu(QString::fromUtf8(msg::kMenuMaskIcon));
   MaskIcon1 = MaskIcon1Menu->menuAction();
   Selectcolor1 = MaskIcon1Menu->addAction(QString::fromUtf8(msg::kMenuSelectColor));
-  OnTriggered(Selectcolor1, &TForm1::Selectcolor1Click);
+  Route(Selectcolor1, &QAction::triggered, &TForm1::Selectcolor1Click);
   Painttotoggletransparency1 = MaskIcon1Menu->addAction(QString::fromUtf8(msg::kMenuPaint));
-  OnTriggered(Painttotoggletransparency1, &TForm1::Painttotoggletransparency1Click);
+  Route(Painttotoggletransparency1, &QAction::triggered, &TForm1::Painttotoggletransparency1Click);
   SaveICO1 = AddCommand(msg::kMenuSaveIco, &TForm1::SaveICO1Click);
   Refresh1 = AddCommand(msg::kMenuRefresh, &TForm1::Refresh1Click);
   About1 = AddCommand(msg::kMenuAbout, &TForm1::About1Click);
-  // Usable only once a picture has been accepted; nothing disables them again.
-  MaskIcon1->setEnabled(false);
-  SaveICO1->setEnabled(false);
-  Refresh1->setEnabled(false);
+  EditingItemsEnabledChanged(core_.EditingItemsEnabled());
 }
 
 void TForm1::BuildControls() {
@@ -99,27 +105,24 @@ void TForm1::BuildControls() {
   Panel1->setGeometry(0, 0, kPanel1Size, kPanel1Size);
   Image2 = new ImageControl(Panel1, ImageControl::Sizing::Stretch);
   Image2->setGeometry(Panel1->ClientRect());
-  Image2->OnMouseDown = [this](Qt::MouseButton, std::int32_t x, std::int32_t y) {
-    Dispatch([&] { Image2MouseDown(x, y); });
-  };
-  Image2->OnMouseMove = [this](std::int32_t x, std::int32_t y) {
-    Dispatch([&] { Image2MouseMove(x, y); });
-  };
-  Image2->OnMouseUp = [this](Qt::MouseButton, std::int32_t x, std::int32_t y) {
-    Dispatch([&] { Image2MouseUp(x, y); });
-  };
+  Image2->SetPicture(&core_.WorkingCopy());
+  Image2->setVisible(core_.ViewShown());
+  Route(Image2, &ImageControl::pressed, &TForm1::Image2MouseDown);
+  Route(Image2, &ImageControl::moved, &TForm1::Image2MouseMove);
+  Route(Image2, &ImageControl::released, &TForm1::Image2MouseUp);
 
   const QString hint = QString::fromUtf8(msg::kSwatchHint);
   Panel2 =
       new BevelPanel(client, BevelPanel::Bevel::Lowered, BevelPanel::Bevel::None, kPanel2Bevel, 0);
   Panel2->setGeometry(kPanel2Left, 0, layout::kSwatchSize, layout::kSwatchSize);
   Panel2->setToolTip(hint);
-  Panel2->OnClick = [this] { Dispatch([this] { Panel2Click(); }); };
-  Image1 = new ImageControl(Panel2, ImageControl::Sizing::AutoSize);
-  Image1->setGeometry(layout::kPreviewStartLeft, layout::kPreviewStartTop,
-                      layout::kPreviewStartSize, layout::kPreviewStartSize);
+  Route(Panel2, &BevelPanel::clicked, &TForm1::Panel2Click);
+  Image1 = new ImageControl(Panel2, ImageControl::Sizing::ActualSize);
+  Image1->setGeometry(core_.PreviewLeft(), core_.PreviewTop(), core_.PreviewWidth(),
+                      core_.PreviewHeight());
+  Image1->SetPicture(&core_.Source());
   Image1->setToolTip(hint);
-  Image1->OnClick = [this] { Dispatch([this] { Image1Click(); }); };
+  Route(Image1, &ImageControl::clicked, &TForm1::Image1Click);
 
   StatusBar1 = statusBar();
   StatusBar1->setSizeGripEnabled(false);
@@ -130,12 +133,19 @@ void TForm1::BuildControls() {
   // A text too long for the bar is cut off at its end rather than widening the window.
   statusText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   StatusBar1->addWidget(statusText_, 1);
+  StatusTextChanged(core_.StatusText());
 }
 
 void TForm1::ShowError(const std::exception& error) {
   // The pointer is given up first, so no stroke goes on under the error box.
   Image2->ReleaseCapture();
   if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+  // A command clicked on the menu bar keeps its item highlighted until the pointer leaves
+  // the bar, which no event tells it while a modal box is up. Trap: setActiveAction(nullptr)
+  // would clear the highlight but leave the bar in its open-menu state, so that merely
+  // passing over "&Mask Icon" afterwards opens its menu; a leave resets both.
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(menuBar(), &leave);
   dialogs_->ShowError(this, msg::kApplicationTitle, ErrorBoxText(error));
 }
 
@@ -147,49 +157,78 @@ std::string TForm1::StatusText() const {
 
 void TForm1::FormCreate(const std::string& firstArgument) {
   Dispatch([&] {
-    StartEditing();
+    core_.StartEditing();
     // Anything else (nothing given, a folder, a name that does not exist) is ignored.
-    if (!firstArgument.empty() && FileExists(firstArgument)) DoLoadBMP(firstArgument);
+    if (!firstArgument.empty() && FileExists(firstArgument)) core_.DoLoadBMP(firstArgument);
   });
 }
 
 void TForm1::OpenBMP1Click() {
-  if (const auto path = dialogs_->OpenFileName(this, OpenDialog1)) {
-    OpenDialog1.FileName = *path;
-    MakeFolderCurrent(*path);
-    DoLoadBMP(*path);
-  }
+  if (const auto path = dialogs_->OpenFileName(this, OpenDialog1))
+    OpenConfirmedFile(*path);
+  else
+    FinishOpen();
+}
+
+void TForm1::FormDropFile(const std::string& path) {
+  OpenConfirmedFile(path);
+}
+
+void TForm1::OpenConfirmedFile(const std::string& path) {
+  OpenDialog1.FileName = path;
+  MakeFolderCurrent(path);
+  core_.DoLoadBMP(path);
+  FinishOpen();
+}
+
+void TForm1::FinishOpen() {
   Image2->setCursor(Qt::ArrowCursor);
-  RefreshImage();
+  core_.RefreshImage();
+}
+
+namespace {
+// The first local file a drag carries; several files open the first.
+std::optional<std::string> FirstLocalFile(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return std::nullopt;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) return url.toLocalFile().toStdString();
+  return std::nullopt;
+}
+}  // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (FirstLocalFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const auto path = FirstLocalFile(event->mimeData());
+  if (!path) return;
+  event->acceptProposedAction();
+  Dispatch([&] { FormDropFile(*path); });
 }
 
 void TForm1::Selectcolor1Click() {
   Image2->setCursor(Qt::CrossCursor);
-  EnterSelectingColour();
+  core_.EnterSelectingColour();
 }
 
 void TForm1::Painttotoggletransparency1Click() {
   Image2->setCursor(Qt::CrossCursor);
-  EnterPaintReady();
+  core_.EnterPaintReady();
 }
 
 void TForm1::SaveICO1Click() {
-  // A rejected or failed load leaves nothing that could be saved as one of the two icon
-  // layouts; say so instead of asking for a file name.
-  if (!PictureValid) {
-    SetStatusText(msg::kStatusInvalid);
-    return;
-  }
+  if (!core_.ReadyToSave()) return;
   const auto path = dialogs_->SaveFileName(this, SaveDialog1);
   if (!path) return;
   SaveDialog1.FileName = *path;
   MakeFolderCurrent(*path);
-  SaveIcon(*path);
+  core_.SaveIcon(*path);
   Image2->setCursor(Qt::ArrowCursor);
 }
 
 void TForm1::Refresh1Click() {
-  RefreshImage();
+  core_.RefreshImage();
 }
 
 void TForm1::About1Click() {
@@ -200,67 +239,56 @@ void TForm1::Panel2Click() {
   const auto color = dialogs_->ChooseColor(this, ColorDialog1Color);
   if (!color) return;
   ColorDialog1Color = *color;
-  ApplyBackgroundColor(*color);
+  core_.ApplyBackgroundColor(*color);
 }
 
 void TForm1::Image1Click() {
   Panel2Click();
 }
 
-// --- Window points ---
+void TForm1::Image2MouseDown(int X, int Y) {
+  core_.Image2MouseDown(X, Y);
+}
 
-const Picture& TForm1::Image1Picture() const {
-  return Image1->GetPicture();
+void TForm1::Image2MouseMove(int X, int Y) {
+  core_.Image2MouseMove(X, Y);
 }
-void TForm1::SetImage1Picture(Picture picture) {
-  Image1->SetPicture(std::move(picture));
+
+void TForm1::Image2MouseUp(int X, int Y) {
+  core_.Image2MouseUp(X, Y);
 }
-int TForm1::Image1Width() const {
-  return Image1->width();
+
+// --- What the core tells its view ---
+
+void TForm1::PreviewChanged(const Picture& source, int left, int top, int width, int height) {
+  Image1->SetPicture(&source);
+  Image1->setGeometry(left, top, width, height);
 }
-int TForm1::Image1Height() const {
-  return Image1->height();
+
+void TForm1::SwatchColorChanged(TColor color) {
+  Panel2->SetColor(ToQColor(color));
 }
-void TForm1::SetImage1Position(int left, int top) {
-  Image1->move(left, top);
+
+void TForm1::WorkingCopyChanged(const Picture& copy) {
+  Image2->SetPicture(&copy);
 }
-int TForm1::Panel2Width() const {
-  return Panel2->width();
+
+void TForm1::CellChanged(int x, int y) {
+  Image2->PixelChanged(x, y);
 }
-int TForm1::Panel2Height() const {
-  return Panel2->height();
+
+void TForm1::ViewShownChanged(bool shown) {
+  Image2->setVisible(shown);
 }
-TColor TForm1::Panel2Color() const {
-  return Panel2->Color();
-}
-void TForm1::SetPanel2Color(TColor color) {
-  Panel2->SetColor(color);
-}
-Picture& TForm1::Image2Picture() {
-  return Image2->MutablePicture();
-}
-void TForm1::SetImage2Picture(Picture picture) {
-  Image2->SetPicture(std::move(picture));
-}
-void TForm1::Image2Changed() {
-  Image2->PictureChanged();
-}
-int TForm1::Image2Width() const {
-  return Image2->width();
-}
-int TForm1::Image2Height() const {
-  return Image2->height();
-}
-void TForm1::SetImage2Visible(bool visible) {
-  Image2->setVisible(visible);
-}
-void TForm1::SetStatusText(const std::string& text) {
+
+void TForm1::StatusTextChanged(const std::string& text) {
   statusText_->setText(QString::fromStdString(text));
 }
-void TForm1::EnableEditingMenus() {
-  MaskIcon1->setEnabled(true);
-  SaveICO1->setEnabled(true);
-  Refresh1->setEnabled(true);
+
+void TForm1::EditingItemsEnabledChanged(bool enabled) {
+  MaskIcon1->setEnabled(enabled);
+  SaveICO1->setEnabled(enabled);
+  Refresh1->setEnabled(enabled);
 }
 
 }  // namespace gw::ui

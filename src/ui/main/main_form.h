@@ -6,10 +6,11 @@
 #include <QMainWindow>
 
 #include "core/icon_core.h"
-#include "platform/messages.h"
+#include "core/icon_view.h"
 #include "ui/main/bevel_panel.h"
 #include "ui/main/dialogs.h"
 #include "ui/main/image_control.h"
+#include "window/window_texts.h"
 
 class QAction;
 class QLabel;
@@ -20,10 +21,12 @@ namespace gw::ui {
 
 class TForm2;
 
-// The main window: its controls, menu and dialogs, and every handler. The editing state
-// and the operations on it are the icon core's; this class gives the core its window
-// points with real controls.
-class TForm1 : public QMainWindow, public gw::IconCore {
+// The main window: its controls, menu and dialogs, and every handler. The editing model
+// is its icon core's: the handlers forward each event to the core, and the window draws
+// what the core tells it has changed.
+class TForm1 : public QMainWindow, private gw::IconView {
+  Q_OBJECT
+
  public:
   // The layout, in pixels of the client area (below the menu bar).
   static constexpr int kLeft = 200, kTop = 109;
@@ -40,6 +43,10 @@ class TForm1 : public QMainWindow, public gw::IconCore {
   // The About box "&About" shows; without one the command does nothing.
   void SetAboutBox(TForm2* aboutBox) { Form2 = aboutBox; }
 
+  // The editing model the window shows.
+  IconCore& Core() { return core_; }
+  const IconCore& Core() const { return core_; }
+
   // Handlers.
   void OpenBMP1Click();
   void Selectcolor1Click();
@@ -49,12 +56,21 @@ class TForm1 : public QMainWindow, public gw::IconCore {
   void About1Click();
   void Panel2Click();
   void Image1Click();
+  // A file dropped on the window: opened as "&Open BMP" opens a file confirmed in its
+  // dialog.
+  void FormDropFile(const std::string& path);
+  // The enlarged view's pointer, in view pixels from its top-left corner.
+  void Image2MouseDown(int X, int Y);
+  void Image2MouseMove(int X, int Y);
+  void Image2MouseUp(int X, int Y);
 
   // Runs one handler to completion: no exception leaves it. A failure gives up any held
-  // pointer, then shows the error box with the message and a final ".".
+  // pointer and the menu bar's highlight, then shows the error box with the message and a
+  // final ".".
   template <class Handler>
   void Dispatch(Handler&& handler) noexcept;
 
+  // The status line as it is shown.
   std::string StatusText() const;
 
   // Controls, under the names the layout gives them.
@@ -78,34 +94,36 @@ class TForm1 : public QMainWindow, public gw::IconCore {
   TColor ColorDialog1Color = clBlack;
   TForm2* Form2 = nullptr;
 
-  // --- Window points of the icon core. ---
-  const Picture& Image1Picture() const override;
-  void SetImage1Picture(Picture picture) override;
-  int Image1Width() const override;
-  int Image1Height() const override;
-  void SetImage1Position(int left, int top) override;
-  int Panel2Width() const override;
-  int Panel2Height() const override;
-  TColor Panel2Color() const override;
-  void SetPanel2Color(TColor color) override;
-  Picture& Image2Picture() override;
-  void SetImage2Picture(Picture picture) override;
-  void Image2Changed() override;
-  int Image2Width() const override;
-  int Image2Height() const override;
-  void SetImage2Visible(bool visible) override;
-  void SetStatusText(const std::string& text) override;
-  void EnableEditingMenus() override;
+ protected:
+  // Qt's drag and drop: a drag that carries local files may drop on the window.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+  // --- What the core tells its view. ---
+  void PreviewChanged(const Picture& source, int left, int top, int width, int height) override;
+  void SwatchColorChanged(TColor color) override;
+  void WorkingCopyChanged(const Picture& copy) override;
+  void CellChanged(int x, int y) override;
+  void ViewShownChanged(bool shown) override;
+  void StatusTextChanged(const std::string& text) override;
+  void EditingItemsEnabledChanged(bool enabled) override;
 
  private:
   void BuildMenu();
   void BuildControls();
-  void OnTriggered(QAction* action, void (TForm1::*handler)());
+  // Connects a control's signal to a handler, through the dispatcher.
+  template <class Sender, class Signal, class... Args>
+  void Route(Sender* sender, Signal signal, void (TForm1::*handler)(Args...));
   QAction* AddCommand(const char* caption, void (TForm1::*handler)());
   void ShowError(const std::exception& error);
+  // The steps of "&Open BMP" once a file was confirmed.
+  void OpenConfirmedFile(const std::string& path);
+  // What "&Open BMP" does last, whether or not a file was chosen.
+  void FinishOpen();
 
   std::unique_ptr<Dialogs> dialogs_;
   QLabel* statusText_ = nullptr;
+  IconCore core_{*this};
 };
 
 template <class Handler>

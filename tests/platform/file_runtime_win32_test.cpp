@@ -1,0 +1,210 @@
+// The file runtime's Win32 body: Windows' error codes, its names and what other programs
+// do to a file.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/file_api_win32.h"
+#include "platform/picture_file.h"
+#include "platform/record_file.h"
+#include "platform/windows_api.h"
+#include "support/bmp_builder.h"
+#include "support/temp_dir.h"
+#include "support/win32_files.h"
+
+namespace gw {
+namespace {
+
+std::string MessageOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const GlyphError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+TEST(Win32Errors, MapOntoTheRuntimesCodesOrKeepTheirOwnNumber) {
+  struct Case {
+    DWORD code;
+    const char* message;
+  } cases[] = {
+      {ERROR_FILE_NOT_FOUND, "File not found"},
+      {ERROR_PATH_NOT_FOUND, "Invalid filename"},
+      {ERROR_INVALID_NAME, "Invalid filename"},
+      {ERROR_TOO_MANY_OPEN_FILES, "Too many open files"},
+      {ERROR_ACCESS_DENIED, "File access denied"},
+      {ERROR_SHARING_VIOLATION, "File access denied"},
+      {ERROR_LOCK_VIOLATION, "File access denied"},
+      {ERROR_HANDLE_EOF, "Read beyond end of file"},
+      {ERROR_HANDLE_DISK_FULL, "Disk full"},
+      {ERROR_DISK_FULL, "Disk full"},
+      // Windows' own 100, 101 and 106 are not the runtime's codes of those numbers.
+      {ERROR_TOO_MANY_SEMAPHORES, "I/O error 100"},
+      {ERROR_EXCL_SEM_ALREADY_OWNED, "I/O error 101"},
+      {ERROR_SEM_USER_LIMIT, "I/O error 106"},
+      {ERROR_CRC, "I/O error 23"},
+      {ERROR_NOT_READY, "I/O error 21"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const InOutError e = InOutError::FromWin32(c.code, false);
+    EXPECT_EQ(std::string(e.what()), c.message);
+  }
+  EXPECT_EQ(InOutError::FromWin32(ERROR_CRC, false).ErrorCode, 23);
+}
+
+// Makes one kind of call fail with a Windows code, or writes store nothing.
+class FailingFiles : public FileApi {
+ public:
+  DWORD createError = 0, writeError = 0, closeError = 0;
+  bool shortWrites = false;
+  Handle Create(const wchar_t* p, unsigned long a, unsigned long s, unsigned long d,
+                unsigned long f) override {
+    if (createError) return ::SetLastError(createError), INVALID_HANDLE_VALUE;
+    return FileApi::Create(p, a, s, d, f);
+  }
+  bool Write(Handle h, const void* b, unsigned long n, unsigned long* done) override {
+    if (writeError) return ::SetLastError(writeError), false;
+    if (shortWrites) return *done = 0, true;
+    return FileApi::Write(h, b, n, done);
+  }
+  bool Close(Handle h) override {
+    const bool closed = FileApi::Close(h);
+    if (closeError) return ::SetLastError(closeError), false;
+    return closed;
+  }
+};
+
+TEST(Win32RecordFile, WordsInjectedSystemFailures) {
+  test::TempDir dir;
+  struct Case {
+    const char* what;
+    std::function<void(FailingFiles&)> setUp;
+    const char* message;
+  } cases[] = {
+      {"too many open files", [](FailingFiles& f) { f.createError = ERROR_TOO_MANY_OPEN_FILES; },
+       "Too many open files"},
+      {"a name Windows does not take", [](FailingFiles& f) { f.createError = ERROR_INVALID_NAME; },
+       "Invalid filename"},
+      {"a write that stores nothing", [](FailingFiles& f) { f.shortWrites = true; }, "Disk full"},
+      {"a full disk", [](FailingFiles& f) { f.writeError = ERROR_DISK_FULL; }, "Disk full"},
+      {"a full disk, by handle", [](FailingFiles& f) { f.writeError = ERROR_HANDLE_DISK_FULL; },
+       "Disk full"},
+      {"a code with no word of its own", [](FailingFiles& f) { f.writeError = ERROR_CRC; },
+       "I/O error 23"},
+      {"a failing close", [](FailingFiles& f) { f.closeError = ERROR_CRC; }, "I/O error 23"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FailingFiles files;
+    c.setUp(files);
+    ScopedFileApi seam(files);
+    EXPECT_EQ(MessageOf([&] {
+                RecordFile f = RecordFile::Create(dir.File("out"), 1);
+                const std::uint8_t b[3] = {1, 2, 3};
+                f.Write(b);
+                f.Close();
+              }),
+              c.message);
+  }
+}
+
+// Whether Windows refuses to create over such a file is left out: Wine, run as root, lets
+// root write it as Unix does. The replace step checks the attribute itself.
+TEST(Win32RecordFile, ReadOnlyFilesOpenForReadingButRefuseErasing) {
+  test::TempDir dir;
+  test::WriteFileBytes(dir.File("ro"), {42});
+  ASSERT_TRUE(test::AddAttributes(dir.File("ro"), FILE_ATTRIBUTE_READONLY));
+  RecordFile f = RecordFile::OpenRead(dir.File("ro"), 1);
+  std::uint8_t b = 0;
+  f.Read({&b, 1});
+  EXPECT_EQ(b, 42);
+  f.Close();
+  EXPECT_EQ(MessageOf([&] { RecordFile::Erase(dir.File("ro")); }), "File access denied");
+  EXPECT_EQ(test::ReadFileBytes(dir.File("ro")), std::vector<std::uint8_t>{42});
+}
+
+TEST(Win32RecordFile, AFileAnotherProgramHoldsWithoutSharingIsAccessDenied) {
+  test::TempDir dir;
+  test::WriteFileBytes(dir.File("held"), {1, 2, 3});
+  const test::HeldOpen held(dir.File("held"));
+  ASSERT_TRUE(held.IsOpen());
+  EXPECT_EQ(MessageOf([&] { RecordFile::OpenRead(dir.File("held"), 1); }), "File access denied");
+  EXPECT_EQ(MessageOf([&] { RecordFile::Create(dir.File("held"), 1); }), "File access denied");
+  EXPECT_EQ(MessageOf([&] { RecordFile::Erase(dir.File("held")); }), "File access denied");
+}
+
+TEST(Win32RecordFile, AFileIsClosedBeforeItCanBeErased) {
+  // Windows deletes no file that is open without delete sharing, so the order matters.
+  test::TempDir dir;
+  RecordFile f = RecordFile::Create(dir.File("f"), 1);
+  EXPECT_EQ(MessageOf([&] { RecordFile::Erase(dir.File("f")); }), "File access denied");
+  f.Close();
+  RecordFile::Erase(dir.File("f"));
+  EXPECT_EQ(dir.Listing(), "");
+}
+
+TEST(Win32RecordFile, NamesAreUtf8AtEveryCall) {
+  test::TempDir dir;
+  for (const std::string name : {"été.bmp", "中文.bmp", "Ελληνικά ☃.bmp"}) {
+    SCOPED_TRACE(name);
+    RecordFile out = RecordFile::Create(dir.File(name), 1);
+    const std::uint8_t bytes[] = {7, 8, 9};
+    out.Write(bytes);
+    out.Close();
+    EXPECT_TRUE(FileExists(dir.File(name)));
+    EXPECT_EQ(dir.Listing(), name);
+    EXPECT_EQ(ReadWholeFile(dir.File(name), 3), "\x07\x08\x09");
+    RecordFile::Erase(dir.File(name));
+    EXPECT_FALSE(FileExists(dir.File(name)));
+  }
+  // Bytes that are not UTF-8 name no file.
+  EXPECT_EQ(MessageOf([&] { RecordFile::Create(dir.File("bad\xff.bmp"), 1); }), "Invalid filename");
+  EXPECT_FALSE(FileExists(dir.File("bad\xff.bmp")));
+}
+
+TEST(Win32Paths, TheFileNamePartEndsAtABackslashASlashOrADrivesColon) {
+  struct Case {
+    const char* path;
+    const char* name;
+  } cases[] = {
+      {"C:\\pictures\\flower.bmp", "flower.bmp"},
+      {"C:/pictures/flower.bmp", "flower.bmp"},
+      {"C:flower.bmp", "flower.bmp"},
+      {"pictures\\sub/flower.bmp", "flower.bmp"},
+      {"pictures/sub\\flower.bmp", "flower.bmp"},
+      {"\\\\server\\share\\flower.bmp", "flower.bmp"},
+      {"flower.bmp", "flower.bmp"},
+      {"C:\\pictures\\", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(FileNamePart(c.path), c.name);
+  }
+  EXPECT_EQ(ExtensionOf("C:\\a.b\\c"), "");
+  EXPECT_EQ(ExtensionOf("C:\\a\\FLOWER.BMP"), "bmp");
+}
+
+TEST(Win32Paths, BackslashAndDriveRelativePathsNameTheSameFile) {
+  test::TempDir dir;
+  test::WriteFileBytes(dir.File("f.bmp"), {1});
+  std::string backslashed = dir.File("f.bmp");
+  for (char& c : backslashed)
+    if (c == '/') c = '\\';
+  EXPECT_TRUE(FileExists(backslashed));
+  // The current folder is on the temporary folder's drive, so "X:f.bmp" names the file.
+  const std::string driveRelative = dir.Path().substr(0, 2) + "f.bmp";
+  ASSERT_EQ(driveRelative[1], ':');
+  EXPECT_TRUE(FileExists(driveRelative));
+  EXPECT_EQ(ReadWholeFile(driveRelative, 1), "\x01");
+  EXPECT_FALSE(FileExists(dir.Path()));
+}
+
+}  // namespace
+}  // namespace gw
