@@ -23,7 +23,9 @@ std::wstring CommonDialogFilter(const std::string& filter) {
 }
 
 FileDialogRequest::FileDialogRequest(HWND owner, const FileDialogSettings& settings)
-    : filter(CommonDialogFilter(settings.Filter)), fileName(kFileNameCapacity, L'\0') {
+    : filter(CommonDialogFilter(settings.Filter)),
+      fileName(kFileNameCapacity, L'\0'),
+      initialDir(Wide(settings.InitialDir)) {
   const std::wstring last = Wide(settings.FileName);
   last.copy(fileName.data(), fileName.size() - 1);
   ofn.lStructSize = sizeof ofn;
@@ -32,6 +34,7 @@ FileDialogRequest::FileDialogRequest(HWND owner, const FileDialogSettings& setti
   ofn.nFilterIndex = 1;
   ofn.lpstrFile = fileName.data();
   ofn.nMaxFile = static_cast<DWORD>(fileName.size());
+  ofn.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
   // OFN_EXPLORER for the modern dialog; no OFN_NOCHANGEDIR, so a confirmed file's folder
   // becomes the current directory; no default extension, so a name is used as typed.
   ofn.Flags = OFN_EXPLORER | settings.Flags;

@@ -19,11 +19,13 @@ class TForm2;
 
 // What a file dialog is asked to show. The filter is name|pattern pairs, the first one
 // selected; Flags are the OPENFILENAMEW options; FileName is the path last confirmed in
-// this dialog, filled in when it opens again.
+// this dialog, filled in when it opens again; InitialDir, when not empty, the folder it
+// opens in.
 struct FileDialogSettings {
   std::string Filter;
   DWORD Flags = 0;
   std::string FileName;
+  std::string InitialDir;
 };
 
 // Every modal the main window shows goes through here, so tests can answer them without
@@ -65,6 +67,7 @@ struct FileDialogRequest {
   OPENFILENAMEW ofn{};
   std::wstring filter;            // pairs separated by NULs, ending in two
   std::vector<wchar_t> fileName;  // the path typed or chosen
+  std::wstring initialDir;        // empty: none
 };
 
 // The colour dialog's request: opens on initial, custom colours in customColors.

@@ -40,6 +40,11 @@ void MakeFolderCurrent(const std::string& path) {
   std::filesystem::current_path(folder, ignored);
 }
 
+std::string CurrentDirectory() {
+  std::error_code ignored;
+  return Utf8(std::filesystem::current_path(ignored).wstring());
+}
+
 void AppendCommand(HMENU menu, UINT command, const char* caption, bool enabled) {
   AppendMenuW(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), command, Wide(caption).c_str());
 }
@@ -48,8 +53,8 @@ void AppendCommand(HMENU menu, UINT command, const char* caption, bool enabled) 
 
 TForm1::TForm1(std::unique_ptr<Dialogs> dialogs)
     : dialogs_(dialogs ? std::move(dialogs) : std::make_unique<CommonDialogs>()) {
-  OpenDialog1 = {msg::kOpenFilter, OFN_HIDEREADONLY, {}};
-  SaveDialog1 = {msg::kSaveFilter, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, {}};
+  OpenDialog1 = {msg::kOpenFilter, OFN_HIDEREADONLY, {}, {}};
+  SaveDialog1 = {msg::kSaveFilter, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, {}, {}};
   // The layout was drawn for this face at 11 pixels; the window keeps its pixel sizes at
   // every density, so the font does too.
   font_ =
@@ -282,6 +287,10 @@ void TForm1::SaveICO1Click() {
   // A rejected or failed load leaves nothing that could be saved as one of the two icon
   // layouts; the core says so on the status line instead of a file being asked for.
   if (!core_.ReadyToSave()) return;
+  // The first showing opens where the temporary copy would go, the current directory,
+  // rather than in a folder the system remembers from earlier runs; later ones open on
+  // the name last chosen.
+  SaveDialog1.InitialDir = SaveDialog1.FileName.empty() ? CurrentDirectory() : std::string();
   const auto path = dialogs_->SaveFileName(Handle(), SaveDialog1);
   if (!path) return;
   SaveDialog1.FileName = *path;

@@ -64,6 +64,13 @@ TEST(FileDialogRequest, AsksTheSaveDialogBeforeReplacingAndFillsInTheLastName) {
   EXPECT_EQ(std::wstring(ofn.lpstrFile), L"C:\\icons\\\x03b5.ico");
 }
 
+TEST(FileDialogRequest, OpensInTheFolderItIsGivenWhenItHasOne) {
+  win32::FileDialogSettings settings{"Icon (*.ico)|*.ico", OFN_OVERWRITEPROMPT, "", "C:\\my icons"};
+  FileDialogRequest request(nullptr, settings);
+  ASSERT_NE(request.ofn.lpstrInitialDir, nullptr);
+  EXPECT_EQ(std::wstring(request.ofn.lpstrInitialDir), L"C:\\my icons");
+}
+
 TEST(ColorDialogRequest, OpensOnTheColourGivenWithTheCustomColoursKept) {
   COLORREF custom[16] = {};
   custom[3] = RGB(1, 2, 3);

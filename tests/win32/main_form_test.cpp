@@ -322,6 +322,9 @@ TEST_F(MainFormTest, SaveWritesTheIconAndEndsEditing) {
   ASSERT_EQ(script.saveAsked.size(), 1u);
   EXPECT_EQ(script.saveAsked[0].Filter, "Icon (*.ico)|*.ico|All files (*.*)|*.*");
   EXPECT_EQ(script.saveAsked[0].FileName, "");
+  // The first one opens in the current directory: the folder of the picture opened.
+  EXPECT_EQ(std::filesystem::u8path(script.saveAsked[0].InitialDir),
+            std::filesystem::canonical(std::filesystem::u8path(dir.Path())));
   EXPECT_TRUE(script.errors.empty());
   EXPECT_EQ(ReadFileBytes(target).size(), 766u);
   EXPECT_EQ(form->StatusText(), msg::kStatusSaved);
@@ -337,6 +340,7 @@ TEST_F(MainFormTest, SaveWritesTheIconAndEndsEditing) {
   Command(TForm1::SaveICO1);
   ASSERT_EQ(script.saveAsked.size(), 2u);
   EXPECT_EQ(script.saveAsked[1].FileName, target);
+  EXPECT_EQ(script.saveAsked[1].InitialDir, "");
 }
 
 TEST_F(MainFormTest, CancelledOrFailedSaveChangesNothing) {
