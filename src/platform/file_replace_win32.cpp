@@ -15,6 +15,8 @@ namespace {
 
 // How many other side-file and set-aside names are tried when the first is taken.
 constexpr int kSideNameTries = 100;
+// WriteFile takes a DWORD count; larger spans go in pieces.
+constexpr std::size_t kMaxWriteChunk = std::size_t{1} << 30;
 
 [[noreturn]] void RaiseLastError(bool creating) {
   throw InOutError::FromWin32(::GetLastError(), creating);
@@ -44,8 +46,7 @@ class OwnedHandle {
     std::size_t done = 0;
     while (done < bytes.size()) {
       unsigned long put = 0;
-      const auto count =
-          static_cast<unsigned long>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+      const auto count = static_cast<unsigned long>(std::min(bytes.size() - done, kMaxWriteChunk));
       if (!Files().Write(h_, bytes.data() + done, count, &put)) RaiseLastError(true);
       if (put == 0) throw InOutError(io::kDiskFull);
       done += put;

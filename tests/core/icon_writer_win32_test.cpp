@@ -59,7 +59,9 @@ class Win32IconWriterTest : public ::testing::Test {
 // Windows calls that fail on demand for names that contain a given text.
 class FaultyFiles : public FileApi {
  public:
-  enum class Call { Create, Write, Sync, Replace, ReplaceAfterSettingAside };
+  // Grow: writes into an existing file opened under such a name fail where they would make
+  // it longer than it was, as on a disk with no room left.
+  enum class Call { Create, Write, Grow, Sync, Replace, ReplaceAfterSettingAside };
   FaultyFiles(Call call, const wchar_t* namePart, DWORD error, bool storeNothing = false)
       : call_(call), namePart_(namePart), error_(error), storeNothing_(storeNothing) {}
 
@@ -68,15 +70,28 @@ class FaultyFiles : public FileApi {
     const bool creating = disposition == CREATE_NEW || disposition == CREATE_ALWAYS;
     if (call_ == Call::Create && creating && Matches(path)) return Fail(), INVALID_HANDLE_VALUE;
     Handle h = FileApi::Create(path, access, share, disposition, flags);
-    if (creating && Matches(path)) faulty_ = h;
+    const bool inPlace =
+        call_ == Call::Grow && disposition == OPEN_EXISTING && (access & GENERIC_WRITE);
+    if ((creating || inPlace) && Matches(path)) faulty_ = h;
+    LARGE_INTEGER size{};
+    if (inPlace && h == faulty_ && ::GetFileSizeEx(h, &size)) room_ = size.QuadPart;
     return h;
   }
   bool Write(Handle h, const void* buf, unsigned long count, unsigned long* done) override {
+    if (call_ == Call::Grow && h == faulty_) {
+      if (position_ + count > room_) return Fail();
+      position_ += count;
+      return FileApi::Write(h, buf, count, done);
+    }
     if (call_ == Call::Write && h == faulty_) {
       if (storeNothing_) return *done = 0, true;
       return Fail();
     }
     return FileApi::Write(h, buf, count, done);
+  }
+  bool Seek(Handle h, std::int64_t offset) override {
+    if (h == faulty_) position_ = offset;
+    return FileApi::Seek(h, offset);
   }
   bool Sync(Handle h) override {
     return call_ == Call::Sync && h == faulty_ ? Fail() : FileApi::Sync(h);
@@ -104,6 +119,7 @@ class FaultyFiles : public FileApi {
   DWORD error_;
   bool storeNothing_;
   Handle faulty_ = INVALID_HANDLE_VALUE;
+  std::int64_t room_ = 0, position_ = 0;
 };
 
 TEST_F(Win32IconWriterTest, AFailedSaveLeavesNothingBehindAndLosesNothing) {
@@ -207,6 +223,35 @@ TEST_F(Win32IconWriterTest, AnIconWithASecondNameIsWrittenInPlace) {
   EXPECT_EQ(dir.Listing(), "new.ico out.ico p.bmp second.ico");
 }
 
+// Written in place, the growth goes first: a disk with no room for it stops the save before
+// an old byte is touched.
+TEST_F(Win32IconWriterTest, FailuresWritingInPlaceKeepTheOldBytes) {
+  struct Case {
+    const char* what;
+    DWORD error;
+    std::string message;
+  } cases[] = {
+      {"no room to grow", ERROR_DISK_FULL, msg::kDiskFull},
+      {"no room to grow, by handle", ERROR_HANDLE_DISK_FULL, msg::kDiskFull},
+  };
+  ASSERT_NO_FATAL_FAILURE(Load());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::WriteFileBytes(dir.File("out.ico"), kOldIcon);
+    ASSERT_TRUE(::CreateHardLinkW(WidePath(dir.File("second.ico")).c_str(),
+                                  WidePath(dir.File("out.ico")).c_str(), nullptr));
+    {
+      FaultyFiles files(FaultyFiles::Call::Grow, L"out.ico", c.error);
+      ScopedFileApi seam(files);
+      ExpectRefused(dir.File("out.ico"), c.message);
+    }
+    EXPECT_EQ(test::ReadFileBytes(dir.File("out.ico")), kOldIcon);
+    EXPECT_EQ(test::ReadFileBytes(dir.File("second.ico")), kOldIcon);
+    EXPECT_EQ(dir.Listing(), "out.ico p.bmp second.ico");
+    std::filesystem::remove(WidePath(dir.File("second.ico")));
+  }
+}
+
 TEST_F(Win32IconWriterTest, NamesOutsideTheCodePageAndWindowsPathsSave) {
   std::string backslashed = dir.Path() + "\\";
   for (char& c : backslashed)
@@ -243,13 +288,17 @@ TEST_F(Win32IconWriterTest, AFullDiskKeepsTheOldIcon) {
   const char* drive = std::getenv("GLYPHWRIGHT_SMALL_DRIVE");
   if (!drive || !*drive)
     GTEST_SKIP() << "no small drive to fill: scripts/test-windows makes one when run as root";
-  const std::string icon = std::string(drive) + "out.ico", filler = std::string(drive) + "filler";
-  std::filesystem::remove(WidePath(icon));
-  std::filesystem::remove(WidePath(filler));
+  const std::wstring root = WidePath(drive);
+  const std::string icon = std::string(drive) + "out.ico";
+  // Listing an empty drive's root fails: unlike a folder's, it holds no "." to find.
+  const auto clear = [&] {
+    for (const wchar_t* name : {L"out.ico", L"filler"}) ::DeleteFileW((root + name).c_str());
+  };
+  clear();
   test::WriteFileBytes(icon, kOldIcon);
   {
     // Fill the drive up to its last byte.
-    HANDLE h = ::CreateFileW(WidePath(filler).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    HANDLE h = ::CreateFileW((root + L"filler").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     const std::vector<char> block(4096, 'f');
@@ -263,12 +312,11 @@ TEST_F(Win32IconWriterTest, AFullDiskKeepsTheOldIcon) {
   ExpectRefused(icon, msg::kDiskFull);
   EXPECT_EQ(test::ReadFileBytes(icon), kOldIcon);
   std::vector<std::string> left;
-  for (const auto& e : std::filesystem::directory_iterator(WidePath(drive)))
+  for (const auto& e : std::filesystem::directory_iterator(root))
     left.push_back(Utf8FromWide(e.path().filename().native()));
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"filler", "out.ico"}));
-  std::filesystem::remove(WidePath(filler));
-  std::filesystem::remove(WidePath(icon));
+  clear();
 }
 
 }  // namespace
