@@ -22,6 +22,10 @@ using gw::bench::Kind;
 std::string SamplePath(Kind kind) {
   return kind == Kind::Icon16 ? "sample32.bmp" : "sample48.bmp";
 }
+// The sample saved as an icon of ours, with the cells of its top-left colour marked.
+std::string SampleIconPath(Kind kind) {
+  return kind == Kind::Icon16 ? "sample32.ico" : "sample48.ico";
+}
 
 // The core with a view that counts what it is told, as the converter drives it.
 class BenchCore : public gw::RecordingView, public gw::IconCore {
@@ -46,15 +50,17 @@ void MarkEveryCell(BenchCore& w) {
     for (int y = 0; y < w.Source().Height(); ++y) w.Mask[x][y] = 1;
 }
 
-void BM_DoLoadBMP(benchmark::State& state, Kind kind) {
+// Opening the sample BMP, or reopening the sample icon to go on editing.
+void BM_DoLoadBMP(benchmark::State& state, Kind kind, bool icon) {
   BenchCore w;
   w.StartEditing();
-  const std::string path = SamplePath(kind);
+  const std::string path = icon ? SampleIconPath(kind) : SamplePath(kind);
   for (auto _ : state) {
     w.DoLoadBMP(path);
     benchmark::DoNotOptimize(w.PictureValid);
   }
   if (!w.PictureValid) state.SkipWithError("the sample picture was not accepted");
+  if (icon && !w.Mask[0][0]) state.SkipWithError("the icon's marks did not come back");
 }
 
 void BM_RefreshImage(benchmark::State& state, Kind kind, bool fullMask) {
@@ -201,8 +207,10 @@ void BM_Stroke(benchmark::State& state, Kind kind) {
 
 // The case names keep their slashes unspaced: they become the benchmarks' names.
 // clang-format off
-BENCHMARK_CAPTURE(BM_DoLoadBMP, 32x32_16, Kind::Icon16);
-BENCHMARK_CAPTURE(BM_DoLoadBMP, 48x48_256, Kind::Icon256);
+BENCHMARK_CAPTURE(BM_DoLoadBMP, 32x32_16, Kind::Icon16, false);
+BENCHMARK_CAPTURE(BM_DoLoadBMP, 48x48_256, Kind::Icon256, false);
+BENCHMARK_CAPTURE(BM_DoLoadBMP, 32x32_16/icon, Kind::Icon16, true);
+BENCHMARK_CAPTURE(BM_DoLoadBMP, 48x48_256/icon, Kind::Icon256, true);
 BENCHMARK_CAPTURE(BM_RefreshImage, 32x32_16/empty_mask, Kind::Icon16, false);
 BENCHMARK_CAPTURE(BM_RefreshImage, 48x48_256/empty_mask, Kind::Icon256, false);
 BENCHMARK_CAPTURE(BM_RefreshImage, 32x32_16/full_mask, Kind::Icon16, true);
@@ -236,6 +244,14 @@ int main(int argc, char** argv) {
   std::filesystem::current_path(scratch);
   gw::bench::WriteFile(SamplePath(Kind::Icon16), gw::bench::SampleBmp(Kind::Icon16));
   gw::bench::WriteFile(SamplePath(Kind::Icon256), gw::bench::SampleBmp(Kind::Icon256));
+  for (Kind kind : {Kind::Icon16, Kind::Icon256}) {
+    BenchCore w;
+    w.StartEditing();
+    w.DoLoadBMP(SamplePath(kind));
+    w.MarkMatchingCells(0, 0);
+    w.RefreshImage();
+    w.DoSaveIcon(SampleIconPath(kind));
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::filesystem::current_path(home);

@@ -3,11 +3,14 @@
 // the program's own errors; a crash, a sanitizer report, any other exception, a broken
 // picture or an allocation past libFuzzer's limit is a finding.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 #include "platform/bmp_codec.h"
 #include "platform/errors.h"
+#include "platform/icon_codec.h"
 #include "platform/picture_file.h"
 
 namespace {
@@ -38,11 +41,28 @@ void CheckPicture(const gw::Picture& p) {
   }
 }
 
+// An AND mask comes only with an icon's bitmap of a kind the writer makes, a byte a pixel.
+void CheckMask(const gw::LoadedPicture& loaded) {
+  if (loaded.andMask.empty()) return;
+  const gw::Picture& p = loaded.picture;
+  Require(p.IsBitmap() && p.HasColorTable());
+  Require(std::any_of(std::begin(gw::ico::kEditableKinds), std::end(gw::ico::kEditableKinds),
+                      [&](const gw::ico::EditableKind& k) {
+                        return p.Width() == k.size && p.Height() == k.size &&
+                               static_cast<unsigned>(p.BitDepth()) == k.bitCount;
+                      }));
+  Require(loaded.andMask.size() == static_cast<std::size_t>(p.Width()) * p.Height());
+  for (std::uint8_t bit : loaded.andMask) Require(bit <= 1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
-    CheckPicture(gw::DecodePicture(GLYPHWRIGHT_FUZZ_EXTENSION, gw::Bytes(data, size)));
+    const gw::LoadedPicture loaded =
+        gw::DecodePictureWithMask(GLYPHWRIGHT_FUZZ_EXTENSION, gw::Bytes(data, size));
+    CheckPicture(loaded.picture);
+    CheckMask(loaded);
   } catch (const gw::GlyphError&) {
     // Refused with a message: exactly what a hostile file should get.
   }

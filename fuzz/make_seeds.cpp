@@ -13,6 +13,7 @@
 #include "platform/bmp_codec.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"
+#include "support/saved_icon.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ std::vector<std::pair<std::string, BmpSpec>> BmpSeeds() {
   };
 }
 
-// The road's input: an edit count, the edits (operation, a, b, c), then the BMP file.
+// The road's input: an edit count, the edits (operation, a, b, c), then the source file.
 Bytes RoadInput(const Bytes& edits, const Bytes& bmp) {
   Bytes out;
   out.push_back(static_cast<std::uint8_t>(edits.size() / 4));
@@ -135,6 +136,19 @@ int main(int argc, char** argv) {
     Put(out / "ico", "256c-48x48.ico", gw::test::BuildIco(48, 48, 8));
     Put(out / "ico", "1bit-16x16.ico", gw::test::BuildIco(16, 16, 1));
     Put(out / "ico", "4bit-5x3.ico", gw::test::BuildIco(5, 3, 4));
+    // The icons that load back for editing: ours, and the same kinds as other tools write
+    // them. SavedIcon works in the current folder, so that is the output folder here.
+    const auto diagonal = [](int x, int y) { return x == y; };
+    const fs::path home = fs::current_path();
+    fs::create_directories(out);
+    fs::current_path(out);
+    const Bytes ours16 = gw::test::SavedIcon(gw::test::Bmp16(), diagonal);
+    const Bytes ours256 = gw::test::SavedIcon(gw::test::Bmp256(), diagonal);
+    fs::current_path(home);
+    Put(out / "ico", "ours-16c.ico", ours16);
+    Put(out / "ico", "ours-256c.ico", ours256);
+    Put(out / "ico", "others-16c.ico", gw::test::BuildIcoFrom(gw::test::Bmp16(), diagonal));
+    Put(out / "ico", "others-256c.ico", gw::test::BuildIcoFrom(gw::test::Bmp256(), diagonal));
 
     Put(out / "wmf", "frame.wmf", gw::test::BuildPlaceableWmf(0, 0, 1440, 720, 1440));
     Put(out / "wmf", "flipped.wmf", gw::test::BuildPlaceableWmf(300, 200, -20, 10, 576));
@@ -151,6 +165,8 @@ int main(int argc, char** argv) {
     Put(out / "road", "256c-plain", RoadInput({}, bmp256));
     Put(out / "road", "16c-edits", RoadInput(someOfEach, bmp16));
     Put(out / "road", "256c-edits", RoadInput(someOfEach, bmp256));
+    Put(out / "road", "ours-16c-plain", RoadInput({}, ours16));
+    Put(out / "road", "ours-256c-edits", RoadInput(someOfEach, ours256));
     Put(out / "road", "16c-rle4",
         RoadInput(someOfEach, gw::test::BuildBmp(gw::test::RunLength(gw::test::Bmp16()))));
     Put(out / "road", "256c-rle8",

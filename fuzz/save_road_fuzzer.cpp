@@ -2,21 +2,27 @@
 // from the input through the core, save the icon as "Save ICO" does into a scratch
 // folder, and read the icon back with our own decoder.
 //
-// Input: one byte n, then n edits of 4 bytes (operation, a, b, c), then the BMP file.
+// Input: one byte n, then n edits of 4 bytes (operation, a, b, c), then the source file:
+// an icon when it starts with an icon directory's first four bytes, a BMP otherwise.
 // Pictures the core rejects or cannot decode end the run quietly; an accepted picture
 // must always save, leave nothing behind but the icon, and come back as exactly the
-// picture and the marks that went in.
+// picture and the marks that went in, both when shown and when reopened for editing,
+// and the reopened icon must save back to its own bytes.
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/black_entry.h"
 #include "core/icon_core.h"
 #include "core/icon_layout.h"
 #include "core/icon_view.h"
@@ -25,16 +31,24 @@
 
 namespace {
 
-constexpr char kSource[] = "source.bmp";
+constexpr char kBmpSource[] = "source.bmp";
+constexpr char kIcoSource[] = "source.ico";
 constexpr char kIcon[] = "icon.ico";
+constexpr char kIconAgain[] = "again.ico";
+// idReserved 0 and idType 1, little-endian.
+constexpr std::uint8_t kIconDirStart[4] = {0, 0, 1, 0};
 constexpr std::size_t kEditSize = 4;
 constexpr unsigned kMaxEdits = 16;
 
 std::filesystem::path gScratch;
 
-void Require(bool condition) {
-  if (!condition) std::abort();
+// A broken promise names its line, so that a finding says which one it broke.
+void RequireAt(bool condition, int line) {
+  if (condition) return;
+  std::fprintf(stderr, "save road: the promise at line %d is broken\n", line);
+  std::abort();
 }
+#define Require(condition) RequireAt((condition), __LINE__)
 
 std::vector<std::uint8_t> ReadAll(const char* path) {
   std::ifstream in(path, std::ios::binary);
@@ -114,13 +128,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const unsigned edits = data[0] % (kMaxEdits + 1);
-  const std::size_t bmpAt = 1 + edits * kEditSize;
-  if (size < bmpAt) return 0;
+  const std::size_t sourceAt = 1 + edits * kEditSize;
+  if (size < sourceAt) return 0;
   const InScratch inScratch;
+  const std::uint8_t* sourceBytes = data + sourceAt;
+  const bool icoSource =
+      size - sourceAt >= sizeof kIconDirStart &&
+      std::equal(std::begin(kIconDirStart), std::end(kIconDirStart), sourceBytes);
+  const char* const sourceName = icoSource ? kIcoSource : kBmpSource;
+  // The folder outlives each run: the source of the other kind may be left from the last.
+  std::filesystem::remove(icoSource ? kBmpSource : kIcoSource);
   {
-    std::ofstream out(kSource, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data + bmpAt),
-              static_cast<std::streamsize>(size - bmpAt));
+    std::ofstream out(sourceName, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(sourceBytes),
+              static_cast<std::streamsize>(size - sourceAt));
     Require(static_cast<bool>(out));
   }
 
@@ -128,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   gw::IconCore w(view);
   w.StartEditing();
   try {
-    w.DoLoadBMP(kSource);
+    w.DoLoadBMP(sourceName);
   } catch (const gw::GlyphError&) {
     return 0;
   }
@@ -143,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Nothing but the source and the icon is left in the folder.
   for (const auto& entry : std::filesystem::directory_iterator(gScratch)) {
     const std::string name = entry.path().filename().string();
-    Require(name == kSource || name == kIcon);
+    Require(name == sourceName || name == kIcon);
   }
 
   const gw::IconKind& v = gw::VariantFor(w.BitCount);
@@ -169,5 +190,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
+
+  // Reopened for editing, the icon is the picture we saved with the same marks, marked
+  // cells holding the entry the save chose for them, and it saves back to exactly its own
+  // bytes. Colours are compared, not indices: a cell painted back to opaque takes the first
+  // entry of its colour. The table is the source's but for an unused entry freed as black.
+  const std::optional<gw::BlackEntry> entry = w.EntryForTransparentCells();
+  gw::IconCore again(view);
+  again.StartEditing();
+  again.DoLoadBMP(kIcon);
+  Require(again.PictureValid && again.BitCount == w.BitCount && again.Mask == marks);
+  const gw::Picture& reopened = again.Source();
+  const std::vector<gw::TColor>& table = reopened.ColorTable();
+  Require(table.size() == source.ColorTable().size());
+  for (std::size_t i = 0; i < table.size(); ++i)
+    Require(table[i] == source.ColorTable()[i] ||
+            (entry && entry->kind == gw::BlackEntry::Kind::FreedEntry &&
+             i == static_cast<std::size_t>(entry->index) && table[i] == gw::clBlack));
+  for (int y = 0; y < v.size; ++y)
+    for (int x = 0; x < v.size; ++x)
+      Require(reopened.Pixel(x, y) ==
+              (marks[x][y] ? table[static_cast<std::size_t>(entry->index)] : source.Pixel(x, y)));
+  again.SaveIcon(kIconAgain);
+  Require(ReadAll(kIconAgain) == icon);
+  std::filesystem::remove(kIconAgain);
   return 0;
 }

@@ -29,9 +29,10 @@ constexpr int kExitWritten = 0, kExitFailed = 1, kExitUsage = 2;
 constexpr char kUsage[] =
     "usage: glyphwright-convert SOURCE ICON [--pick X,Y] [--toggle X,Y] [--color RRGGBB] ...\n"
     "\n"
-    "Converts a 32x32 16-colour or 48x48 256-colour BMP into a one-image icon that keeps\n"
-    "the picture's own colour table and pixels, with a transparency mask built from the\n"
-    "edits, applied in the order given:\n"
+    "Converts a 32x32 16-colour or 48x48 256-colour BMP, or an icon of either kind, into\n"
+    "a one-image icon that keeps the picture's own colour table and pixels, with a\n"
+    "transparency mask built from the edits, applied in the order given (on an icon they\n"
+    "start from its own mask):\n"
     "  --pick X,Y       make every cell of the colour of cell (X, Y) transparent,\n"
     "                   as a colour pick in the window does (nothing if it is transparent)\n"
     "  --toggle X,Y     flip cell (X, Y) between opaque and transparent\n"
@@ -185,8 +186,11 @@ int Run(const Command& cmd) {
   window.DoSaveIcon(cmd.paths[1]);
   if (const auto& black = window.LastSaveBlackEntry(); black && !black->IsPureBlack())
     std::fprintf(stderr,
-                 "%s: the colour table has no black and no unused entry; transparent pixels "
-                 "keep the entry nearest to black\n",
+                 window.SourceIsIcon()
+                     ? "%s: the icon's colour table has no black; transparent pixels keep the "
+                       "entry nearest to black\n"
+                     : "%s: the colour table has no black and no unused entry; transparent "
+                       "pixels keep the entry nearest to black\n",
                  kProgram);
   return kExitWritten;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "core/icon_layout.h"
@@ -62,15 +63,24 @@ void IconCore::StartEditing() {
 void IconCore::DoLoadBMP(const std::string& path) {
   SourceFileName = path;
   PictureValid = false;
-  SetSource(LoadPictureFromFile(SourceFileName));
+  LoadedPicture loaded = LoadPictureWithMask(SourceFileName);
+  // Only an icon of a kind we write loads as a bitmap with its mask. Its bit count is its
+  // image's biBitCount: byte 28 of an icon file is a byte of the image's biWidth.
+  const bool editableIcon = !loaded.andMask.empty();
+  SetSource(std::move(loaded.picture));
+  sourceIsIcon_ = editableIcon;
   previewLeft_ = CentredOffset(layout::kSwatchSize, previewWidth_);
   previewTop_ = CentredOffset(layout::kSwatchSize, previewHeight_);
   view_.PreviewChanged(source_, previewLeft_, previewTop_, previewWidth_, previewHeight_);
 
-  RecordFile probe = RecordFile::OpenRead(SourceFileName, 1);
-  probe.Seek(kProbeOffset);
-  probe.Read({&BitCount, 1});
-  probe.Close();
+  if (editableIcon) {
+    BitCount = static_cast<std::uint8_t>(source_.BitDepth());
+  } else {
+    RecordFile probe = RecordFile::OpenRead(SourceFileName, 1);
+    probe.Seek(kProbeOffset);
+    probe.Read({&BitCount, 1});
+    probe.Close();
+  }
 
   // Only a bitmap can be edited and saved, and only one whose decoded depth is the probed
   // bit count: the icon layout is chosen by that byte, so an older header whose byte 28
@@ -89,6 +99,24 @@ void IconCore::DoLoadBMP(const std::string& path) {
   editingItemsEnabled_ = true;
   view_.EditingItemsEnabledChanged(true);
   Mask = {};
+  // An icon's marks come back from its AND mask; what lay under a mark was not kept.
+  if (editableIcon) {
+    const int w = CellColumns(), h = CellRows();
+    const std::size_t stride = static_cast<std::size_t>(source_.Width());
+    for (int y = 0; y < h; ++y) {
+      const std::uint8_t* row = loaded.andMask.data() + static_cast<std::size_t>(y) * stride;
+      // Most of an icon is opaque: eight clear pixels are passed over at once, or the walk
+      // into the column-major grid costs as much as decoding the whole picture.
+      int x = 0;
+      for (; x + 8 <= w; x += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, row + x, sizeof eight);
+        if (eight == 0) continue;
+        for (int k = 0; k < 8; ++k) Mask[x + k][y] = row[x + k];
+      }
+      for (; x < w; ++x) Mask[x][y] = row[x];
+    }
+  }
   RefreshImage();
   SetStatusText(msg::kStatusLoaded);
 }

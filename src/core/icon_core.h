@@ -45,6 +45,8 @@ class IconCore {
   // --- What the window shows. ---
   // Image1's picture: the source, only ever read.
   const Picture& Source() const { return source_; }
+  // Whether the source is an icon's picture, reopened to go on editing.
+  bool SourceIsIcon() const { return sourceIsIcon_; }
   // Image2's picture: the working copy.
   const Picture& WorkingCopy() const { return workingCopy_; }
   // Image1's place and size inside Panel2 (it sizes itself to its picture).
@@ -68,7 +70,8 @@ class IconCore {
   // --- Operations. ---
   // The state part of the window's creation: mode, first status text, white swatch.
   void StartEditing();
-  // Loads path into the preview, probes byte 28 and accepts or rejects the picture.
+  // Loads path into the preview, probes byte 28 (an icon of a kind we write: its image's
+  // bit count) and accepts or rejects the picture; an accepted icon brings back its marks.
   void DoLoadBMP(const std::string& path);
   // Rebuilds the working copy from the source, the mask and the swatch colour, or hides
   // the view when no valid picture is loaded.
@@ -128,6 +131,7 @@ class IconCore {
   bool viewShown_ = true;
   std::string statusText_;
   bool editingItemsEnabled_ = false;
+  bool sourceIsIcon_ = false;
   std::optional<BlackEntry> lastSaveBlackEntry_;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/icon_core.h"
+#include "platform/icon_codec.h"
 
 namespace gw {
 
@@ -62,6 +63,17 @@ static_assert(kIcon256.pixelsAt == 1086 && kIcon256.maskAt == 3390 && kIcon256.f
 static_assert(kIcon256.tableBytes == icon::kTableBufferSize &&
               kIcon256.pixelBytes == icon::kPixelBufferSize &&
               kIcon256.maskBytes == icon::kMaskBufferSize);
+
+// The picture component loads exactly these kinds of icon back as editable bitmaps.
+constexpr bool LoadsBackAsBitmaps() {
+  if (std::size(kIconKinds) != std::size(ico::kEditableKinds)) return false;
+  for (std::size_t i = 0; i < std::size(kIconKinds); ++i)
+    if (kIconKinds[i].size != ico::kEditableKinds[i].size ||
+        static_cast<unsigned>(kIconKinds[i].bitCount) != ico::kEditableKinds[i].bitCount)
+      return false;
+  return true;
+}
+static_assert(LoadsBackAsBitmaps());
 
 // 4 selects the 16-colour icon; every other bit count the 256-colour one.
 constexpr const IconKind& VariantFor(std::uint8_t bitCount) {

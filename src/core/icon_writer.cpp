@@ -102,7 +102,10 @@ std::optional<BlackEntry> IconCore::EntryForTransparentCells() const {
   const std::vector<TColor>& table = workingCopy_.ColorTable();
   const int nearest = workingCopy_.NearestIndex(clBlack);
   // With a pure black in the table, or no table to spare an entry of, no pixel need be read.
-  if (!source_.HasColorTable() || !workingCopy_.HasColorTable() ||
+  // An icon's table is kept as it came: another tool's icon saves with its own colours, and
+  // in a reopened icon of ours the entries only its transparent cells used look free, so
+  // each save would give up one more.
+  if (sourceIsIcon_ || !source_.HasColorTable() || !workingCopy_.HasColorTable() ||
       table[static_cast<std::size_t>(nearest)] == clBlack)
     return ChooseBlackEntry(table, UsedEntries{}.set(), nearest);
 

@@ -366,10 +366,31 @@ IconDibPlan PlanIconDib(Bytes dib) {
 }
 }  // namespace
 
-DibSize MeasureIconDib(Bytes dib) {
+IconDibInfo MeasureIconDib(Bytes dib) {
   const IconDibPlan plan = PlanIconDib(dib);
-  return {static_cast<int>(plan.layout.width), static_cast<int>(plan.layout.height)};
+  const DibLayout& l = plan.layout;
+  IconDibInfo info;
+  info.width = static_cast<int>(l.width);
+  info.height = static_cast<int>(l.height);
+  info.bitCount = l.bitCount;
+  // The layout has checked that the whole header is there, compression field included.
+  info.plainHeader = l.headerSize == kInfoHeaderSize && U32(dib, kBiCompression) == kBiRgb;
+  info.fullTable = l.bitCount <= 8 && l.tableEntries == std::size_t{1} << l.bitCount;
+  const std::uint64_t maskStride = RowStride(static_cast<std::uint64_t>(l.width), 1);
+  info.wholeMask =
+      Fits(dib, plan.pixels + plan.xorSize, maskStride * static_cast<std::uint64_t>(l.height));
+  return info;
 }
+
+namespace {
+// Each byte of a 1-bit row spread to a byte a pixel, bit 7 (the leftmost pixel) first.
+constexpr auto kSpreadBits = [] {
+  std::array<std::array<std::uint8_t, 8>, 256> spread{};
+  for (int bits = 0; bits < 256; ++bits)
+    for (int k = 0; k < 8; ++k) spread[bits][k] = static_cast<std::uint8_t>((bits >> (7 - k)) & 1);
+  return spread;
+}();
+}  // namespace
 
 Picture DecodeIconDib(Bytes dib, std::vector<std::uint8_t>& andMask) {
   const IconDibPlan plan = PlanIconDib(dib);
@@ -387,9 +408,11 @@ Picture DecodeIconDib(Bytes dib, std::vector<std::uint8_t>& andMask) {
     return picture;  // some writers leave the mask out: every pixel opaque
   for (int row = 0; row < height; ++row) {
     const std::uint8_t* p = dib.data() + maskAt + static_cast<std::size_t>(row) * maskStride;
-    const int y = height - 1 - row;
-    for (int x = 0; x < width; ++x)
-      andMask[static_cast<std::size_t>(y) * width + x] = (p[x >> 3] >> (7 - (x & 7))) & 1;
+    std::uint8_t* out = andMask.data() + static_cast<std::size_t>(height - 1 - row) * width;
+    // Eight pixels a mask byte at once: reopening an icon costs no more than its BMP.
+    int x = 0;
+    for (; x + 8 <= width; x += 8) std::copy_n(kSpreadBits[p[x >> 3]].begin(), 8, out + x);
+    for (; x < width; ++x) out[x] = (p[x >> 3] >> (7 - (x & 7))) & 1;
   }
   return picture;
 }

@@ -56,13 +56,18 @@ inline constexpr std::int64_t kRlePixelsPerByte = 256;
 // 4 bits, bottom-up rows only). An empty file is an empty picture.
 Picture DecodeBmp(Bytes file);
 
-// The size of an icon's image after every check DecodeIconDib makes short of decoding the
-// pixels: the XOR image's width and height (half the stated height).
-struct DibSize {
+// An icon's image after every check DecodeIconDib makes short of decoding the pixels: the
+// XOR image's width and height (half the stated height), and what tells an image that can
+// be edited and written back in the same layout from one that can only be shown.
+struct IconDibInfo {
   int width = 0;
   int height = 0;
+  unsigned bitCount = 0;     // biBitCount
+  bool plainHeader = false;  // the 40-byte BITMAPINFOHEADER, uncompressed
+  bool fullTable = false;    // a palette image with all 2^bitCount entries
+  bool wholeMask = false;    // the AND mask lies inside the image
 };
-DibSize MeasureIconDib(Bytes dib);
+IconDibInfo MeasureIconDib(Bytes dib);
 
 // Decodes a device-independent bitmap as icons embed it: the information header at dib[0],
 // the colour table after it, then the XOR rows and the AND mask of half the stated height.

@@ -12,6 +12,7 @@
 #include "platform/messages.h"
 #include "platform/tcolor.h"
 #include "support/bmp_builder.h"
+#include "support/icon_builder.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -180,6 +181,36 @@ TEST(ConvertOutcome, AColourThePictureLacksMarksNothingAndSaysSo) {
             std::vector<std::uint8_t>(384, 0));
 }
 
+TEST(ConvertOutcome, AnIconOfOursConvertsBackToItsOwnBytesAndTakesFurtherEdits) {
+  test::TempDir dir;
+  for (const test::BmpSpec& spec : {test::Bmp16(), test::Bmp256()}) {
+    const int size = spec.width;
+    const std::string last = std::to_string(size - 1) + "," + std::to_string(size - 1);
+    SCOPED_TRACE(size);
+    Write(spec, "p.bmp");
+    ASSERT_EQ(Convert({"p.bmp", "a.ico", "--pick", "0,0", "--toggle", last}).status, 0);
+    const std::vector<std::uint8_t> a = test::ReadFileBytes("a.ico");
+    ASSERT_TRUE(MaskBit(a, size, size - 1, size - 1));
+
+    const ProcessResult same = Convert({"a.ico", "b.ico"});
+    ASSERT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.err, "");
+    EXPECT_EQ(test::ReadFileBytes("b.ico"), a);
+
+    // Going on from the icon: the edits start from its marks.
+    const ProcessResult more = Convert({"a.ico", "c.ico", "--toggle", last, "--toggle", "1,0"});
+    ASSERT_EQ(more.status, 0) << more.err;
+    const std::vector<std::uint8_t> c = test::ReadFileBytes("c.ico");
+    ASSERT_EQ(c.size(), a.size());
+    for (int x = 0; x < size; ++x)
+      for (int y = 0; y < size; ++y) {
+        const bool flipped = (x == size - 1 && y == size - 1) || (x == 1 && y == 0);
+        ASSERT_EQ(MaskBit(c, size, x, y), MaskBit(a, size, x, y) != flipped) << x << "," << y;
+      }
+  }
+  EXPECT_EQ(dir.Listing(), "a.ico b.ico c.ico p.bmp");
+}
+
 // A run-length picture of either accepted kind is accepted and saved exactly as the same
 // picture uncompressed: same table, same indices, same mask.
 TEST(ConvertOutcome, RunLengthPicturesSaveAsTheirUncompressedTwins) {
@@ -248,8 +279,13 @@ TEST(ConvertOutcome, ATableWithNoBlackToSpareIsReportedOnce) {
       {{"full.bmp", "o.ico"}, ""},
       {{"spare.bmp", "o.ico", "--pick", "0,0"}, ""},
       {{"p16.bmp", "o.ico", "--pick", "0,0"}, ""},
+      // An icon keeps its own table, spare entries and all.
+      {{"spare.ico", "o.ico", "--pick", "0,0"},
+       "glyphwright-convert: the icon's colour table has no black; transparent pixels keep the "
+       "entry nearest to black\n"},
   };
   Write(test::Bmp16(), "p16.bmp");
+  test::WriteFileBytes("spare.ico", test::BuildIcoFrom(spare, [](int, int) { return false; }));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + std::to_string(c.args.size()));
     const ProcessResult r = Convert(c.args);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "core/status_texts.h"
+#include "platform/byte_order.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"
+#include "support/saved_icon.h"
 #include "support/temp_dir.h"
 #include "support/test_core.h"
 
@@ -193,6 +195,136 @@ TEST_F(DoLoadBMPTest, PicturesThatAreNotBitmapsAreRejected) {
     EXPECT_EQ(w.BitCount, 4);
     EXPECT_EQ(w.PictureValid, c.accepted);
     EXPECT_EQ(w.StatusText(), c.accepted ? msg::kStatusLoaded : msg::kStatusInvalid);
+  }
+}
+
+bool Diagonal(int x, int y) {
+  return x == y || x == 0;
+}
+bool Unmarked(int, int) {
+  return false;
+}
+
+// Icons of the two kinds we write load as their colour image and bring their marks back
+// from the AND mask; every other icon is shown, then rejected, or refused, as always.
+TEST_F(DoLoadBMPTest, AcceptsIconsOfTheTwoKindsAndTakesTheirMarksFromTheMask) {
+  enum class Outcome { Accepted, Rejected, Refused };
+  using File = std::vector<std::uint8_t>;
+  const BmpSpec bmp16 = test::Bmp16(), bmp256 = test::Bmp256();
+  const File others16 = test::BuildIcoFrom(bmp16, Diagonal);
+  const auto changed = [](File f, auto change) {
+    change(f);
+    return f;
+  };
+  struct Case {
+    const char* what;
+    File file;
+    BmpSpec picture;  // what an accepted icon shows
+    bool (*marked)(int, int);
+    Outcome outcome;
+    std::uint8_t bitCount = 0;     // of an accepted icon
+    bool blackUnderMarks = false;  // ours: a marked pixel was stored black
+  } cases[] = {
+      {"ours, 16 colours", test::SavedIcon(bmp16, Diagonal), bmp16, Diagonal, Outcome::Accepted, 4,
+       true},
+      {"ours, 256 colours", test::SavedIcon(bmp256, Diagonal), bmp256, Diagonal, Outcome::Accepted,
+       8, true},
+      {"ours, no marks", test::SavedIcon(bmp256, Unmarked), bmp256, Unmarked, Outcome::Accepted, 8,
+       true},
+      {"another tool's, 16 colours", others16, bmp16, Diagonal, Outcome::Accepted, 4},
+      {"another tool's, 256 colours", test::BuildIcoFrom(bmp256, Diagonal), bmp256, Diagonal,
+       Outcome::Accepted, 8},
+      {"32 x 32 at 8 bits",
+       test::BuildIcoFrom(Sized(32, 8), Diagonal),
+       {},
+       nullptr,
+       Outcome::Rejected},
+      {"48 x 48 at 4 bits",
+       test::BuildIcoFrom(Sized(48, 4), Diagonal),
+       {},
+       nullptr,
+       Outcome::Rejected},
+      {"32 x 32 at 1 bit",
+       test::BuildIcoFrom(Sized(32, 1), Diagonal),
+       {},
+       nullptr,
+       Outcome::Rejected},
+      {"two images", test::ListedTwice(others16), {}, nullptr, Outcome::Rejected},
+      // Near misses of our layout, each shown as before rather than edited.
+      {"mask cut short",
+       changed(others16,
+               [](File& f) {
+                 f.pop_back();
+                 PutU32(&f[14], static_cast<std::uint32_t>(f.size() - 22));
+               }),
+       {},
+       nullptr,
+       Outcome::Rejected},
+      {"entry says 16 x 16",
+       changed(others16, [](File& f) { f[6] = f[7] = 16; }),
+       {},
+       nullptr,
+       Outcome::Rejected},
+      {"8 of 16 colours",
+       changed(others16, [](File& f) { f[22 + 32] = 8; }),
+       {},
+       nullptr,
+       Outcome::Rejected},
+      {"a 124-byte header",
+       test::BuildIcoFrom(
+           [&] {
+             BmpSpec s = bmp16;
+             s.headerSize = 124;
+             return s;
+           }(),
+           Diagonal),
+       {},
+       nullptr,
+       Outcome::Rejected},
+      {"a PNG image",
+       changed(others16,
+               [](File& f) {
+                 const std::uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+                 std::copy(std::begin(png), std::end(png), f.begin() + 22);
+               }),
+       {},
+       nullptr,
+       Outcome::Refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestCore w;
+    w.StartEditing();
+    const std::string path = Write("i.ico", c.file);
+    const std::string message = LoadMessage(w, path);
+    const bool accepted = c.outcome == Outcome::Accepted;
+    EXPECT_EQ(message, c.outcome == Outcome::Refused ? msg::kIconInvalid : "");
+    EXPECT_EQ(w.PictureValid, accepted);
+    EXPECT_EQ(w.EditMode, accepted ? EditMode::PictureLoaded : EditMode::NoPicture);
+    EXPECT_EQ(w.EditingItemsEnabled(), accepted);
+    EXPECT_EQ(w.rebuilds, accepted ? 1 : 0);
+    if (c.outcome == Outcome::Refused) continue;
+    EXPECT_EQ(w.StatusText(), accepted ? msg::kStatusLoaded : msg::kStatusInvalid);
+    if (!accepted) {
+      EXPECT_EQ(w.Source().GetKind(), Picture::Kind::Icon);
+      EXPECT_EQ(w.Mask, MaskGrid{});
+      continue;
+    }
+    EXPECT_EQ(w.BitCount, c.bitCount);
+    const int size = c.picture.width;
+    EXPECT_EQ(w.PreviewWidth(), size);
+    EXPECT_EQ(w.Mask, test::MarksOf(size, c.marked));
+    // The source is the icon's own table and indices, whatever the marks hide.
+    ASSERT_TRUE(w.Source().IsBitmap());
+    EXPECT_EQ(w.Source().BitDepth(), c.bitCount);
+    EXPECT_EQ(w.Source().ColorTable(), test::DefaultTable(c.picture.bitCount));
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const std::uint32_t stored = c.marked(x, y) && c.blackUnderMarks
+                                         ? w.Source().NearestIndex(clBlack)
+                                         : test::DefaultPixel(x, y, c.picture.bitCount);
+        ASSERT_EQ(w.Source().RawPixel(x, y), stored) << x << "," << y;
+      }
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/bmp_codec.h"
 #include "platform/errors.h"
+#include "platform/icon_codec.h"
 #include "platform/messages.h"
 #include "platform/picture_file.h"
 #include "support/bmp_builder.h"
@@ -30,10 +31,12 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
+// Not inlined: GCC with the sanitizers otherwise sees free() meet a pointer from operator
+// new where a test object is deleted, and warns of a mismatch that is not there.
+[[gnu::noinline]] void operator delete(void* p) noexcept {
   std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
 
@@ -488,6 +491,11 @@ TEST(HostileIcons, AreRefusedWithTheirMessageBeforeAnythingIsAllocated) {
          Put32(f, kBytesInResAt, 40 + 64 + 300);
        }),
        msg::kIconInvalid},
+      {"colour table cut short", "ico", Ico16With([](File& f) {
+         f.resize(kImageAt + 40 + 60);
+         Put32(f, kBytesInResAt, 40 + 60);
+       }),
+       msg::kIconInvalid},
       // Run-length images are decoded in bitmap files only; in an icon they keep the
       // refusal they always had.
       {"image run-length compressed", "ico",
@@ -495,6 +503,64 @@ TEST(HostileIcons, AreRefusedWithTheirMessageBeforeAnythingIsAllocated) {
        msg::kOutOfResources},
   };
   for (const Case& c : cases) ExpectRefused(c);
+}
+
+// Damaged copies of an icon we could edit: each is shown as the picture component shows any
+// icon, with no mask to bring back, so the core rejects it like every other icon.
+TEST(HostileIcons, ThatAreAlmostOfOurKindsAreShownButNotEdited) {
+  constexpr std::size_t kMaskBytes = 32 * 4;
+  const auto mask = [](const File& f) { return f.size() - kMaskBytes; };
+  struct NearMiss {
+    const char* what;
+    File file;
+    bool editable;
+    int width, height;
+  } cases[] = {
+      {"as written", test::BuildIco(32, 32, 4), true, 32, 32},
+      {"mask cut short by the file's end", Ico16With([&](File& f) {
+         f.resize(mask(f) + kMaskBytes / 2);
+         Put32(f, kBytesInResAt, static_cast<std::uint32_t>(f.size() - kImageAt));
+       }),
+       false, 32, 32},
+      {"mask cut short by dwBytesInRes", Ico16With([&](File& f) {
+         Put32(f, kBytesInResAt, static_cast<std::uint32_t>(mask(f) + 1 - kImageAt));
+       }),
+       false, 32, 32},
+      {"no mask at all", Ico16With([&](File& f) {
+         f.resize(mask(f));
+         Put32(f, kBytesInResAt, static_cast<std::uint32_t>(f.size() - kImageAt));
+       }),
+       false, 32, 32},
+      {"entry says 48 x 48 for a 32 x 32 image",
+       Ico16With([](File& f) { f[kEntryAt + ico::kBWidth] = f[kEntryAt + ico::kBHeight] = 48; }),
+       false, 48, 48},
+      {"entry says 32 x 32 for a 48 x 48 image",
+       [] {
+         File f = test::BuildIco(48, 48, 8);
+         f[kEntryAt + ico::kBWidth] = f[kEntryAt + ico::kBHeight] = 32;
+         return f;
+       }(),
+       false, 32, 32},
+      // biClrUsed 8 at 4 bits: the rows start after 8 entries, and the table would not
+      // come back whole.
+      {"8 of 16 colours", Ico16With([](File& f) { Put32(f, kImageAt + bmp::kBiClrUsed, 8); }),
+       false, 32, 32},
+      {"a 108-byte header", Ico16With([](File& f) {
+         f.insert(f.begin() + kImageAt + 40, 68, 0);
+         Put32(f, kImageAt, 108);
+         Put32(f, kBytesInResAt, static_cast<std::uint32_t>(f.size() - kImageAt));
+       }),
+       false, 32, 32},
+  };
+  for (const NearMiss& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadedPicture loaded;
+    ASSERT_NO_THROW(loaded = DecodePictureWithMask("ico", Bytes(c.file.data(), c.file.size())));
+    EXPECT_EQ(loaded.picture.IsBitmap(), c.editable);
+    EXPECT_EQ(loaded.andMask.size(), c.editable ? 32u * 32u : 0u);
+    EXPECT_EQ(loaded.picture.Width(), c.width);
+    EXPECT_EQ(loaded.picture.Height(), c.height);
+  }
 }
 
 TEST(HostileIcons, ShowTheSizeTheirDirectoryNames) {

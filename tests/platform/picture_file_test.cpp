@@ -35,7 +35,8 @@ TEST(PictureFile, ChoosesTheDecoderByExtensionIgnoringCase) {
     EXPECT_TRUE(p.IsBitmap());
     EXPECT_EQ(p.Width(), 32);
   }
-  test::WriteFileBytes(dir.File("i.ICO"), test::BuildIco(32, 32, 4));
+  // A size this program does not write, so the icon is shown rather than edited.
+  test::WriteFileBytes(dir.File("i.ICO"), test::BuildIco(16, 16, 4));
   EXPECT_EQ(LoadPictureFromFile(dir.File("i.ICO")).GetKind(), Picture::Kind::Icon);
   test::WriteFileBytes(dir.File("m.wmf"), test::BuildPlaceableWmf(0, 0, 1440, 720, 1440));
   const Picture wmf = LoadPictureFromFile(dir.File("m.wmf"));

@@ -1,5 +1,7 @@
 #include "support/icon_builder.h"
 
+#include <stdexcept>
+
 #include "platform/byte_order.h"
 
 namespace gw::test {
@@ -25,6 +27,49 @@ std::vector<std::uint8_t> BuildIco(int width, int height, int bitCount) {
   for (std::size_t i = 0; i < table / 4; ++i) h[40 + 4 * i + 1] = static_cast<std::uint8_t>(i * 16);
   // AND mask: the top row is stored last; set its leftmost bit.
   f[22 + 40 + table + stride * height + maskStride * (height - 1)] = 0x80;
+  return f;
+}
+
+std::vector<std::uint8_t> BuildIcoFrom(const BmpSpec& spec,
+                                       const std::function<bool(int x, int y)>& masked) {
+  if (spec.headerSize == 12 || spec.topDown || spec.gapBeforePixels != 0 || spec.bitCount > 8)
+    throw std::logic_error("an icon image the builder cannot write");
+  const std::vector<std::uint8_t> bmp = BuildBmp(spec);
+  const std::size_t xorSize = bmp.size() - U32(Bytes(bmp.data(), bmp.size()), 10);
+  const std::size_t maskStride = (static_cast<std::size_t>(spec.width) + 31) / 32 * 4;
+  std::vector<std::uint8_t> f(22, 0);
+  f.insert(f.end(), bmp.begin() + 14, bmp.end());
+  for (int row = 0; row < spec.height; ++row) {  // bottom row first
+    const int y = spec.height - 1 - row;
+    std::vector<std::uint8_t> bits(maskStride, 0);
+    for (int x = 0; x < spec.width; ++x)
+      if (masked(x, y)) bits[static_cast<std::size_t>(x / 8)] |= 0x80 >> (x % 8);
+    f.insert(f.end(), bits.begin(), bits.end());
+  }
+  PutU16(&f[2], 1);
+  PutU16(&f[4], 1);
+  f[6] = static_cast<std::uint8_t>(spec.width);
+  f[7] = static_cast<std::uint8_t>(spec.height);
+  f[8] = static_cast<std::uint8_t>(spec.bitCount < 8 ? 1 << spec.bitCount : 0);
+  PutU16(&f[10], 1);
+  PutU16(&f[12], static_cast<std::uint16_t>(spec.bitCount));
+  PutU32(&f[14], static_cast<std::uint32_t>(f.size() - 22));
+  PutU32(&f[18], 22);
+  std::uint8_t* h = &f[22];
+  PutU32(h + 8, static_cast<std::uint32_t>(2 * spec.height));
+  PutU32(h + 20, static_cast<std::uint32_t>(xorSize));
+  PutU32(h + 24, 2835);
+  PutU32(h + 28, 2835);
+  return f;
+}
+
+std::vector<std::uint8_t> ListedTwice(const std::vector<std::uint8_t>& ico) {
+  std::vector<std::uint8_t> f = ico;
+  const std::vector<std::uint8_t> entry(ico.begin() + 6, ico.begin() + 22);
+  f.insert(f.begin() + 22, entry.begin(), entry.end());
+  PutU16(&f[4], 2);
+  PutU32(&f[18], 22 + 16);
+  PutU32(&f[34], 22 + 16);
   return f;
 }
 

@@ -1,0 +1,170 @@
+// An icon reopened to go on editing: what it saves back, and what its marks hide.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/icon_layout.h"
+#include "support/bmp_builder.h"
+#include "support/icon_builder.h"
+#include "support/process.h"
+#include "support/saved_icon.h"
+#include "support/temp_dir.h"
+#include "support/test_core.h"
+
+namespace gw {
+namespace {
+
+using File = std::vector<std::uint8_t>;
+
+bool Scattered(int x, int y) {
+  return (x * 7 + y * 3) % 5 == 0 || y == 0;
+}
+
+class ReopenIconTest : public ::testing::Test {
+ protected:
+  // Opens file as name, as "Open BMP" does, and requires it accepted.
+  void Open(const File& file, const std::string& name = "in.ico") {
+    test::WriteFileBytes(dir.File(name), file);
+    window.StartEditing();
+    window.DoLoadBMP(dir.File(name));
+    ASSERT_TRUE(window.PictureValid) << window.StatusText();
+  }
+  File Save(const std::string& name = "out.ico") {
+    window.SaveIcon(dir.File(name));
+    return test::ReadFileBytes(dir.File(name));
+  }
+
+  test::TempDir dir;
+  test::TestCore window;
+};
+
+// No pure black, and every entry used by the pixels in column x mod 16.
+test::BmpSpec NoBlackEveryEntryUsed() {
+  test::BmpSpec spec = test::Bmp16();
+  spec.colorTable = test::DefaultTable(4);
+  spec.colorTable[0] = RGB(250, 250, 250);
+  spec.pixel = [](int x, int) { return static_cast<std::uint32_t>(x % 16); };
+  return spec;
+}
+// No pure black, and entries 8 to 15 unused.
+test::BmpSpec NoBlackHalfUsed() {
+  test::BmpSpec spec = NoBlackEveryEntryUsed();
+  spec.pixel = [](int x, int) { return static_cast<std::uint32_t>(x % 8); };
+  return spec;
+}
+// Every cell of entry 3 and a few others: in the icon, entry 3 is used by no opaque pixel.
+bool ColumnsThree(int x, int y) {
+  return x % 16 == 3 || (x == 0 && y < 4);
+}
+
+TEST_F(ReopenIconTest, OursSavesBackTheBytesItWasOpenedFrom) {
+  struct Case {
+    const char* what;
+    test::BmpSpec spec;
+    bool (*marked)(int, int);
+  } cases[] = {
+      {"16 colours", test::Bmp16(), Scattered},
+      {"256 colours", test::Bmp256(), Scattered},
+      {"256 colours, no marks", test::Bmp256(), [](int, int) { return false; }},
+      {"16 colours, every cell marked", test::Bmp16(), [](int, int) { return true; }},
+      // Saved with the entry nearest to black; reopened, entry 3 looks free but stays.
+      {"no black, no entry to spare", NoBlackEveryEntryUsed(), ColumnsThree},
+      // Saved with entry 8 given up for black, which the reopened icon then holds.
+      {"no black, an entry to spare", NoBlackHalfUsed(), ColumnsThree},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const File ours = test::SavedIcon(c.spec, c.marked);
+    ASSERT_EQ(ours.size(), VariantFor(static_cast<std::uint8_t>(c.spec.bitCount)).fileSize);
+    ASSERT_NO_FATAL_FAILURE(Open(ours));
+    EXPECT_EQ(Save(), ours);
+    // Saved over the very file it was opened from, too.
+    EXPECT_EQ(Save("in.ico"), ours);
+  }
+}
+
+// An icon of these kinds from another tool comes back in our layout with its own table,
+// indices and mask: exactly what we write from the same picture with the same marks.
+TEST_F(ReopenIconTest, AnotherToolsIconSavesItsTableIndicesAndMaskInOurLayout) {
+  for (const test::BmpSpec& spec : {test::Bmp16(), test::Bmp256()}) {
+    SCOPED_TRACE(spec.bitCount);
+    // Marked cells keep their colours in the other tool's file; ours stores them black.
+    File others = test::BuildIcoFrom(spec, Scattered);
+    // The reserved byte of a colour-table entry carries nothing: we write it 0.
+    others[22 + 40 + 3] = 0x7F;
+    ASSERT_NO_FATAL_FAILURE(Open(others));
+    const File saved = Save();
+    EXPECT_EQ(saved, test::SavedIcon(spec, Scattered));
+    EXPECT_EQ(saved[62 + 3], 0);
+  }
+}
+
+TEST_F(ReopenIconTest, ImageMagicksSixteenColourIconSavesItsTableIndicesAndMask) {
+  if (test::RunProcess("/bin/sh", {"-c", "command -v convert"}).status != 0)
+    GTEST_SKIP() << "ImageMagick's convert is not installed";
+  const test::BmpSpec spec = test::Bmp16();
+  test::WriteFileBytes(dir.File("p.bmp"), test::BuildBmp(spec));
+  const test::ProcessResult r = test::RunProcess(
+      "/bin/sh", {"-c", "convert " + dir.File("p.bmp") + " " + dir.File("im.ico")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const File im = test::ReadFileBytes(dir.File("im.ico"));
+  ASSERT_EQ(im.size(), kIcon16.fileSize) << "ImageMagick wrote another kind of icon";
+  ASSERT_NO_FATAL_FAILURE(Open(im));
+  EXPECT_EQ(window.BitCount, 4);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      ASSERT_EQ(window.Source().Pixel(x, y), test::DefaultTable(4)[test::DefaultPixel(x, y, 4)]);
+
+  const File saved = Save();
+  const auto header = IconHeader(kIcon16);
+  EXPECT_EQ(File(saved.begin(), saved.begin() + 62), File(header.begin(), header.end()));
+  // Behind the same 62 bytes of headers, the table, the rows and the mask are ImageMagick's.
+  EXPECT_EQ(File(saved.begin() + 62, saved.end()), File(im.begin() + 62, im.end()));
+}
+
+// Another tool's icon keeps its colour table even where an entry could be given up for
+// black: its transparent cells take the entry nearest to black.
+TEST_F(ReopenIconTest, AnotherToolsIconGivesUpNoEntryForBlack) {
+  const test::BmpSpec spec = NoBlackHalfUsed();
+  const File others = test::BuildIcoFrom(spec, ColumnsThree);
+  ASSERT_NO_FATAL_FAILURE(Open(others));
+  const File saved = Save();
+  ASSERT_EQ(saved.size(), kIcon16.fileSize);
+  EXPECT_EQ(File(saved.begin() + 62, saved.begin() + 126),
+            File(others.begin() + 62, others.begin() + 126));
+  const std::uint8_t nearest = static_cast<std::uint8_t>(window.Source().NearestIndex(clBlack));
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const std::uint8_t byte = saved[126 + static_cast<std::size_t>(31 - y) * 16 + x / 2];
+      const int index = x % 2 ? byte & 0xF : byte >> 4;
+      ASSERT_EQ(index, ColumnsThree(x, y) ? nearest : x % 8) << x << "," << y;
+    }
+}
+
+// The colour under a mark is not kept in our icons: unmarking a cell shows the colour
+// stored there, the entry nearest to black.
+TEST_F(ReopenIconTest, UnmarkingACellOfOursShowsTheBlackItWasStoredAs) {
+  for (const test::BmpSpec& spec : {test::Bmp16(), test::Bmp256()}) {
+    SCOPED_TRACE(spec.bitCount);
+    ASSERT_NO_FATAL_FAILURE(Open(test::SavedIcon(spec, Scattered)));
+    window.ApplyBackgroundColor(RGB(255, 0, 255));
+    const Picture& source = window.Source();
+    const TColor nearestBlack = source.ColorTable()[source.NearestIndex(clBlack)];
+    if (spec.bitCount == 4) {
+      EXPECT_EQ(nearestBlack, clBlack);
+    }
+    ASSERT_TRUE(window.Mask[5][0]);
+    const TColor before = window.WorkingCopy().Pixel(6, 0);
+    window.ToggleCell(5, 0);
+    EXPECT_FALSE(window.Mask[5][0]);
+    EXPECT_EQ(window.WorkingCopy().Pixel(5, 0), nearestBlack);
+    EXPECT_NE(test::DefaultTable(spec.bitCount)[test::DefaultPixel(5, 0, spec.bitCount)],
+              nearestBlack);
+    EXPECT_EQ(window.WorkingCopy().Pixel(6, 0), before);
+  }
+}
+
+}  // namespace
+}  // namespace gw
