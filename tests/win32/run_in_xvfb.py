@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs a command with DISPLAY set to an Xvfb server of its own, started for it and ended
-after it: Wine draws its windows through X, and a server per command keeps tests that run
-at once apart.
+after it: Wine draws its windows through X. When GLYPHWRIGHT_TEST_DISPLAY names a server
+(scripts/test-windows starts one for the whole run, before Wine's desktop program), the
+command runs there instead.
 
 usage: run_in_xvfb.py COMMAND [ARG...]
 Exits with the command's status; 77 (skipped) when Xvfb is not installed, except for a
@@ -44,6 +45,10 @@ def main():
         sys.exit(__doc__)
     if "--gtest_list_tests" in command:
         return subprocess.call(command)
+    shared = os.environ.get("GLYPHWRIGHT_TEST_DISPLAY")
+    if shared:
+        # One server for the whole run, started with Wine's desktop program.
+        return subprocess.call(command, env=dict(os.environ, DISPLAY=shared))
     if shutil.which("Xvfb") is None:
         print("skipped: Xvfb is not installed (Debian package xvfb)")
         return SKIP
