@@ -1,6 +1,7 @@
 #include "win32/main_form.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <filesystem>
 #include <system_error>
@@ -72,6 +73,8 @@ TForm1::TForm1(std::unique_ptr<Dialogs> dialogs)
   BuildMenu();
   BuildControls();
   FitFrameToClient();
+  // A picture dragged from the file manager opens as if chosen in the open dialog.
+  DragAcceptFiles(Handle(), TRUE);
 }
 
 TForm1::~TForm1() {
@@ -240,6 +243,18 @@ LRESULT TForm1::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       return Default(message, wParam, lParam);
+    case WM_DROPFILES: {
+      // Of several files the first opens.
+      const auto drop = reinterpret_cast<HDROP>(wParam);
+      std::wstring path;
+      if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
+        path.resize(DragQueryFileW(drop, 0, nullptr, 0) + 1u);
+        path.resize(DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
+      }
+      DragFinish(drop);
+      if (!path.empty()) Dispatch([&] { FormDropFile(Utf8(path)); });
+      return 0;
+    }
     case WM_DPICHANGED:
       // The layout keeps its pixels on every monitor; only the frame and the menu bar,
       // drawn by the system, change size.
@@ -264,11 +279,24 @@ void TForm1::FormCreate(const std::string& firstArgument) {
 }
 
 void TForm1::OpenBMP1Click() {
-  if (const auto path = dialogs_->OpenFileName(Handle(), OpenDialog1)) {
-    OpenDialog1.FileName = *path;
-    MakeFolderCurrent(*path);
-    core_.DoLoadBMP(*path);
-  }
+  if (const auto path = dialogs_->OpenFileName(Handle(), OpenDialog1))
+    OpenConfirmedFile(*path);
+  else
+    FinishOpen();
+}
+
+void TForm1::FormDropFile(const std::string& path) {
+  OpenConfirmedFile(path);
+}
+
+void TForm1::OpenConfirmedFile(const std::string& path) {
+  OpenDialog1.FileName = path;
+  MakeFolderCurrent(path);
+  core_.DoLoadBMP(path);
+  FinishOpen();
+}
+
+void TForm1::FinishOpen() {
   Image2.SetCursor(TCursor::crDefault);
   core_.RefreshImage();
 }

@@ -63,6 +63,9 @@ class TForm1 : public Window, private gw::IconView {
   void About1Click();
   void Panel2Click();
   void Image1Click();
+  // A file dropped on the window: opened as "&Open BMP" opens a file confirmed in its
+  // dialog.
+  void FormDropFile(const std::string& path);
   // The enlarged view's pointer, in view pixels from its top-left corner.
   void Image2MouseDown(int X, int Y);
   void Image2MouseMove(int X, int Y);
@@ -112,6 +115,8 @@ class TForm1 : public Window, private gw::IconView {
   // Sizes the frame so that the client area below the menu bar is exactly the layout's.
   void FitFrameToClient();
   void RunCommand(UINT command);
+  void OpenConfirmedFile(const std::string& path);
+  void FinishOpen();
   void ShowError(const std::exception& error);
 
   std::unique_ptr<Dialogs> dialogs_;
