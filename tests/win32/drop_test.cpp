@@ -1,0 +1,93 @@
+// Files dropped on the main window: opened as "&Open BMP" opens a file confirmed in its
+// dialog.
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/status_texts.h"
+#include "form_fixture.h"
+#include "platform/utf16_win32.h"
+#include "support/bmp_builder.h"
+
+namespace gw::test {
+namespace {
+
+using win32::TForm1;
+
+class DropTest : public FormTest {
+ protected:
+  // Drops the files as the shell does: a DROPFILES block of wide names, each ended by a
+  // NUL, the list by another, which the window releases with DragFinish.
+  void Drop(const std::vector<std::string>& paths) {
+    std::wstring names;
+    for (const std::string& p : paths) names += WidePath(p) + L'\0';
+    names += L'\0';
+    const SIZE_T bytes = sizeof(DROPFILES) + names.size() * sizeof(wchar_t);
+    HGLOBAL block = GlobalAlloc(GHND, bytes);
+    auto* files = static_cast<DROPFILES*>(GlobalLock(block));
+    files->pFiles = sizeof(DROPFILES);
+    files->pt = {100, 100};
+    files->fWide = TRUE;
+    std::memcpy(reinterpret_cast<BYTE*>(files) + sizeof(DROPFILES), names.data(),
+                names.size() * sizeof(wchar_t));
+    GlobalUnlock(block);
+    SendMessageW(form->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+  }
+};
+
+TEST_F(DropTest, TheWindowTakesDroppedFiles) {
+  Create();
+  EXPECT_TRUE(GetWindowLongPtrW(form->Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+}
+
+TEST_F(DropTest, ADroppedPictureOpensAsIfConfirmedInTheOpenDialog) {
+  Create();
+  form->Core().EnterPaintReady();
+  std::filesystem::create_directory(std::filesystem::u8path(dir.File("in")));
+  const std::string path = WriteBmp("in/dropped \xce\xb5.bmp", Bmp256());
+  Drop({path});
+  EXPECT_TRUE(script.openAsked.empty());  // no dialog: the drop is the confirmation
+  EXPECT_TRUE(script.errors.empty());
+  EXPECT_TRUE(form->Core().PictureValid);
+  EXPECT_EQ(std::filesystem::u8path(form->Core().SourceFileName), std::filesystem::u8path(path));
+  EXPECT_EQ(form->OpenDialog1.FileName, form->Core().SourceFileName);
+  EXPECT_EQ(std::filesystem::current_path(),
+            std::filesystem::canonical(std::filesystem::u8path(dir.File("in"))));
+  EXPECT_EQ(form->StatusText(), msg::kStatusLoaded);
+  EXPECT_FALSE(form->Image2.IsEmpty());
+  EXPECT_EQ(CursorOver(form->Image2.Handle()), SystemCursor(IDC_ARROW));
+  EXPECT_TRUE(EditingItemsEnabled());
+}
+
+TEST_F(DropTest, OfSeveralFilesTheFirstOpens) {
+  Create();
+  const std::string first = WriteBmp("first.bmp", Bmp16());
+  const std::string second = WriteBmp("second.bmp", Bmp256());
+  Drop({first, second});
+  EXPECT_EQ(std::filesystem::u8path(form->Core().SourceFileName), std::filesystem::u8path(first));
+  EXPECT_EQ(form->Core().Source().Width(), 32);
+}
+
+TEST_F(DropTest, AFailingDropShowsTheErrorBoxAndSkipsTheLaterSteps) {
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  Command(TForm1::Painttotoggletransparency1);
+  const int rebuilds = form->rebuilds;
+  Drop({WriteBmp("s.dib", Bmp16())});
+  ASSERT_EQ(script.errors.size(), 1u);
+  EXPECT_EQ(script.errors[0].caption, "Glyphwright");
+  EXPECT_EQ(script.errors[0].text, "Unknown picture file extension (.dib).");
+  EXPECT_FALSE(form->Core().PictureValid);
+  EXPECT_EQ(CursorOver(form->Image2.Handle()), SystemCursor(IDC_CROSS));
+  EXPECT_EQ(form->rebuilds, rebuilds);
+  EXPECT_EQ(form->StatusText(), msg::kStatusPaint);
+}
+
+}  // namespace
+}  // namespace gw::test
