@@ -50,6 +50,7 @@ void IconCore::SetSource(Picture picture) {
     previewHeight_ = picture.Height();
   }
   source_ = std::move(picture);
+  workingCopyIsRebuilt_ = false;
 }
 
 void IconCore::StartEditing() {
@@ -142,11 +143,13 @@ void IconCore::RefreshImage() {
   Picture copy = source_;
   const int w = CellColumns(), h = CellRows();
   // One search for the background's entry, then indices: every marked cell gets the same.
-  const std::uint32_t back = static_cast<std::uint32_t>(copy.NearestIndex(BackColor));
+  // The source keeps the last colour searched for, so a rebuild in the same colour is free.
+  const std::uint32_t back = static_cast<std::uint32_t>(source_.NearestIndex(BackColor));
   for (int x = 0; x < w; ++x)
     for (int y = 0; y < h; ++y)
       if (Mask[x][y]) copy.SetRawPixel(x, y, back);
   workingCopy_ = std::move(copy);
+  workingCopyIsRebuilt_ = true;
   view_.WorkingCopyChanged(workingCopy_);
 }
 
@@ -159,6 +162,7 @@ void IconCore::ToggleCell(int x, int y) {
     workingCopy_.SetPixel(x, y, BackColor);
     Mask[x][y] = 1;
   }
+  workingCopyIsRebuilt_ = false;
   view_.CellChanged(x, y);
 }
 

@@ -133,6 +133,9 @@ class IconCore {
   bool editingItemsEnabled_ = false;
   bool sourceIsIcon_ = false;
   std::optional<BlackEntry> lastSaveBlackEntry_;
+  // Whether every opaque cell of the working copy still holds the source's own entry, as
+  // a rebuild leaves it; a toggle may store another entry of the same colour.
+  bool workingCopyIsRebuilt_ = false;
 };
 
 }  // namespace gw

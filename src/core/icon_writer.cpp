@@ -47,15 +47,16 @@ std::array<std::uint8_t, icon::kHeaderSize> IconHeader(const IconKind& v) {
 }
 
 void PackAndMask(const MaskGrid& mask, const IconKind& v, std::span<std::uint8_t> out) {
-  std::size_t at = 0;
-  for (int y = v.size - 1; y >= 0; --y) {
-    for (std::size_t b = 0; b < v.maskRowBytes; ++b) {
-      std::uint8_t byte = 0;
-      for (int k = 0; k < 8; ++k)
-        if (mask[8 * b + k][y]) byte |= static_cast<std::uint8_t>(0x80 >> k);
-      out[at++] = byte;
-    }
-    for (std::size_t pad = 0; pad < v.maskRowPadding; ++pad) out[at++] = 0;
+  const std::size_t rowBytes = v.maskRowBytes + v.maskRowPadding;
+  std::fill_n(out.begin(), v.maskBytes, std::uint8_t{0});
+  // Column by column, as the marks are laid out; only marked cells set a bit.
+  for (int x = 0; x < v.size; ++x) {
+    const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (x & 7));
+    const std::size_t byte = static_cast<std::size_t>(x >> 3);
+    const auto& column = mask[static_cast<std::size_t>(x)];
+    for (int y = 0; y < v.size; ++y)
+      if (column[static_cast<std::size_t>(y)])
+        out[static_cast<std::size_t>(v.size - 1 - y) * rowBytes + byte] |= bit;
   }
 }
 
@@ -118,13 +119,16 @@ std::optional<BlackEntry> IconCore::EntryForTransparentCells() const {
       static_cast<std::size_t>(source_.Width()) * static_cast<std::size_t>(source_.Height());
   for (std::size_t i = 0; i < count; ++i) seen[indices[i]] = true;
   // An opaque cell is saved as the working copy holds it, which need not be the source's own
-  // entry until the next rebuild (a toggle back picks the first entry of its colour).
-  const std::uint8_t* copy = workingCopy_.IndexRow(0);
-  const std::size_t stride = static_cast<std::size_t>(workingCopy_.Width());
-  for (int x = 0; x < w; ++x)
-    for (int y = 0; y < h; ++y)
-      if (!Mask[x][y])
-        seen[copy[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)]] = true;
+  // entry until the next rebuild (a toggle back picks the first entry of its colour); right
+  // after a rebuild it is the source's, seen above.
+  if (!workingCopyIsRebuilt_) {
+    const std::uint8_t* copy = workingCopy_.IndexRow(0);
+    const std::size_t stride = static_cast<std::size_t>(workingCopy_.Width());
+    for (int x = 0; x < w; ++x)
+      for (int y = 0; y < h; ++y)
+        if (!Mask[x][y])
+          seen[copy[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)]] = true;
+  }
   UsedEntries used;
   for (std::size_t i = 0; i < seen.size(); ++i) used[i] = seen[i];
   return ChooseBlackEntry(table, used, nearest);

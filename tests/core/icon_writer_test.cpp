@@ -273,6 +273,35 @@ TEST_F(IconWriterTest, AFreedEntryReadsBackAsBlackUnderTheMask) {
 
 // Writing a colour stores the first entry of that colour, so with a colour in the table
 // twice a cell toggled back holds the other entry until the window's next rebuild.
+// Between two rebuilds a cell toggled back holds the first entry of its colour, which the
+// source itself may use nowhere: that entry is still in use and must not be given up.
+TEST_F(IconWriterTest, AnEntryOnlyAToggledBackCellHoldsIsNotGivenUpForBlack) {
+  test::BmpSpec spec = WithoutBlack(test::Bmp16(), std::nullopt);
+  spec.colorTable[5] = spec.colorTable[9];
+  // No pixel uses entry 5 or 12, so both look free, 5 first.
+  spec.pixel = [](int x, int y) {
+    const std::uint32_t index = test::DefaultPixel(x, y, 4);
+    return index == 5 ? 9u : index == 12 ? 13u : index;
+  };
+  ASSERT_NO_FATAL_FAILURE(Load(spec));
+  int x9 = -1, y9 = -1;
+  for (int x = 0; x < 32 && x9 < 0; ++x)
+    for (int y = 0; y < 32 && x9 < 0; ++y)
+      if (window.Source().RawPixel(x, y) == 9) x9 = x, y9 = y;
+  ASSERT_GE(x9, 0) << "the pattern uses entry 9 nowhere";
+  window.ToggleCell(x9, y9);
+  window.ToggleCell(x9, y9);
+  ASSERT_EQ(window.WorkingCopy().RawPixel(x9, y9), 5u);
+  window.ToggleCell(x9 == 0 ? 1 : 0, 0);
+  const Bytes icon = Save();
+  EXPECT_EQ(IconIndex(icon, 4, x9, y9), 5u);
+  const Bytes table = Slice(icon, kLayout16.table, kLayout16.pixels);
+  const Bytes sourceTable = Slice(source, kLayout16.sourceTable, kLayout16.sourcePixels);
+  EXPECT_TRUE(std::equal(table.begin() + 20, table.begin() + 24, sourceTable.begin() + 20))
+      << "entry 5 was given up";
+  EXPECT_EQ(IconIndex(icon, 4, x9 == 0 ? 1 : 0, 0), 12u);
+}
+
 TEST_F(IconWriterTest, ADoubleToggleSavesTheSourcesOwnEntryAfterTheRebuild) {
   test::BmpSpec spec = test::Bmp16();
   spec.colorTable = test::DefaultTable(4);
