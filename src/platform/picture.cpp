@@ -91,7 +91,6 @@ void Picture::SetPixel(int x, int y, TColor color) {
     indices_[At(x, y)] = static_cast<std::uint8_t>(NearestIndex(color));
 }
 
-
 int Picture::NearestIndex(TColor color) const {
   if (cachedIndex_ >= 0 && cachedColor_ == color) return cachedIndex_;
   // An exact match is always nearest, and the lowest entry among equals wins either way.

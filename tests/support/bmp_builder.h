@@ -60,7 +60,7 @@ Stream Absolute4(const std::vector<std::uint8_t>& indices);
 Stream Join(std::initializer_list<Stream> parts);
 }  // namespace rle
 
-// The spec's pixels run-length encoded as a writer does it: encoded runs where pixels
+// A BmpSpec's pixels run-length encoded as a writer does it: encoded runs where pixels
 // repeat (in RLE4 where two alternate), absolute runs between them, an end of line after
 // every row and an end of bitmap. Use it as the rleStream of a spec of the same picture.
 std::vector<std::uint8_t> EncodeRle(const BmpSpec& spec);
