@@ -356,11 +356,11 @@ void BM_DecodeBmp(benchmark::State& state, Kind kind, bool runLength) {
 
 // clang-format off
 BENCHMARK_CAPTURE(BM_OpenBmpFile, 32x32_16/uncompressed, Kind::Icon16, false);
-BENCHMARK_CAPTURE(BM_OpenBmpFile, 32x32_16/rle4, Kind::Icon16, true);
+BENCHMARK_CAPTURE(BM_OpenBmpFile, 32x32_16/run_length, Kind::Icon16, true);
 BENCHMARK_CAPTURE(BM_OpenBmpFile, 48x48_256/uncompressed, Kind::Icon256, false);
-BENCHMARK_CAPTURE(BM_OpenBmpFile, 48x48_256/rle8, Kind::Icon256, true);
+BENCHMARK_CAPTURE(BM_OpenBmpFile, 48x48_256/run_length, Kind::Icon256, true);
 BENCHMARK_CAPTURE(BM_DecodeBmp, 32x32_16/uncompressed, Kind::Icon16, false);
-BENCHMARK_CAPTURE(BM_DecodeBmp, 32x32_16/rle4, Kind::Icon16, true);
+BENCHMARK_CAPTURE(BM_DecodeBmp, 32x32_16/run_length, Kind::Icon16, true);
 BENCHMARK_CAPTURE(BM_DecodeBmp, 48x48_256/uncompressed, Kind::Icon256, false);
-BENCHMARK_CAPTURE(BM_DecodeBmp, 48x48_256/rle8, Kind::Icon256, true);
+BENCHMARK_CAPTURE(BM_DecodeBmp, 48x48_256/run_length, Kind::Icon256, true);
 // clang-format on
