@@ -1,5 +1,8 @@
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/picture_file.h"
 
 namespace gw {
@@ -12,6 +15,13 @@ std::string FileNamePart(const std::string& path) {
 bool FileExists(const std::string& path) {
   struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+void MakeFolderCurrent(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) return;
+  std::error_code ignored;
+  std::filesystem::current_path(folder, ignored);
 }
 
 }  // namespace gw

@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <system_error>
+
 #include "platform/file_api_win32.h"
 #include "platform/picture_file.h"
 #include "platform/utf16_win32.h"
@@ -17,6 +20,15 @@ bool FileExists(const std::string& path) {
   if (path.empty() || !wide) return false;
   const unsigned long attributes = Files().Attributes(wide->c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void MakeFolderCurrent(const std::string& path) {
+  const std::optional<std::wstring> wide = ToWide(path);
+  if (!wide) return;
+  const std::filesystem::path folder = std::filesystem::path(*wide).parent_path();
+  if (folder.empty()) return;
+  std::error_code ignored;
+  std::filesystem::current_path(folder, ignored);
 }
 
 }  // namespace gw

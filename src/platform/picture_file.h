@@ -17,6 +17,11 @@ std::string ExtensionOf(const std::string& path);
 // Whether path names an existing file that is not a folder.
 bool FileExists(const std::string& path);
 
+// Makes the folder of path the process's current directory, as confirming a file in a
+// file dialog does (the icon writer puts its temporary copy there). A path without a
+// folder, or a folder that vanished meanwhile, leaves the current directory as it was.
+void MakeFolderCurrent(const std::string& path);
+
 // Decodes a file's bytes with the decoder its extension names (lower case, no dot: bmp,
 // ico, wmf or emf); any other extension raises "Unknown picture file extension (.%s)".
 // An icon of a kind this program writes comes back as its bitmap, with its AND mask.

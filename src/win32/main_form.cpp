@@ -31,16 +31,6 @@ constexpr int kPanel2Left = 288;
 constexpr int kPanel2Bevel = 1;
 constexpr int kStatusBar1Id = 1;
 
-// Confirming a file in a file dialog makes its folder the current directory; the icon
-// writer puts its temporary copy there. The common dialogs do this themselves on Windows;
-// doing it here as well keeps it true whatever the dialog did.
-void MakeFolderCurrent(const std::string& path) {
-  const std::filesystem::path folder = std::filesystem::path(Wide(path)).parent_path();
-  if (folder.empty()) return;
-  std::error_code ignored;  // a folder that vanished meanwhile leaves the old one current
-  std::filesystem::current_path(folder, ignored);
-}
-
 std::string CurrentDirectory() {
   std::error_code ignored;
   return Utf8(std::filesystem::current_path(ignored).wstring());
@@ -291,6 +281,8 @@ void TForm1::FormDropFile(const std::string& path) {
 
 void TForm1::OpenConfirmedFile(const std::string& path) {
   OpenDialog1.FileName = path;
+  // The common dialogs make the folder current themselves; a drop does not, and this keeps
+  // it true whatever the dialog did.
   MakeFolderCurrent(path);
   core_.DoLoadBMP(path);
   FinishOpen();

@@ -1,8 +1,6 @@
 #include "ui/main/main_form.h"
 
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -33,15 +31,6 @@ static_assert(kPanel1Size - 2 * (2 * kPanel1Bevel + kPanel1Border) == layout::kV
 constexpr int kPanel2Left = 288;
 constexpr int kPanel2Bevel = 1;
 constexpr int kFontPixelHeight = 11;
-
-// Confirming a file in a file dialog makes its folder the current directory; the icon
-// writer puts its temporary copy there.
-void MakeFolderCurrent(const std::string& path) {
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (folder.empty()) return;
-  std::error_code ignored;  // a folder that vanished meanwhile leaves the old one current
-  std::filesystem::current_path(folder, ignored);
-}
 
 }  // namespace
 
