@@ -72,19 +72,8 @@ void BevelPanel::Paint(HDC dc) const {
 }
 
 LRESULT BevelPanel::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (const auto painted = PaintMessage(message, wParam)) return *painted;
   switch (message) {
-    case WM_ERASEBKGND:
-      return 1;  // WM_PAINT covers every pixel
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(Handle(), &ps);
-      Paint(dc);
-      EndPaint(Handle(), &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Paint(reinterpret_cast<HDC>(wParam));
-      return 0;
     case WM_LBUTTONDOWN:
       // Held until the release, so a release elsewhere is seen and is no click.
       pressed_ = true;

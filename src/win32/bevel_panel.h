@@ -26,7 +26,7 @@ class BevelPanel : public Window {
   // The face inside both bevels and the border, in the panel's own coordinates.
   RECT ClientRect() const;
   // Paints the panel (not its children) into dc, as WM_PAINT does.
-  void Paint(HDC dc) const;
+  void Paint(HDC dc) const override;
 
   std::function<void()> OnClick;
 

@@ -92,19 +92,8 @@ LRESULT ImageControl::Release(Button button, LPARAM lParam) {
 }
 
 LRESULT ImageControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (const auto painted = PaintMessage(message, wParam)) return *painted;
   switch (message) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(Handle(), &ps);
-      Paint(dc);
-      EndPaint(Handle(), &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Paint(reinterpret_cast<HDC>(wParam));
-      return 0;
     case WM_SETCURSOR:
       if (LOWORD(lParam) == HTCLIENT) {
         ::SetCursor(LoadCursorW(nullptr, cursor_ == TCursor::crCross ? IDC_CROSS : IDC_ARROW));

@@ -37,7 +37,7 @@ class ImageControl : public Window {
   void SetCursor(TCursor cursor) { cursor_ = cursor; }
 
   // Paints the control into dc, as WM_PAINT does.
-  void Paint(HDC dc) const;
+  void Paint(HDC dc) const override;
 
   std::function<void(Button, std::int32_t, std::int32_t)> OnMouseDown;
   std::function<void(std::int32_t, std::int32_t)> OnMouseMove;

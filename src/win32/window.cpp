@@ -41,6 +41,25 @@ void Window::Create(const wchar_t* className, const wchar_t* caption, DWORD styl
   if (!hwnd_) throw std::runtime_error("CreateWindowExW failed");
 }
 
+std::optional<LRESULT> Window::PaintMessage(UINT message, WPARAM wParam) const {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd_, &ps);
+      Paint(dc);
+      EndPaint(hwnd_, &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      Paint(reinterpret_cast<HDC>(wParam));
+      return 0;
+    default:
+      return std::nullopt;
+  }
+}
+
 LRESULT Window::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return Default(message, wParam, lParam);
 }

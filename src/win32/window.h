@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 namespace gw::win32 {
 
 // A window of one of our own classes, bound to its C++ object: the system's window
@@ -17,6 +19,10 @@ class Window {
 
   HWND Handle() const { return hwnd_; }
 
+  // Draws every pixel of the client area into dc. A window that draws itself overrides it
+  // and answers its paint messages with PaintMessage.
+  virtual void Paint(HDC) const {}
+
  protected:
   // Registers className once per process with this class's procedure; cursor null means
   // the window sets its own in WM_SETCURSOR.
@@ -30,6 +36,9 @@ class Window {
   void Destroy();
 
   virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // WM_ERASEBKGND (Paint covers every pixel, so nothing is erased), WM_PAINT and
+  // WM_PRINTCLIENT, answered through Paint; nothing for any other message.
+  std::optional<LRESULT> PaintMessage(UINT message, WPARAM wParam) const;
   LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd_, message, wParam, lParam);
   }
