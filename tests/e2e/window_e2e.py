@@ -51,10 +51,11 @@ def screenshot(env, path):
     return Image.open(path).convert("RGB")
 
 
-def view_matches(shot, expected, client_top):
-    """Every cell's block in the enlarged view, sampled in its middle, has the cell's colour."""
+def view_matches(shot, expected, client):
+    """Every cell's block in the enlarged view, sampled in its middle, has the cell's colour.
+    client is the screen position of the window's client area (below its menu bar)."""
     w, h = expected.size
-    left, top = WINDOW_LEFT + VIEW_AT[0], client_top + VIEW_AT[1]
+    left, top = client[0] + VIEW_AT[0], client[1] + VIEW_AT[1]
     for cy in range(h):
         for cx in range(w):
             x = left + (2 * cx + 1) * VIEW_SIZE // (2 * w)
@@ -64,11 +65,11 @@ def view_matches(shot, expected, client_top):
     return True
 
 
-def preview_matches(shot, expected, client_top):
+def preview_matches(shot, expected, client):
     """The preview shows the picture pixel for pixel, centred in its 65 x 65 swatch."""
     w, h = expected.size
-    left = WINDOW_LEFT + PREVIEW_PANEL_AT[0] + (PANEL_SIZE - w) // 2
-    top = client_top + PREVIEW_PANEL_AT[1] + (PANEL_SIZE - h) // 2
+    left = client[0] + PREVIEW_PANEL_AT[0] + (PANEL_SIZE - w) // 2
+    top = client[1] + PREVIEW_PANEL_AT[1] + (PANEL_SIZE - h) // 2
     return all(shot.getpixel((left + x, top + y)) == expected.getpixel((x, y))
                for y in range(h) for x in range(w))
 
@@ -104,9 +105,9 @@ def main():
                 # The menu bar's height depends on the font; the pixel-exact preview fixes
                 # where the client area starts, and the view must agree with it.
                 for menu in range(MAX_MENU_HEIGHT):
-                    client_top = WINDOW_TOP + menu
-                    if preview_matches(shot, expected, client_top):
-                        if not view_matches(shot, expected, client_top):
+                    client = (WINDOW_LEFT, WINDOW_TOP + menu)
+                    if preview_matches(shot, expected, client):
+                        if not view_matches(shot, expected, client):
                             print("the preview shows the sample but the enlarged view does not")
                             return 1
                         print(f"view and preview show the sample (menu bar {menu} pixels)")

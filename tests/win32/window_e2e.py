@@ -16,36 +16,12 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from window_e2e import screenshot, start_server  # noqa: E402
+from window_e2e import preview_matches, screenshot, start_server, view_matches  # noqa: E402
 
 SKIP = 77
 WINDOW_LEFT, WINDOW_TOP = 200, 109  # the frame's corner; the client area lies within it
-VIEW_AT, VIEW_SIZE = (7, 7), 266
-PREVIEW_PANEL_AT, PANEL_SIZE = (288, 0), 65
 MAX_FRAME_SIDE, MAX_FRAME_TOP = 12, 80  # the frame, caption and menu bar around the client
 TIMEOUT = 60.0
-
-
-def preview_at(shot, expected, client):
-    """The preview shows the picture pixel for pixel, centred in its 65 x 65 swatch."""
-    w, h = expected.size
-    left = client[0] + PREVIEW_PANEL_AT[0] + (PANEL_SIZE - w) // 2
-    top = client[1] + PREVIEW_PANEL_AT[1] + (PANEL_SIZE - h) // 2
-    # The first row first: most candidate places fail on its first pixels.
-    for y in [0] + list(range(1, h)):
-        for x in range(w):
-            if shot.getpixel((left + x, top + y)) != expected.getpixel((x, y)):
-                return False
-    return True
-
-
-def view_at(shot, expected, client):
-    """Every cell's block in the enlarged view, sampled in its middle, has the cell's colour."""
-    w, h = expected.size
-    left, top = client[0] + VIEW_AT[0], client[1] + VIEW_AT[1]
-    return all(shot.getpixel((left + (2 * cx + 1) * VIEW_SIZE // (2 * w),
-                              top + (2 * cy + 1) * VIEW_SIZE // (2 * h))) == expected.getpixel((cx, cy))
-               for cy in range(h) for cx in range(w))
 
 
 def main():
@@ -82,8 +58,8 @@ def main():
                 for dy in range(MAX_FRAME_TOP):
                     for dx in range(MAX_FRAME_SIDE):
                         client = (WINDOW_LEFT + dx, WINDOW_TOP + dy)
-                        if preview_at(shot, expected, client):
-                            if not view_at(shot, expected, client):
+                        if preview_matches(shot, expected, client):
+                            if not view_matches(shot, expected, client):
                                 print("the preview shows the sample but the enlarged view does not")
                                 return 1
                             print(f"view and preview show the sample (client area at {client})")
