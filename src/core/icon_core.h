@@ -93,6 +93,8 @@ class IconCore {
   bool ReadyToSave();
   // Writes the icon file at path from the working copy and the mask.
   void DoSaveIcon(const std::string& path);
+  // The entry a save stores the transparent cells with; none while no cell is marked.
+  std::optional<BlackEntry> EntryForTransparentCells() const;
   // The entry the last completed save stored them with.
   const std::optional<BlackEntry>& LastSaveBlackEntry() const { return lastSaveBlackEntry_; }
   // The state part of "&Save ICO" once a file was chosen: the save, then its status.
@@ -112,8 +114,6 @@ class IconCore {
   bool IsEditableCell(int x, int y) const;
 
  private:
-  // The entry a save stores the transparent cells with; none while no cell is marked.
-  std::optional<BlackEntry> EntryForTransparentCells() const;
   // The walk bounds: the source picture's size, never beyond the grid.
   int CellColumns() const;
   int CellRows() const;
