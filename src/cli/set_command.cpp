@@ -227,7 +227,8 @@ int RunSet(const SetCommand& cmd) {
   if (OpensWhole(cmd)) {
     const ImageSpec& only = cmd.images.front();
     const std::vector<std::uint8_t> bytes = ReadSource(only.source);
-    OpenedSet opened = OpenIconSet(bytes, only.image);
+    // Most cursors are 1-bit: the converter edits any kind of the set table.
+    OpenedSet opened = OpenIconSet(bytes, only.image, true);
     if (opened.edited >= opened.entries.size()) {
       std::fprintf(stderr, "%s: %s\n", kProgram, msg::kStatusInvalid);
       return kExitFailed;

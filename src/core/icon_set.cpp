@@ -195,8 +195,13 @@ std::vector<std::uint8_t> EncodeIconSet(std::span<const SetEntry> entries, bool 
   if (entries.empty() || entries.size() > ico::kMaxEntries) throw GlyphError(msg::kIconInvalid);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const SetEntry& e = entries[i];
-    if (!e.IsStored() && (!e.picture.IsBitmap() || !e.picture.HasColorTable() ||
-                          !IsSetKind(e.width, e.height, static_cast<int>(e.bitCount))))
+    // A directory entry holds a side of 1 to 256; a stored image larger than that has no
+    // place in one.
+    const bool fits = e.IsStored() ? e.width >= 1 && e.height >= 1 && e.width <= ico::kMaxSide &&
+                                         e.height <= ico::kMaxSide
+                                   : e.picture.IsBitmap() && e.picture.HasColorTable() &&
+                                         IsSetKind(e.width, e.height, static_cast<int>(e.bitCount));
+    if (!fits)
       throw GlyphError(FormatMessage(msg::kSetNotAKind, KindText(e.width, e.height, e.bitCount)));
     for (std::size_t j = 0; j < i; ++j)
       if (entries[j].width == e.width && entries[j].height == e.height &&
@@ -284,7 +289,7 @@ SetEntry TakeIconImage(Bytes file, std::size_t index) {
   return e;
 }
 
-OpenedSet OpenIconSet(Bytes file, std::optional<std::size_t> image) {
+OpenedSet OpenIconSet(Bytes file, std::optional<std::size_t> image, bool anySetKind) {
   const IconDirectory directory = ReadIconDirectory(file);
   OpenedSet set;
   set.cursor = directory.IsCursor();
@@ -304,6 +309,8 @@ OpenedSet OpenIconSet(Bytes file, std::optional<std::size_t> image) {
   } else {
     for (std::size_t i = 0; i < count && !edited; ++i)
       if (EditableImage(headers[i]) && WindowKind(headers[i])) edited = i;
+    for (std::size_t i = 0; i < count && !edited && anySetKind; ++i)
+      if (EditableImage(headers[i])) edited = i;
   }
   set.edited = edited ? *edited : count;
 

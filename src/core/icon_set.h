@@ -86,8 +86,9 @@ struct OpenedSet {
   std::size_t edited = 0;
 };
 // image names the image to edit, 0-based; without it the first of a kind the window edits
-// (32 x 32 at 4 bits, 48 x 48 at 8 bits). Raises when there is none such.
-OpenedSet OpenIconSet(Bytes file, std::optional<std::size_t> image);
+// (32 x 32 at 4 bits, 48 x 48 at 8 bits), or with anySetKind, failing that, the first of any
+// kind of the set table. edited is the count of images when there is none such.
+OpenedSet OpenIconSet(Bytes file, std::optional<std::size_t> image, bool anySetKind = false);
 
 // "WxH at B bits", as messages name an image's kind.
 std::string KindText(int width, int height, unsigned bitCount);

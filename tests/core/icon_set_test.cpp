@@ -164,6 +164,10 @@ TEST(IconSet, RefusesAnEmptyListTwoImagesOfOneKindAndPicturesOfNoKind) {
        {SetEntry::FromPicture(Picture::Bitmap(32, 32, 24))},
        "A 32x32 at 24 bits picture is no kind of icon image (square 16, 24, 32, 48, 64, "
        "128 or 256 pixels at 1, 4 or 8 bits)"});
+  cases.push_back({"stored image larger than a directory entry holds",
+                   {SetEntry::Stored(png, 300, 32, 32, false)},
+                   "A 300x32 at 32 bits picture is no kind of icon image (square 16, 24, 32, 48, "
+                   "64, 128 or 256 pixels at 1, 4 or 8 bits)"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     try {
@@ -304,8 +308,9 @@ TEST(OpenIconSet, AFileWithNoImageTheWindowEditsOpensOnNone) {
   const OpenedSet set = OpenIconSet(View(file), std::nullopt);
   EXPECT_EQ(set.edited, set.entries.size());
   EXPECT_TRUE(set.entries[0].IsStored());
-  // A 16 x 16 image is a kind of the set, opened when asked for by number.
+  // A 16 x 16 image is a kind of the set, opened when asked for by number or for any kind.
   EXPECT_EQ(OpenIconSet(View(file), std::size_t{1}).edited, 1u);
+  EXPECT_EQ(OpenIconSet(View(file), std::nullopt, true).edited, 1u);
   EXPECT_THROW(OpenIconSet(View(file), std::size_t{0}), GlyphError);
 }
 
