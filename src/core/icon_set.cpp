@@ -203,6 +203,10 @@ std::vector<std::uint8_t> EncodeIconSet(std::span<const SetEntry> entries, bool 
                                          IsSetKind(e.width, e.height, static_cast<int>(e.bitCount));
     if (!fits)
       throw GlyphError(FormatMessage(msg::kSetNotAKind, KindText(e.width, e.height, e.bitCount)));
+    // A hotspot outside its image is what the checker flags: never written.
+    if (cursor && (e.hotspotX >= e.width || e.hotspotY >= e.height))
+      throw GlyphError(FormatMessage(
+          msg::kSetHotspotOutside, std::to_string(e.hotspotX) + "," + std::to_string(e.hotspotY)));
     for (std::size_t j = 0; j < i; ++j)
       if (entries[j].width == e.width && entries[j].height == e.height &&
           entries[j].bitCount == e.bitCount)

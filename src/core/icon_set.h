@@ -69,7 +69,8 @@ std::vector<std::uint8_t> EncodeSetDib(const SetEntry& entry,
 // A whole icon (type 1) or cursor (type 2) file of the entries, in their order: every
 // directory field exact (bWidth and bHeight 0 for 256, bColorCount the table's size below
 // 8 bits and 0 from 8, wPlanes 1 and wBitCount for an icon, the hotspot for a cursor).
-// Refuses an empty list, an entry that is no set kind and two entries of one size and depth.
+// Refuses an empty list, an entry that is no set kind, two entries of one size and depth,
+// and in a cursor a hotspot outside its image.
 std::vector<std::uint8_t> EncodeIconSet(std::span<const SetEntry> entries, bool cursor,
                                         std::vector<std::optional<BlackEntry>>* blacks = nullptr);
 

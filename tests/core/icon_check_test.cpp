@@ -148,9 +148,9 @@ TEST(IconCheck, EachRuleIsFoundInAFileThatBreaksIt) {
        "0: directory says 31x32, the image is 32x32"},
       {"hotspot outside",
        [] {
-         std::vector<SetEntry> c{Entry(16, 1)};
-         c[0].hotspotX = 16;
-         return EncodeIconSet(c, true);
+         File c = EncodeIconSet(std::vector<SetEntry>{Entry(16, 1)}, true);
+         c[6 + 4] = 16;  // wXHotspot
+         return c;
        },
        "0: hotspot 16,0 lies outside the image"},
   };

@@ -200,6 +200,17 @@ TEST(IconSet, PngImagesAndCursorHotspotsAreWrittenAsGiven) {
   const Bytes stored = ImageBytes(View(cursor), dir, 1);
   EXPECT_EQ(File(stored.begin(), stored.end()), png);
 
+  // A hotspot outside its image is refused in a cursor and of no account in an icon.
+  std::vector<SetEntry> outside{EntryOf(16, 4)};
+  outside[0].hotspotY = 16;
+  try {
+    EncodeIconSet(outside, true);
+    ADD_FAILURE() << "written";
+  } catch (const GlyphError& e) {
+    EXPECT_STREQ(e.what(), "Hotspot 0,16 lies outside the image");
+  }
+  EXPECT_NO_THROW(EncodeIconSet(outside, false));
+
   const File icon = EncodeIconSet(entries, false);
   const IconDirectory iconDir = ReadIconDirectory(View(icon));
   EXPECT_EQ(iconDir.entries[1].planes, 1);
