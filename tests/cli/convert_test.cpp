@@ -272,9 +272,12 @@ TEST(ConvertOutcome, ATableWithNoBlackToSpareIsReportedOnce) {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {{"full.bmp", "o.ico", "--pick", "0,0"},
+      // Cell (0, 0)'s entry is used by opaque cells too.
+      {{"full.bmp", "o.ico", "--toggle", "0,0"},
        "glyphwright-convert: the colour table has no black and no unused entry; transparent "
        "pixels keep the entry nearest to black\n"},
+      // After a pick only marked cells use the picked entry: it is given up for black.
+      {{"full.bmp", "o.ico", "--pick", "0,0"}, ""},
       // Nothing transparent, nothing to say.
       {{"full.bmp", "o.ico"}, ""},
       {{"spare.bmp", "o.ico", "--pick", "0,0"}, ""},

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/icon_layout.h"
+#include "core/icon_encoder.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"
 #include "support/process.h"
@@ -29,10 +29,10 @@ class ReopenIconTest : public ::testing::Test {
     test::WriteFileBytes(dir.File(name), file);
     window.StartEditing();
     window.DoLoadBMP(dir.File(name));
-    ASSERT_TRUE(window.PictureValid) << window.StatusText();
+    ASSERT_TRUE(window.PictureValid()) << window.StatusText();
   }
   File Save(const std::string& name = "out.ico") {
-    window.SaveIcon(dir.File(name));
+    window.FinishSave(dir.File(name));
     return test::ReadFileBytes(dir.File(name));
   }
 
@@ -90,13 +90,19 @@ TEST_F(ReopenIconTest, OursSavesBackTheBytesItWasOpenedFrom) {
 TEST_F(ReopenIconTest, AnotherToolsIconSavesItsTableIndicesAndMaskInOurLayout) {
   for (const test::BmpSpec& spec : {test::Bmp16(), test::Bmp256()}) {
     SCOPED_TRACE(spec.bitCount);
-    // Marked cells keep their colours in the other tool's file; ours stores them black.
+    // Marked cells keep their colours in the other tool's file, and in ours after a save:
+    // our icon of the unmarked picture, with the marks' AND mask.
     File others = test::BuildIcoFrom(spec, Scattered);
     // The reserved byte of a colour-table entry carries nothing: we write it 0.
     others[22 + 40 + 3] = 0x7F;
     ASSERT_NO_FATAL_FAILURE(Open(others));
     const File saved = Save();
-    EXPECT_EQ(saved, test::SavedIcon(spec, Scattered));
+    File expected = test::SavedIcon(spec, [](int, int) { return false; });
+    const File marked = test::SavedIcon(spec, Scattered);
+    const IconKind& k = VariantFor(static_cast<std::uint8_t>(spec.bitCount));
+    std::copy(marked.begin() + static_cast<std::ptrdiff_t>(k.maskAt), marked.end(),
+              expected.begin() + static_cast<std::ptrdiff_t>(k.maskAt));
+    EXPECT_EQ(saved, expected);
     EXPECT_EQ(saved[62 + 3], 0);
   }
 }
@@ -115,7 +121,7 @@ TEST_F(ReopenIconTest, ImageMagicksSixteenColourIconSavesItsTableIndicesAndMask)
   const File im = test::ReadFileBytes(dir.File("im.ico"));
   ASSERT_EQ(im.size(), kIcon16.fileSize) << "ImageMagick wrote another kind of icon";
   ASSERT_NO_FATAL_FAILURE(Open(im));
-  EXPECT_EQ(window.BitCount, 4);
+  EXPECT_EQ(window.BitCount(), 4);
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x)
       ASSERT_EQ(window.Source().Pixel(x, y), test::DefaultTable(4)[test::DefaultPixel(x, y, 4)]);
@@ -128,11 +134,13 @@ TEST_F(ReopenIconTest, ImageMagicksSixteenColourIconSavesItsTableIndicesAndMask)
 }
 
 // Another tool's icon keeps its colour table even where an entry could be given up for
-// black: its transparent cells take the entry nearest to black.
+// black: a cell the user marks takes the entry nearest to black, and the cells that came
+// marked keep their own.
 TEST_F(ReopenIconTest, AnotherToolsIconGivesUpNoEntryForBlack) {
   const test::BmpSpec spec = NoBlackHalfUsed();
   const File others = test::BuildIcoFrom(spec, ColumnsThree);
   ASSERT_NO_FATAL_FAILURE(Open(others));
+  window.ToggleCell(1, 5);
   const File saved = Save();
   ASSERT_EQ(saved.size(), kIcon16.fileSize);
   EXPECT_EQ(File(saved.begin() + 62, saved.begin() + 126),
@@ -142,7 +150,7 @@ TEST_F(ReopenIconTest, AnotherToolsIconGivesUpNoEntryForBlack) {
     for (int x = 0; x < 32; ++x) {
       const std::uint8_t byte = saved[126 + static_cast<std::size_t>(31 - y) * 16 + x / 2];
       const int index = x % 2 ? byte & 0xF : byte >> 4;
-      ASSERT_EQ(index, ColumnsThree(x, y) ? nearest : x % 8) << x << "," << y;
+      ASSERT_EQ(index, x == 1 && y == 5 ? nearest : x % 8) << x << "," << y;
     }
 }
 
@@ -158,10 +166,10 @@ TEST_F(ReopenIconTest, UnmarkingACellOfOursShowsTheBlackItWasStoredAs) {
     if (spec.bitCount == 4) {
       EXPECT_EQ(nearestBlack, clBlack);
     }
-    ASSERT_TRUE(window.Mask[5][0]);
+    ASSERT_TRUE(window.Mask().IsMarked(5, 0));
     const TColor before = window.WorkingCopy().Pixel(6, 0);
     window.ToggleCell(5, 0);
-    EXPECT_FALSE(window.Mask[5][0]);
+    EXPECT_FALSE(window.Mask().IsMarked(5, 0));
     EXPECT_EQ(window.WorkingCopy().Pixel(5, 0), nearestBlack);
     EXPECT_NE(test::DefaultTable(spec.bitCount)[test::DefaultPixel(5, 0, spec.bitCount)],
               nearestBlack);
