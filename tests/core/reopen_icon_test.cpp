@@ -177,5 +177,90 @@ TEST_F(ReopenIconTest, UnmarkingACellOfOursShowsTheBlackItWasStoredAs) {
   }
 }
 
+// The index an icon stores for cell (x, y), and whether its AND bit is set.
+std::uint32_t XorIndex(const File& icon, const IconKind& k, int x, int y) {
+  const std::size_t stride = k.pixelBytes / static_cast<std::size_t>(k.size);
+  const std::uint8_t byte = icon.at(k.pixelsAt + static_cast<std::size_t>(k.size - 1 - y) * stride +
+                                    static_cast<std::size_t>(k.bitCount == 4 ? x / 2 : x));
+  return k.bitCount == 4 ? (x % 2 ? byte & 0x0F : byte >> 4) : byte;
+}
+bool AndBit(const File& icon, const IconKind& k, int x, int y) {
+  const std::size_t rowBytes = k.maskRowBytes + k.maskRowPadding;
+  return (icon.at(k.maskAt + static_cast<std::size_t>(k.size - 1 - y) * rowBytes +
+                  static_cast<std::size_t>(x / 8)) >>
+          (7 - x % 8)) &
+         1;
+}
+
+// An outline of marks over white: Windows draws those pixels as the inverted screen.
+bool Outline(int x, int y) {
+  return x == 4 || x == 27 || y == 4 || y == 27;
+}
+test::BmpSpec WhiteUnderOutline(test::BmpSpec spec) {
+  const std::uint32_t white =
+      static_cast<std::uint32_t>(test::DefaultTable(spec.bitCount).size()) - 1;
+  spec.colorTable = test::DefaultTable(spec.bitCount);
+  spec.colorTable[white] = RGB(255, 255, 255);
+  const int bitCount = spec.bitCount;
+  spec.pixel = [white, bitCount](int x, int y) {
+    const std::uint32_t index = test::DefaultPixel(x, y, bitCount);
+    return Outline(x, y) ? white : index == white ? 1u : index;
+  };
+  return spec;
+}
+
+TEST_F(ReopenIconTest, AnIconWithMarksOverWhiteKeepsWhiteUnderThemWithNoEdit) {
+  for (const test::BmpSpec& plain : {test::Bmp16(), test::Bmp256()}) {
+    SCOPED_TRACE(plain.bitCount);
+    const test::BmpSpec spec = WhiteUnderOutline(plain);
+    const IconKind& k = VariantFor(static_cast<std::uint8_t>(spec.bitCount));
+    const File others = test::BuildIcoFrom(spec, Outline);
+    ASSERT_NO_FATAL_FAILURE(Open(others));
+    const File saved = Save();
+    ASSERT_EQ(saved.size(), k.fileSize);
+    // Behind our header, the other tool's table, rows and mask as they came.
+    EXPECT_EQ(File(saved.begin() + 62, saved.end()), File(others.begin() + 62, others.end()));
+    EXPECT_FALSE(window.LastSaveBlackEntry().has_value());
+    // Reopened, our icon saves back its own bytes.
+    ASSERT_NO_FATAL_FAILURE(Open(saved, "ours.ico"));
+    EXPECT_EQ(Save(), saved);
+  }
+}
+
+// A cell that came marked keeps its colour while it is marked, through any number of
+// toggles; a cell the user marks is stored black, as in a bitmap's icon.
+TEST_F(ReopenIconTest, UnmarkedAndRemarkedCellsKeepTheirColourNewMarksAreBlack) {
+  const test::BmpSpec spec = WhiteUnderOutline(test::Bmp16());
+  const IconKind& k = kIcon16;
+  ASSERT_NO_FATAL_FAILURE(Open(test::BuildIcoFrom(spec, Outline)));
+  const std::uint32_t white = 15, black = 0;
+  struct Step {
+    const char* what;
+    int x, y;
+    bool marked;
+    std::uint32_t index;
+  } steps[] = {
+      {"a mark it came with, unmarked: opaque white", 4, 10, false, white},
+      {"the same cell marked again: white under the mark", 4, 10, true, white},
+      {"an opaque cell marked: black under the mark", 10, 10, true, black},
+      {"that cell unmarked: its own colour again", 10, 10, false, 0xFF},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    window.ToggleCell(s.x, s.y);
+    const File saved = Save();
+    EXPECT_EQ(AndBit(saved, k, s.x, s.y), s.marked);
+    EXPECT_EQ(XorIndex(saved, k, s.x, s.y),
+              s.index == 0xFF ? window.Source().RawPixel(s.x, s.y) : s.index);
+    // Every other cell is as the icon came.
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        if ((x == 4 && y == 10) || (x == 10 && y == 10)) continue;
+        ASSERT_EQ(AndBit(saved, k, x, y), Outline(x, y)) << x << "," << y;
+        ASSERT_EQ(XorIndex(saved, k, x, y), window.Source().RawPixel(x, y)) << x << "," << y;
+      }
+  }
+}
+
 }  // namespace
 }  // namespace gw
