@@ -16,7 +16,7 @@ namespace {
 // 40-byte information header.
 constexpr std::int64_t kProbeOffset = 28;
 
-// Centres one dimension of the preview in the swatch, as the layout has always done:
+// Centres one dimension of the preview in the swatch:
 // a picture that leaves less than a one-pixel rim on each side sits at 0.
 int CentredOffset(int panel, int preview) {
   return preview < panel - 2 ? (panel - preview) / 2 : 0;

@@ -14,7 +14,7 @@
 namespace gw {
 
 // The kind's fixed 62-byte header, a constant of the program. Its wPlanes and wBitCount
-// are 0, as icons of this program have always carried them; biClrUsed is 0 for 16 colours
+// are 0, as this program's icons carry them; biClrUsed is 0 for 16 colours
 // and 256 for 256 colours, both meaning a full table.
 std::array<std::uint8_t, icon::kHeaderSize> IconHeader(const IconKind& k);
 
