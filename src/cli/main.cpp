@@ -13,6 +13,7 @@
 #include "core/icon_view.h"
 #include "glyphwright_version.h"
 #include "platform/errors.h"
+#include "platform/picture_file.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -180,7 +181,12 @@ int Run(const Command& cmd) {
         break;
     }
   }
-  core.DoSaveIcon(cmd.paths[1]);
+  // The temporary copy goes beside the icon, as the window's save dialog puts it, so the
+  // working directory of a batch run need not be writable. Where the user may not add files
+  // beside the icon (an icon of theirs that is then written in place), it goes into the
+  // working directory instead.
+  const std::string iconFolder = gw::FolderPart(cmd.paths[1]);
+  core.DoSaveIcon(cmd.paths[1], gw::MayCreateIn(iconFolder) ? iconFolder : std::string());
   if (const auto& black = core.LastSaveBlackEntry(); black && !black->IsPureBlack())
     std::fprintf(stderr,
                  core.SourceIsIcon()

@@ -17,6 +17,11 @@ struct TempCopyContents {
 
 // Saves picture as "<file-name part of sourceFileName>.tmp" in folder ("" is the current
 // directory), reads both parts back through the descriptor that wrote it, then erases it.
+// The copy is created exclusively, readable by its owner only and never through a link; a
+// file already bearing the name is never touched: "<name>.<n>.tmp" is taken instead.
+// Raises "Cannot create file %s" when no copy can be made, "Stream write error" when it
+// cannot be written in full, and the runtime's I/O error when a read-back fails ("Read
+// beyond end of file" when a part lies past its end); the copy is erased on every way out.
 TempCopyContents MakeTempCopy(const Picture& picture, const std::string& folder,
                               const std::string& sourceFileName, std::size_t tableBytes,
                               std::size_t pixelBytes);
