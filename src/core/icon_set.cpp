@@ -29,8 +29,14 @@ std::size_t Stride(int width, unsigned bitCount) {
   return static_cast<std::size_t>(bmp::RowStride(static_cast<std::uint64_t>(width), bitCount));
 }
 
+bool Kept(const SetEntry& e, std::size_t i) {
+  return !e.keptMarks.empty() && e.keptMarks[i] != 0;
+}
+
 std::optional<BlackEntry> ChooseBlack(const SetEntry& e) {
-  if (std::find(e.marks.begin(), e.marks.end(), 1) == e.marks.end()) return std::nullopt;
+  bool needed = false;
+  for (std::size_t i = 0; i < e.marks.size() && !needed; ++i) needed = e.marks[i] && !Kept(e, i);
+  if (!needed) return std::nullopt;
   const std::vector<TColor>& table = e.picture.ColorTable();
   const int nearest = e.picture.NearestIndex(clBlack);
   if (e.sourceIsIcon || table[static_cast<std::size_t>(nearest)] == clBlack)
@@ -169,8 +175,10 @@ std::vector<std::uint8_t> EncodeSetDib(const SetEntry& e, std::optional<BlackEnt
     const std::size_t fromBottom = rows - 1 - static_cast<std::size_t>(y);
     std::uint8_t* out = dib.data() + pixelsAt + fromBottom * stride;
     std::uint8_t* mask = dib.data() + maskAt + fromBottom * maskStride;
+    const std::size_t rowAt = static_cast<std::size_t>(y) * static_cast<std::size_t>(e.width);
     for (int x = 0; x < e.width; ++x) {
-      const std::uint8_t v = m[x] ? blackIndex : src[x];
+      const bool toBlack = m[x] && !Kept(e, rowAt + static_cast<std::size_t>(x));
+      const std::uint8_t v = toBlack ? blackIndex : src[x];
       const std::size_t ux = static_cast<std::size_t>(x);
       switch (bits) {
         case 8:
@@ -270,7 +278,10 @@ SetEntry EntryOf(Bytes bytes, const ImageHeader& h, bool decode) {
                             h.height, h.bitCount, h.isPng);
   std::vector<std::uint8_t> andMask;
   SetEntry e = SetEntry::FromPicture(DecodeIconDib(bytes, andMask), true);
-  if (andMask.size() == e.marks.size()) e.marks = std::move(andMask);
+  if (andMask.size() == e.marks.size()) {
+    e.marks = std::move(andMask);
+    e.keptMarks = e.marks;
+  }
   return e;
 }
 

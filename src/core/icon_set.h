@@ -33,6 +33,9 @@ struct SetEntry {
   std::vector<std::uint8_t> marks;
   // An icon's table is kept whole: no unused entry is given up for black.
   bool sourceIsIcon = false;
+  // The marks an icon's image came with: each such cell, while marked, keeps its own entry,
+  // so what the icon showed under its mask survives an open and save. Empty otherwise.
+  std::vector<std::uint8_t> keptMarks;
 
   std::vector<std::uint8_t> stored;
   // What a stored image's own header says; for a picture, its own size and depth.

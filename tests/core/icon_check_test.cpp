@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/icon_check.h"
+#include "core/icon_encoder.h"
 #include "core/icon_layout.h"
 #include "core/icon_set.h"
 #include "platform/icon_directory.h"
@@ -55,7 +56,7 @@ TEST(IconCheck, EveryFileWeWriteIsClean) {
       {"every kind and a PNG", EncodeIconSet(all, false)},
       {"a cursor", EncodeIconSet(cursor, true)},
       // The one-image icon's wPlanes and wBitCount are 0, which readers take from the image.
-      {"a one-image icon", EncodeIcon(kIcon16, table, pixels, MaskGrid{})},
+      {"a one-image icon", EncodeIcon(kIcon16, table, pixels, Mask{}, std::nullopt)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

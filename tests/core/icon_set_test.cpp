@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/icon_encoder.h"
 #include "core/icon_layout.h"
 #include "core/icon_set.h"
 #include "platform/bmp_codec.h"
@@ -112,18 +113,18 @@ TEST(IconSet, AOneImageSetHoldsTheOneImageIconsBytesBehindExactDirectoryFields) 
     // Marked cells already hold black, as the one-image writer's copy has them.
     Picture picture = PictureOf(kind.size, kind.bitCount);
     SetEntry entry = SetEntry::FromPicture(picture);
-    MaskGrid grid{};
+    Mask grid;
     for (int y = 0; y < kind.size; ++y)
       for (int x = 0; x < kind.size; ++x)
         if (MarkedAt(x, y)) {
           entry.Toggle(x, y);
-          grid[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = 1;
+          grid.Mark(x, y);
           picture.SetRawPixel(x, y, 0);
         }
     const File bmp = EncodeBmp(picture);
     const std::span<const std::uint8_t> rest(bmp.data() + 54, bmp.size() - 54);
-    const File one =
-        EncodeIcon(kind, rest.first(kind.tableBytes), rest.subspan(kind.tableBytes), grid);
+    const File one = EncodeIcon(kind, rest.first(kind.tableBytes), rest.subspan(kind.tableBytes),
+                                grid, std::nullopt);
     const File set = EncodeIconSet(std::vector<SetEntry>{entry}, false);
     ASSERT_EQ(set.size(), one.size());
     EXPECT_TRUE(std::equal(set.begin() + 22, set.end(), one.begin() + 22));
@@ -288,6 +289,16 @@ TEST(OpenIconSet, TheClassicPairEditsItsLargeImageAndKeepsTheOtherByteForByte) {
     EXPECT_EQ(edited.Width(), 32);
     EXPECT_EQ(mask[20 * 32 + 20], 1);
     EXPECT_EQ(mask[0], 1);
+    // A cell the icon came marked keeps its own entry; a newly marked one is stored black.
+    EXPECT_EQ(edited.RawPixel(1, 1), test::DefaultPixel(1, 1, 4));
+    int cx = 20;
+    while (test::DefaultPixel(cx, 21, 4) == 0) ++cx;  // a cell not on black already
+    set.entries[large].Toggle(cx, 21);
+    const File again = EncodeIconSet(set.entries, set.cursor);
+    const Picture black =
+        DecodeIconDib(ImageBytes(View(again), ReadIconDirectory(View(again)), large), mask);
+    EXPECT_EQ(black.RawPixel(cx, 21), 0u);
+    EXPECT_EQ(black.RawPixel(1, 1), test::DefaultPixel(1, 1, 4));
   }
 }
 
