@@ -9,15 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "console_output.h"
 #include "core/icon_core.h"
 #include "core/icon_view.h"
 #include "glyphwright_version.h"
 #include "platform/errors.h"
 
 #ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-
 #include "platform/utf16_win32.h"
 #endif
 
@@ -147,7 +145,7 @@ Command ParseArguments(int argc, char** argv) {
 }
 
 int Usage(const std::string& reason) {
-  std::fprintf(stderr, "%s: %s\n%s", kProgram, reason.c_str(), kUsage);
+  gw::cli::Print(stderr, "%s: %s\n%s", kProgram, reason.c_str(), kUsage);
   return kExitUsage;
 }
 
@@ -157,7 +155,7 @@ int Run(const Command& cmd) {
   window.StartEditing();
   window.DoLoadBMP(cmd.paths[0]);
   if (!window.PictureValid) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, window.StatusText().c_str());
+    gw::cli::Print(stderr, "%s: %s\n", kProgram, window.StatusText().c_str());
     return kExitFailed;
   }
   for (const Edit& e : cmd.edits) {
@@ -175,8 +173,8 @@ int Run(const Command& cmd) {
         break;
       case EditKind::Color:
         if (window.MarkCellsOfColor(e.color) == 0)
-          std::fprintf(stderr, "%s: colour %s is not in the picture; nothing marked\n", kProgram,
-                       e.text.c_str());
+          gw::cli::Print(stderr, "%s: colour %s is not in the picture; nothing marked\n", kProgram,
+                         e.text.c_str());
         break;
     }
   }
@@ -185,13 +183,13 @@ int Run(const Command& cmd) {
   window.RefreshImage();
   window.DoSaveIcon(cmd.paths[1]);
   if (const auto& black = window.LastSaveBlackEntry(); black && !black->IsPureBlack())
-    std::fprintf(stderr,
-                 window.SourceIsIcon()
-                     ? "%s: the icon's colour table has no black; transparent pixels keep the "
-                       "entry nearest to black\n"
-                     : "%s: the colour table has no black and no unused entry; transparent "
-                       "pixels keep the entry nearest to black\n",
-                 kProgram);
+    gw::cli::Print(stderr,
+                   window.SourceIsIcon()
+                       ? "%s: the icon's colour table has no black; transparent pixels keep the "
+                         "entry nearest to black\n"
+                       : "%s: the colour table has no black and no unused entry; transparent "
+                         "pixels keep the entry nearest to black\n",
+                   kProgram);
   return kExitWritten;
 }
 
@@ -203,17 +201,17 @@ int Main(int argc, char** argv) {
     return Usage(e.reason);
   }
   if (cmd.help) {
-    std::fputs(kUsage, stdout);
+    gw::cli::Print(stdout, "%s", kUsage);
     return kExitWritten;
   }
   if (cmd.version) {
-    std::printf("%s\n", gw::version::kProductVersion);
+    gw::cli::Print(stdout, "%s\n", gw::version::kProductVersion);
     return kExitWritten;
   }
   try {
     return Run(cmd);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, gw::ErrorBoxText(e).c_str());
+    gw::cli::Print(stderr, "%s: %s\n", kProgram, gw::ErrorBoxText(e).c_str());
     return kExitFailed;
   }
 }
@@ -224,9 +222,7 @@ int Main(int argc, char** argv) {
 // Windows hands over the command line in UTF-16, so that any file name arrives whole; the
 // program works in UTF-8 throughout.
 int wmain(int argc, wchar_t** argv) {
-  // Text mode would write every "\n" as "\r\n": the same bytes come out on every system.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
+  gw::cli::SetUpStandardStreams();
   std::vector<std::string> args = gw::Utf8Arguments(argc, argv);
   std::vector<char*> pointers;
   for (std::string& a : args) pointers.push_back(a.data());
