@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console_output.h"
 #include "core/icon_core.h"
 #include "core/icon_view.h"
 #include "glyphwright_version.h"
@@ -19,9 +20,6 @@
 #include "set_command.h"
 
 #ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-
 #include "platform/utf16_win32.h"
 #endif
 
@@ -117,7 +115,7 @@ Command ParseArguments(int argc, char** argv) {
 }
 
 int Usage(const std::string& reason) {
-  std::fprintf(stderr, "%s: %s\n%s", kProgram, reason.c_str(), kUsage);
+  gw::cli::Print(stderr, "%s: %s\n%s", kProgram, reason.c_str(), kUsage);
   return kExitUsage;
 }
 
@@ -127,7 +125,7 @@ int Run(const Command& cmd) {
   core.StartEditing();
   core.DoLoadBMP(cmd.paths[0]);
   if (!core.PictureValid()) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, core.StatusText().c_str());
+    gw::cli::Print(stderr, "%s: %s\n", kProgram, core.StatusText().c_str());
     return kExitFailed;
   }
   const int tableSize = static_cast<int>(core.Source().ColorTable().size());
@@ -149,8 +147,8 @@ int Run(const Command& cmd) {
         break;
       case EditKind::Color:
         if (core.MarkCellsOfColor(e.color) == 0)
-          std::fprintf(stderr, "%s: colour %s is not in the picture; nothing marked\n", kProgram,
-                       e.text.c_str());
+          gw::cli::Print(stderr, "%s: colour %s is not in the picture; nothing marked\n", kProgram,
+                         e.text.c_str());
         break;
       case EditKind::Index:
         if (core.MarkCellsOfEntry(e.x) == 0)
@@ -166,13 +164,13 @@ int Run(const Command& cmd) {
   const std::string iconFolder = gw::FolderPart(cmd.paths[1]);
   core.DoSaveIcon(cmd.paths[1], gw::MayCreateIn(iconFolder) ? iconFolder : std::string());
   if (const auto& black = core.LastSaveBlackEntry(); black && !black->IsPureBlack())
-    std::fprintf(stderr,
-                 core.SourceIsIcon()
-                     ? "%s: the icon's colour table has no black; transparent pixels keep the "
-                       "entry nearest to black\n"
-                     : "%s: the colour table has no black and no unused entry; transparent "
-                       "pixels keep the entry nearest to black\n",
-                 kProgram);
+    gw::cli::Print(stderr,
+                   core.SourceIsIcon()
+                       ? "%s: the icon's colour table has no black; transparent pixels keep the "
+                         "entry nearest to black\n"
+                       : "%s: the colour table has no black and no unused entry; transparent "
+                         "pixels keep the entry nearest to black\n",
+                   kProgram);
   return kExitWritten;
 }
 
@@ -189,17 +187,17 @@ int Main(int argc, char** argv) {
     return Usage(e.reason);
   }
   if (cmd.help) {
-    std::fputs(kUsage, stdout);
+    gw::cli::Print(stdout, "%s", kUsage);
     return kExitWritten;
   }
   if (cmd.version) {
-    std::printf("%s\n", gw::version::kProductVersion);
+    gw::cli::Print(stdout, "%s\n", gw::version::kProductVersion);
     return kExitWritten;
   }
   try {
     return Run(cmd);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, gw::ErrorBoxText(e).c_str());
+    gw::cli::Print(stderr, "%s: %s\n", kProgram, gw::ErrorBoxText(e).c_str());
     return kExitFailed;
   }
 }
@@ -210,9 +208,7 @@ int Main(int argc, char** argv) {
 // Windows hands over the command line in UTF-16, so that any file name arrives whole; the
 // program works in UTF-8 throughout.
 int wmain(int argc, wchar_t** argv) {
-  // Text mode would write every "\n" as "\r\n": the same bytes come out on every system.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
+  gw::cli::SetUpStandardStreams();
   std::vector<std::string> args = gw::Utf8Arguments(argc, argv);
   std::vector<char*> pointers;
   for (std::string& a : args) pointers.push_back(a.data());

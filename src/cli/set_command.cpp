@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console_output.h"
 #include "core/icon_check.h"
 #include "core/icon_layout.h"
 #include "core/icon_set.h"
@@ -209,13 +210,13 @@ void ApplyEdits(const ImageSpec& spec, SetEntry& entry) {
         break;
       case EditKind::Color:
         if (entry.MarkColor(e.color) == 0)
-          std::fprintf(stderr, "%s: colour %s is not in the picture; nothing marked\n", kProgram,
-                       e.text.c_str());
+          Print(stderr, "%s: colour %s is not in the picture; nothing marked\n", kProgram,
+                e.text.c_str());
         break;
       case EditKind::Index:
         if (entry.MarkIndex(e.x) == 0)
-          std::fprintf(stderr, "%s: no pixel uses table entry %s; nothing marked\n", kProgram,
-                       e.text.c_str());
+          Print(stderr, "%s: no pixel uses table entry %s; nothing marked\n", kProgram,
+                e.text.c_str());
         break;
     }
   }
@@ -230,7 +231,7 @@ int RunSet(const SetCommand& cmd) {
     // Most cursors are 1-bit: the converter edits any kind of the set table.
     OpenedSet opened = OpenIconSet(bytes, only.image, true);
     if (opened.edited >= opened.entries.size()) {
-      std::fprintf(stderr, "%s: %s\n", kProgram, msg::kStatusInvalid);
+      Print(stderr, "%s: %s\n", kProgram, msg::kStatusInvalid);
       return kExitFailed;
     }
     entries = std::move(opened.entries);
@@ -251,10 +252,11 @@ int RunSet(const SetCommand& cmd) {
   ReplaceFileWith(cmd.target, file);
   for (std::size_t i = 0; i < blacks.size(); ++i)
     if (blacks[i] && !blacks[i]->IsPureBlack())
-      std::fprintf(stderr,
-                   "%s: image %zu: the colour table has no black%s; transparent pixels keep the "
-                   "entry nearest to black\n",
-                   kProgram, i, entries[i].sourceIsIcon ? "" : " and no unused entry");
+      Print(stderr,
+            "%s: image %s: the colour table has no black%s; transparent pixels keep the "
+            "entry nearest to black\n",
+            kProgram, std::to_string(i).c_str(),
+            entries[i].sourceIsIcon ? "" : " and no unused entry");
   return kExitWritten;
 }
 
@@ -266,16 +268,17 @@ int RunInfo(const SetCommand& cmd) {
       const std::vector<std::uint8_t> bytes = ReadSource(path);
       const CheckReport report = CheckIconFile(bytes);
       for (std::size_t i = 0; i < report.images.size(); ++i)
-        std::printf("%s: image %zu: %s\n", name, i, DescribeImage(report.images[i]).c_str());
+        Print(stdout, "%s: image %s: %s\n", name, std::to_string(i).c_str(),
+              DescribeImage(report.images[i]).c_str());
       for (const CheckFinding& f : report.findings) {
         if (f.image >= 0)
-          std::printf("%s: image %d: %s\n", name, f.image, f.text.c_str());
+          Print(stdout, "%s: image %d: %s\n", name, f.image, f.text.c_str());
         else
-          std::printf("%s: %s\n", name, f.text.c_str());
+          Print(stdout, "%s: %s\n", name, f.text.c_str());
       }
       clean = clean && report.Clean();
     } catch (const std::exception& e) {
-      std::printf("%s: %s\n", name, ErrorBoxText(e).c_str());
+      Print(stdout, "%s: %s\n", name, ErrorBoxText(e).c_str());
       clean = false;
     }
   }
@@ -307,7 +310,7 @@ std::optional<int> RunSetCommand(int argc, char** argv) {
   } catch (const UsageError&) {
     throw;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, ErrorBoxText(e).c_str());
+    Print(stderr, "%s: %s\n", kProgram, ErrorBoxText(e).c_str());
     return kExitFailed;
   }
 }
