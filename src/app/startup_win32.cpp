@@ -1,15 +1,15 @@
-#include "win32/startup.h"
+#include "startup_win32.h"
 
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <commctrl.h>
 
 #include <string>
 #include <vector>
 
-#include "win32/about_form.h"
-#include "win32/main_form.h"
-#include "win32/wide_text.h"
+#include "ui/win32/about_box.h"
+#include "ui/win32/main_window.h"
+#include "ui/win32/wide_text.h"
 
 namespace gw::win32 {
 
@@ -20,10 +20,11 @@ int RunGlyphwright(const wchar_t* commandLine, int showCommand) {
   InitCommonControlsEx(&controls);
 
   const std::vector<std::string> arguments = SplitCommandLine(commandLine);
-  TForm1 form1;
+  MainWindow form1;
   form1.SetQuitOnClose(true);
-  form1.FormCreate(arguments.size() > 1 ? arguments[1] : std::string());
-  TForm2 form2(form1.Handle());
+  form1.Form().Dispatch(&ui::TForm1::FormCreate,
+                        arguments.size() > 1 ? arguments[1] : std::string());
+  AboutBox form2(form1.Handle());
   form1.SetAboutBox(&form2);
 
   ShowWindow(form1.Handle(), showCommand);

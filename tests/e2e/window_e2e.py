@@ -74,6 +74,37 @@ def preview_matches(shot, expected, client):
                for y in range(h) for x in range(w))
 
 
+def watch(app, env, tmp, expected, corners, timeout, interval):
+    """Takes screenshots until the preview shows the sample with the client area at one of
+    corners (screen positions), then checks the enlarged view there; the test's status."""
+    shot_path = os.path.join(tmp, "screen.png")
+    deadline = time.monotonic() + timeout
+    while True:
+        shot = screenshot(env, shot_path)
+        for client in corners:
+            if preview_matches(shot, expected, client):
+                if not view_matches(shot, expected, client):
+                    print("the preview shows the sample but the enlarged view does not")
+                    return 1
+                print(f"view and preview show the sample (client area at {client})")
+                return 0
+        if app.poll() is not None:
+            print(f"glyphwright ended with status {app.returncode} before showing the sample")
+            return 1
+        if time.monotonic() > deadline:
+            print("the window never showed the sample's colours")
+            return 1
+        time.sleep(interval)
+
+
+def stop(app, server):
+    if app is not None and app.poll() is None:
+        app.terminate()
+        app.wait(timeout=10)
+    server.terminate()
+    server.wait(timeout=10)
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
@@ -98,33 +129,12 @@ def main():
         app = None
         try:
             app = subprocess.Popen([program, picture], env=env, cwd=tmp)
-            shot_path = os.path.join(tmp, "screen.png")
-            deadline = time.monotonic() + TIMEOUT
-            while True:
-                shot = screenshot(env, shot_path)
-                # The menu bar's height depends on the font; the pixel-exact preview fixes
-                # where the client area starts, and the view must agree with it.
-                for menu in range(MAX_MENU_HEIGHT):
-                    client = (WINDOW_LEFT, WINDOW_TOP + menu)
-                    if preview_matches(shot, expected, client):
-                        if not view_matches(shot, expected, client):
-                            print("the preview shows the sample but the enlarged view does not")
-                            return 1
-                        print(f"view and preview show the sample (menu bar {menu} pixels)")
-                        return 0
-                if app.poll() is not None:
-                    print(f"glyphwright ended with status {app.returncode} before showing the sample")
-                    return 1
-                if time.monotonic() > deadline:
-                    print("the enlarged view never showed the sample's colours")
-                    return 1
-                time.sleep(0.3)
+            # The menu bar's height depends on the font; the pixel-exact preview fixes
+            # where the client area starts, and the view must agree with it.
+            corners = [(WINDOW_LEFT, WINDOW_TOP + menu) for menu in range(MAX_MENU_HEIGHT)]
+            return watch(app, env, tmp, expected, corners, TIMEOUT, 0.3)
         finally:
-            if app is not None and app.poll() is None:
-                app.terminate()
-                app.wait(timeout=10)
-            server.terminate()
-            server.wait(timeout=10)
+            stop(app, server)
 
 
 if __name__ == "__main__":

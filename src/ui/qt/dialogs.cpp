@@ -87,12 +87,6 @@ std::optional<TColor> QtDialogs::ChooseColor(TColor initial) {
   return ToTColor(chosen);
 }
 
-void QtDialogs::ShowError(const std::string& caption, const std::string& text) {
-  QMessageBox box(owner_);
-  PrepareErrorBox(box, caption, text);
-  box.exec();
-}
-
 void QtDialogs::ShowAbout() {
   if (aboutBox_) aboutBox_->ShowModal();
 }

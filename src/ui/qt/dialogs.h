@@ -16,30 +16,22 @@ namespace gw::qt {
 
 class AboutBox;
 
-// The form's dialogs and the window's error box, owned by a window (the parent of each)
-// and shown above it. Tests answer them without running a modal loop.
-class Dialogs : public ui::FormDialogs {
+// The form's dialogs on Qt: its file, colour and message dialogs, shown above the
+// window that owns them.
+class QtDialogs : public ui::FormDialogs {
  public:
-  void SetOwner(QWidget* owner) { owner_ = owner; }
+  explicit QtDialogs(QWidget* owner) : owner_(owner) {}
   // The box "&About" shows; without one the command does nothing.
   void SetAboutBox(AboutBox* aboutBox) { aboutBox_ = aboutBox; }
-  AboutBox* GetAboutBox() const { return aboutBox_; }
-  // A modal box with an error icon and one OK button.
-  virtual void ShowError(const std::string& caption, const std::string& text) = 0;
 
- protected:
-  QWidget* owner_ = nullptr;
-  AboutBox* aboutBox_ = nullptr;
-};
-
-// The real dialogs: Qt's file, colour and message dialogs.
-class QtDialogs : public Dialogs {
- public:
   std::optional<std::string> OpenFileName(const ui::FileDialogRequest& request) override;
   std::optional<std::string> SaveFileName(const ui::FileDialogRequest& request) override;
   std::optional<TColor> ChooseColor(TColor initial) override;
   void ShowAbout() override;
-  void ShowError(const std::string& caption, const std::string& text) override;
+
+ private:
+  QWidget* owner_;
+  AboutBox* aboutBox_ = nullptr;
 };
 
 // Qt's file and colour dialogs remember folders, history and custom colours in a settings

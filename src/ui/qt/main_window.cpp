@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QUrl>
@@ -24,13 +25,12 @@ namespace gw::qt {
 using namespace ui::layout;
 using ui::TForm1;
 
-MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
+MainWindow::MainWindow(std::unique_ptr<ui::FormDialogs> dialogs, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
-      dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()),
+      dialogs_(dialogs ? std::move(dialogs) : MakeQtDialogs()),
       form_(*this, *dialogs_) {
-  dialogs_->SetOwner(this);
   setWindowTitle(msg::kApplicationTitle);
   setAcceptDrops(true);
   setWindowIcon(ProgramIcon());
@@ -48,6 +48,12 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
 }
 
 MainWindow::~MainWindow() = default;
+
+std::unique_ptr<ui::FormDialogs> MainWindow::MakeQtDialogs() {
+  auto made = std::make_unique<QtDialogs>(this);
+  qtDialogs_ = made.get();
+  return made;
+}
 
 template <class Sender, class Signal, class... Args>
 void MainWindow::Route(Sender* sender, Signal signal, void (TForm1::*handler)(Args...)) {
@@ -129,7 +135,13 @@ void MainWindow::ReleasePointer() {
 }
 
 void MainWindow::ShowError(const std::string& caption, const std::string& text) {
-  dialogs_->ShowError(caption, text);
+  QMessageBox box(this);
+  PrepareErrorBox(box, caption, text);
+  box.exec();
+}
+
+void MainWindow::SetAboutBox(AboutBox* aboutBox) {
+  if (qtDialogs_) qtDialogs_->SetAboutBox(aboutBox);
 }
 
 void MainWindow::SetViewCursor(ui::TCursor cursor) {

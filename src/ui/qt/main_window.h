@@ -26,15 +26,16 @@ class MainWindow : public QMainWindow, private ui::FormView {
   Q_OBJECT
 
  public:
-  // dialogs answers every modal the window shows; the real ones when none is given.
-  explicit MainWindow(std::unique_ptr<Dialogs> dialogs = nullptr, QWidget* parent = nullptr);
+  // dialogs answers the form's dialogs; Qt's own when none is given.
+  explicit MainWindow(std::unique_ptr<ui::FormDialogs> dialogs = nullptr,
+                      QWidget* parent = nullptr);
   ~MainWindow() override;
 
   ui::TForm1& Form() { return form_; }
   const ui::TForm1& Form() const { return form_; }
   const IconCore& Core() const { return form_.Core(); }
-  // The About box "&About" shows; without one the command does nothing.
-  void SetAboutBox(AboutBox* aboutBox) { dialogs_->SetAboutBox(aboutBox); }
+  // The About box that Qt's dialogs show for "&About".
+  void SetAboutBox(AboutBox* aboutBox);
 
   // The status line as it is shown.
   std::string StatusText() const;
@@ -79,7 +80,10 @@ class MainWindow : public QMainWindow, private ui::FormView {
   void Route(Sender* sender, Signal signal, void (ui::TForm1::*handler)(Args...));
   QAction* AddCommand(const char* caption, void (ui::TForm1::*handler)());
 
-  std::unique_ptr<Dialogs> dialogs_;
+  std::unique_ptr<ui::FormDialogs> MakeQtDialogs();
+
+  QtDialogs* qtDialogs_ = nullptr;  // dialogs_ when the window made them itself
+  std::unique_ptr<ui::FormDialogs> dialogs_;
   QLabel* statusText_ = nullptr;
   ui::TForm1 form_;
 };

@@ -1,20 +1,20 @@
-#include "win32/about_form.h"
+#include "ui/win32/about_box.h"
 
 #include <algorithm>
 
-#include "glyphwright_version.h"
 #include "platform/errors.h"
-#include "win32/program_resources.h"
-#include "win32/wide_text.h"
-#include "window/window_texts.h"
+#include "ui/win32/color_ref.h"
+#include "ui/win32/program_resources.h"
+#include "ui/win32/wide_text.h"
+#include "ui/window_texts.h"
 
 namespace gw::win32 {
 
 namespace {
 
-constexpr COLORREF kRed = RGB(0xFF, 0x00, 0x00);
-constexpr COLORREF kNavy = RGB(0x00, 0x00, 0x80);
-constexpr COLORREF kSilver = RGB(0xC0, 0xC0, 0xC0);
+using ui::TForm2;
+
+const COLORREF kSilver = ToColorRef(TForm2::kSilver);
 constexpr int kEdit1Id = 101;
 // A fixed dialog frame: no sizing, no icon in the caption, a close box only.
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
@@ -52,30 +52,28 @@ BOOL CALLBACK DisableOne(HWND hwnd, LPARAM lParam) {
   return TRUE;
 }
 
-}  // namespace
-
-POINT CentredOnScreen(SIZE screen, SIZE outer) {
-  // Integer division truncates towards zero, as the halving must; the clamp then keeps a
-  // box larger than the screen at the screen's corner.
-  return {std::max(0L, (screen.cx - outer.cx) / 2), std::max(0L, (screen.cy - outer.cy) / 2)};
+RECT Bounds(const TForm2::Rect& r) {
+  return {r.Left, r.Top, r.Left + r.Width, r.Top + r.Height};
 }
 
-TForm2::TForm2(HWND owner) {
-  font_ = BoxFont(11, false);
-  titleFont_ = BoxFont(16, true);
+}  // namespace
+
+AboutBox::AboutBox(HWND owner) {
+  font_ = BoxFont(TForm2::Label3.FontPixelHeight, false);
+  titleFont_ = BoxFont(TForm2::Label1.FontPixelHeight, TForm2::Label1.Bold);
   editBrush_ = CreateSolidBrush(kSilver);
   picture_ = LoadAboutPicture();
   icon_ = LoadProgramIcon(32);
   const std::vector<WORD> dialog = EmptyDialogTemplate(Wide(msg::kAboutCaption));
   CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
                              reinterpret_cast<const DLGTEMPLATE*>(dialog.data()), owner,
-                             &TForm2::DialogProc, reinterpret_cast<LPARAM>(this));
+                             &AboutBox::DialogProc, reinterpret_cast<LPARAM>(this));
   if (!hwnd_) throw GlyphError("CreateDialogIndirectParamW failed");
   FitFrameToClient();
   CreateComponents();
 }
 
-TForm2::~TForm2() {
+AboutBox::~AboutBox() {
   if (hwnd_) {
     SetWindowLongPtrW(hwnd_, DWLP_USER, 0);
     DestroyWindow(hwnd_);
@@ -87,18 +85,21 @@ TForm2::~TForm2() {
   if (icon_) DestroyIcon(icon_);
 }
 
-void TForm2::FitFrameToClient() {
+void AboutBox::FitFrameToClient() {
   RECT window{}, client{};
   GetWindowRect(hwnd_, &window);
   GetClientRect(hwnd_, &client);
-  SetWindowPos(hwnd_, nullptr, 0, 0, window.right - window.left - client.right + kClientWidth,
-               window.bottom - window.top - client.bottom + kClientHeight,
+  SetWindowPos(hwnd_, nullptr, 0, 0,
+               window.right - window.left - client.right + TForm2::kClientWidth,
+               window.bottom - window.top - client.bottom + TForm2::kClientHeight,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-TForm2::TLabel TForm2::MakeLabel(const char* text, int left, int top, int height, HFONT font,
-                                 COLORREF color) const {
-  TLabel label{{left, top, left, top + height}, Wide(text), font, color};
+AboutBox::TLabel AboutBox::MakeLabel(const TForm2::LabelDesign& design) const {
+  const HFONT font = design.Bold ? titleFont_ : font_;
+  const int left = design.Left, top = design.Top;
+  TLabel label{
+      {left, top, left, top + design.Height}, Wide(design.Caption), font, ToColorRef(design.Color)};
   // A label is as wide as its text.
   HDC dc = GetDC(hwnd_);
   const HGDIOBJ old = SelectObject(dc, font);
@@ -110,26 +111,31 @@ TForm2::TLabel TForm2::MakeLabel(const char* text, int left, int top, int height
   return label;
 }
 
-void TForm2::CreateComponents() {
+void AboutBox::CreateComponents() {
   // The picture spans the client width; it is drawn from the top-left at its own size and
   // the strip to its right keeps the window colour.
   BITMAP bm{};
   if (picture_) GetObjectW(picture_, sizeof bm, &bm);
-  Image1.BoundsRect = {0, 0, kClientWidth, bm.bmHeight};
-  Label1 = MakeLabel(msg::kAboutProgramName, 96, 8, 20, titleFont_, kRed);
-  Label2 = MakeLabel(version::kProductVersion, 224, 11, 14, font_, kRed);
-  Label3 = MakeLabel(msg::kAboutProductLine, 128, 40, 14, font_, kNavy);
-  Label4 = MakeLabel(msg::kAboutCredit, 136, 64, 14, font_, kNavy);
-  Image2.BoundsRect = {32, 16, 64, 48};
+  Image1.BoundsRect = {TForm2::kImage1Left, TForm2::kImage1Top, TForm2::kClientWidth,
+                       TForm2::kImage1Top + bm.bmHeight};
+  Label1 = MakeLabel(TForm2::Label1);
+  Label2 = MakeLabel(TForm2::Label2);
+  Label3 = MakeLabel(TForm2::Label3);
+  Label4 = MakeLabel(TForm2::Label4);
+  Image2.BoundsRect = Bounds(TForm2::Image2);
 
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   // IDOK with BS_DEFPUSHBUTTON: Enter presses it from either control.
-  Button1 = CreateWindowExW(0, L"BUTTON", Wide(msg::kAboutOk).c_str(),
-                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 96, 200, 75, 25,
-                            hwnd_, reinterpret_cast<HMENU>(IDOK), instance, nullptr);
+  Button1 =
+      CreateWindowExW(0, L"BUTTON", Wide(msg::kAboutOk).c_str(),
+                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, TForm2::Button1.Left,
+                      TForm2::Button1.Top, TForm2::Button1.Width, TForm2::Button1.Height, hwnd_,
+                      reinterpret_cast<HMENU>(IDOK), instance, nullptr);
   Edit1 = CreateWindowExW(0, L"EDIT", Wide(msg::kAboutHomePage).c_str(),
-                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL, 2, 176,
-                          265, 22, hwnd_, reinterpret_cast<HMENU>(kEdit1Id), instance, nullptr);
+                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL,
+                          TForm2::Edit1.Left, TForm2::Edit1.Top, TForm2::Edit1.Width,
+                          TForm2::Edit1.Height, hwnd_, reinterpret_cast<HMENU>(kEdit1Id), instance,
+                          nullptr);
   for (HWND control : {Button1, Edit1})
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   // Created in tab order, Button1 first; the edit lies above the picture's last rows.
@@ -137,7 +143,7 @@ void TForm2::CreateComponents() {
   SetWindowPos(Button1, Edit1, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void TForm2::Paint(HDC dc) const {
+void AboutBox::Paint(HDC dc) const {
   RECT client{};
   GetClientRect(hwnd_, &client);
   SetDCBrushColor(dc, GetSysColor(COLOR_BTNFACE));
@@ -171,16 +177,14 @@ void TForm2::Paint(HDC dc) const {
                Image2.BoundsRect.bottom - Image2.BoundsRect.top, 0, nullptr, DI_NORMAL);
 }
 
-int TForm2::ShowModal() {
+int AboutBox::ShowModal() {
   if (IsWindowVisible(hwnd_)) throw GlyphError(msg::kCannotMakeVisibleModal);
-  if (Position == poScreenCenter) {
-    RECT outer{};
-    GetWindowRect(hwnd_, &outer);
-    const POINT at = CentredOnScreen({GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
-                                     {outer.right - outer.left, outer.bottom - outer.top});
-    SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    Position = poDesigned;
-  }
+  RECT outer{};
+  GetWindowRect(hwnd_, &outer);
+  TForm2::Point at{};
+  if (Form2.PlaceForShowing(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                            outer.right - outer.left, outer.bottom - outer.top, at))
+    SetWindowPos(hwnd_, nullptr, at.X, at.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   // While the box is up every other window of the program takes no input.
   DisabledWindows disabled{hwnd_, {}};
   EnumThreadWindows(GetCurrentThreadId(), &DisableOne, reinterpret_cast<LPARAM>(&disabled));
@@ -215,7 +219,7 @@ int TForm2::ShowModal() {
   return modalResult_ ? modalResult_ : mrCancel;
 }
 
-void TForm2::Button1Click() {
+void AboutBox::Button1Click() {
   // Like the caption bar's close box: the modal loop ends and the box is hidden.
   if (modal_)
     modalResult_ = mrCancel;
@@ -223,14 +227,14 @@ void TForm2::Button1Click() {
     ShowWindow(hwnd_, SW_HIDE);
 }
 
-INT_PTR CALLBACK TForm2::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK AboutBox::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
-    auto* self = reinterpret_cast<TForm2*>(lParam);
+    auto* self = reinterpret_cast<AboutBox*>(lParam);
     self->hwnd_ = hwnd;
     SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
     return FALSE;  // the showing sets the focus
   }
-  auto* self = reinterpret_cast<TForm2*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+  auto* self = reinterpret_cast<AboutBox*>(GetWindowLongPtrW(hwnd, DWLP_USER));
   if (!self) return FALSE;
   try {
     return self->HandleMessage(message, wParam, lParam);
@@ -239,7 +243,7 @@ INT_PTR CALLBACK TForm2::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
   }
 }
 
-INT_PTR TForm2::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR AboutBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK && HIWORD(wParam) == BN_CLICKED) {

@@ -1,23 +1,19 @@
 #pragma once
 
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <string>
+
 #include <vector>
+#include "ui/about_form.h"
 
 namespace gw::win32 {
 
-// Where a window of the given outer size sits centred on a screen of the given size:
-// each halved difference truncated, and never left of or above the screen, so that a
-// screen smaller than the window still shows its caption bar.
-POINT CentredOnScreen(SIZE screen, SIZE outer);
-
-// The About box. It is created once, hidden, right after the main window and shown
-// modally by "&About"; between showings it is hidden, never destroyed.
-class TForm2 {
+// The About box on the system's windows, built from the form's design. It is created
+// once, hidden, right after the main window and shown modally by "&About"; between
+// showings it is hidden, never destroyed.
+class AboutBox {
  public:
-  // The client area, in pixels.
-  static constexpr int kClientWidth = 266, kClientHeight = 230;
   // What ShowModal gives back: closing the box, by any way, cancels it.
   static constexpr int mrCancel = IDCANCEL;
 
@@ -33,10 +29,10 @@ class TForm2 {
   };
 
   // Creates the box hidden, owned by owner (the main window).
-  explicit TForm2(HWND owner);
-  ~TForm2();
-  TForm2(const TForm2&) = delete;
-  TForm2& operator=(const TForm2&) = delete;
+  explicit AboutBox(HWND owner);
+  ~AboutBox();
+  AboutBox(const AboutBox&) = delete;
+  AboutBox& operator=(const AboutBox&) = delete;
 
   HWND Handle() const { return hwnd_; }
 
@@ -48,9 +44,8 @@ class TForm2 {
   // Paints the picture, the labels and the icon into dc, as WM_PAINT does.
   void Paint(HDC dc) const;
 
-  // Screen centre until the first showing, then wherever the box was last.
-  enum TPosition { poScreenCenter, poDesigned };
-  TPosition Position = poScreenCenter;
+  // The design, with the placement rule's state.
+  ui::TForm2 Form2;
 
   // The components, in the form's order.
   TLabel Label1{}, Label2{}, Label3{}, Label4{};
@@ -63,8 +58,7 @@ class TForm2 {
   static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateComponents();
-  TLabel MakeLabel(const char* text, int left, int top, int height, HFONT font,
-                   COLORREF color) const;
+  TLabel MakeLabel(const ui::TForm2::LabelDesign& design) const;
   void FitFrameToClient();
 
   HWND hwnd_ = nullptr;

@@ -1,8 +1,8 @@
-#include "win32/bevel_panel.h"
+#include "ui/win32/bevel_panel.h"
 
 #include <windowsx.h>
 
-#include "win32/picture_dib.h"
+#include "ui/win32/picture_dib.h"
 
 namespace gw::win32 {
 

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "platform/tcolor.h"
-#include "win32/window.h"
+#include "ui/win32/window.h"
 
 namespace gw::win32 {
 

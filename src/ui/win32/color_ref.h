@@ -1,6 +1,6 @@
 #pragma once
 
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include "platform/tcolor.h"
 

@@ -1,8 +1,8 @@
-#include "win32/dialogs.h"
+#include "ui/win32/dialogs.h"
 
-#include "win32/about_form.h"
-#include "win32/color_ref.h"
-#include "win32/wide_text.h"
+#include "ui/win32/about_box.h"
+#include "ui/win32/color_ref.h"
+#include "ui/win32/wide_text.h"
 
 namespace gw::win32 {
 
@@ -22,11 +22,11 @@ std::wstring CommonDialogFilter(const std::string& filter) {
   return out;
 }
 
-FileDialogRequest::FileDialogRequest(HWND owner, const FileDialogSettings& settings)
-    : filter(CommonDialogFilter(settings.Filter)),
+OpenFileNameRequest::OpenFileNameRequest(HWND owner, const ui::FileDialogRequest& request)
+    : filter(CommonDialogFilter(request.Filter)),
       fileName(kFileNameCapacity, L'\0'),
-      initialDir(Wide(settings.InitialDir)) {
-  const std::wstring last = Wide(settings.FileName);
+      initialDir(Wide(request.InitialFolder)) {
+  const std::wstring last = Wide(request.FileName);
   last.copy(fileName.data(), fileName.size() - 1);
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = owner;
@@ -37,7 +37,7 @@ FileDialogRequest::FileDialogRequest(HWND owner, const FileDialogSettings& setti
   ofn.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
   // OFN_EXPLORER for the modern dialog; no OFN_NOCHANGEDIR, so a confirmed file's folder
   // becomes the current directory; no default extension, so a name is used as typed.
-  ofn.Flags = OFN_EXPLORER | settings.Flags;
+  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | (request.OverwritePrompt ? OFN_OVERWRITEPROMPT : 0);
 }
 
 CHOOSECOLORW ColorDialogRequest(HWND owner, TColor initial, COLORREF* customColors) {
@@ -51,32 +51,30 @@ CHOOSECOLORW ColorDialogRequest(HWND owner, TColor initial, COLORREF* customColo
   return cc;
 }
 
-std::optional<std::string> CommonDialogs::OpenFileName(HWND owner,
-                                                       const FileDialogSettings& dialog) {
-  FileDialogRequest request(owner, dialog);
-  if (!GetOpenFileNameW(&request.ofn)) return std::nullopt;
-  return Utf8(request.fileName.data());
+std::optional<std::string> CommonDialogs::OpenFileName(const ui::FileDialogRequest& request) {
+  OpenFileNameRequest dialog(owner_, request);
+  if (!GetOpenFileNameW(&dialog.ofn)) return std::nullopt;
+  return Utf8(dialog.fileName.data());
 }
 
-std::optional<std::string> CommonDialogs::SaveFileName(HWND owner,
-                                                       const FileDialogSettings& dialog) {
-  FileDialogRequest request(owner, dialog);
-  if (!GetSaveFileNameW(&request.ofn)) return std::nullopt;
-  return Utf8(request.fileName.data());
+std::optional<std::string> CommonDialogs::SaveFileName(const ui::FileDialogRequest& request) {
+  OpenFileNameRequest dialog(owner_, request);
+  if (!GetSaveFileNameW(&dialog.ofn)) return std::nullopt;
+  return Utf8(dialog.fileName.data());
 }
 
-std::optional<TColor> CommonDialogs::ChooseColor(HWND owner, TColor initial) {
-  CHOOSECOLORW cc = ColorDialogRequest(owner, initial, customColors_);
+std::optional<TColor> CommonDialogs::ChooseColor(TColor initial) {
+  CHOOSECOLORW cc = ColorDialogRequest(owner_, initial, customColors_);
   if (!ChooseColorW(&cc)) return std::nullopt;
   return FromColorRef(cc.rgbResult);
 }
 
-void CommonDialogs::ShowError(HWND owner, const std::string& caption, const std::string& text) {
+void ShowErrorBox(HWND owner, const std::string& caption, const std::string& text) {
   MessageBoxW(owner, Wide(text).c_str(), Wide(caption).c_str(), kErrorBoxType);
 }
 
-void CommonDialogs::ShowAbout(TForm2& aboutBox) {
-  aboutBox.ShowModal();  // its result means nothing to the main window
+void CommonDialogs::ShowAbout() {
+  if (aboutBox_) aboutBox_->ShowModal();
 }
 
 }  // namespace gw::win32

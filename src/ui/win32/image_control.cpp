@@ -1,4 +1,4 @@
-#include "win32/image_control.h"
+#include "ui/win32/image_control.h"
 
 #include <windowsx.h>
 

@@ -5,13 +5,13 @@
 
 #include "platform/picture.h"
 #include "platform/tcolor.h"
-#include "win32/picture_dib.h"
-#include "win32/window.h"
+#include "ui/form_view.h"
+#include "ui/win32/picture_dib.h"
+#include "ui/win32/window.h"
 
 namespace gw::win32 {
 
-// The pointer shapes an image shows over itself.
-enum class TCursor { crDefault, crCross };
+using ui::TCursor;
 
 // An image control: shows a picture, stretched to fill the control or at its own size
 // from the top-left corner, over a background colour where the picture leaves room.

@@ -1,20 +1,17 @@
-#include "win32/main_form.h"
+#include "ui/win32/main_window.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include <filesystem>
-#include <system_error>
-
-#include "core/window_layout.h"
-#include "platform/errors.h"
-#include "platform/picture_file.h"
-#include "win32/about_form.h"
-#include "win32/program_resources.h"
-#include "win32/wide_text.h"
-#include "window/window_texts.h"
+#include "ui/form_layout.h"
+#include "ui/win32/program_resources.h"
+#include "ui/win32/wide_text.h"
+#include "ui/window_texts.h"
 
 namespace gw::win32 {
+
+using namespace ui::layout;
+using ui::TForm1;
 
 namespace {
 
@@ -23,18 +20,7 @@ constexpr wchar_t kClassName[] = L"GlyphwrightMainWindow";
 // frame and no maximise button.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 
-constexpr int kPanel1Size = 280;
-constexpr int kPanel1Bevel = 1, kPanel1Border = 5;
-// The view fills Panel1 inside its two bevels and its border.
-static_assert(kPanel1Size - 2 * (2 * kPanel1Bevel + kPanel1Border) == layout::kViewSize);
-constexpr int kPanel2Left = 288;
-constexpr int kPanel2Bevel = 1;
 constexpr int kStatusBar1Id = 1;
-
-std::string CurrentDirectory() {
-  std::error_code ignored;
-  return Utf8(std::filesystem::current_path(ignored).wstring());
-}
 
 void AppendCommand(HMENU menu, UINT command, const char* caption, bool enabled) {
   AppendMenuW(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), command, Wide(caption).c_str());
@@ -42,21 +28,20 @@ void AppendCommand(HMENU menu, UINT command, const char* caption, bool enabled) 
 
 }  // namespace
 
-TForm1::TForm1(std::unique_ptr<Dialogs> dialogs)
-    : dialogs_(dialogs ? std::move(dialogs) : std::make_unique<CommonDialogs>()) {
-  OpenDialog1 = {msg::kOpenFilter, OFN_HIDEREADONLY, {}, {}};
-  SaveDialog1 = {msg::kSaveFilter, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, {}, {}};
+MainWindow::MainWindow(std::unique_ptr<ui::FormDialogs> dialogs)
+    : dialogs_(dialogs ? std::move(dialogs) : MakeCommonDialogs()), form_(*this, *dialogs_) {
   // The layout was drawn for this face at 11 pixels; the window keeps its pixel sizes at
   // every density, so the font does too.
-  font_ =
-      CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+  font_ = CreateFontW(-kFontPixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                      DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
   icon_ = LoadProgramIcon(32);
   smallIcon_ = LoadProgramIcon(16);
   RegisterClassOnce(kClassName, LoadCursorW(nullptr, IDC_ARROW),
                     reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
-  Create(kClassName, Wide(msg::kApplicationTitle).c_str(), kStyle, 0, kLeft, kTop, kClientWidth,
-         kClientHeight, nullptr, nullptr);
+  Create(kClassName, Wide(msg::kApplicationTitle).c_str(), kStyle, 0, kFormLeft, kFormTop,
+         kClientWidth, kClientHeight, nullptr, nullptr);
+  if (common_) common_->SetOwner(Handle());
   if (icon_) SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   if (smallIcon_)
     SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
@@ -67,14 +52,14 @@ TForm1::TForm1(std::unique_ptr<Dialogs> dialogs)
   DragAcceptFiles(Handle(), TRUE);
 }
 
-TForm1::~TForm1() {
+MainWindow::~MainWindow() {
   Destroy();
   if (font_) DeleteObject(font_);
   if (icon_) DestroyIcon(icon_);
   if (smallIcon_) DestroyIcon(smallIcon_);
 }
 
-void TForm1::BuildMenu() {
+void MainWindow::BuildMenu() {
   MainMenu1 = CreateMenu();
   MaskIcon1 = CreatePopupMenu();
   AppendCommand(MaskIcon1, Selectcolor1, msg::kMenuSelectColor, true);
@@ -91,30 +76,30 @@ void TForm1::BuildMenu() {
   SetMenu(Handle(), MainMenu1);
 }
 
-void TForm1::BuildControls() {
+void MainWindow::BuildControls() {
   Panel1.Create(
       Handle(), {0, 0, kPanel1Size, kPanel1Size},
       {BevelPanel::Bevel::Raised, BevelPanel::Bevel::Lowered, kPanel1Bevel, kPanel1Border});
   Image2.Create(Panel1.Handle(), Panel1.ClientRect(), ImageControl::Sizing::Stretch);
   Image2.OnMouseDown = [this](ImageControl::Button, std::int32_t x, std::int32_t y) {
-    Dispatch([&] { Image2MouseDown(x, y); });
+    form_.Dispatch(&TForm1::Image2MouseDown, x, y);
   };
   Image2.OnMouseMove = [this](std::int32_t x, std::int32_t y) {
-    Dispatch([&] { Image2MouseMove(x, y); });
+    form_.Dispatch(&TForm1::Image2MouseMove, x, y);
   };
   Image2.OnMouseUp = [this](ImageControl::Button, std::int32_t x, std::int32_t y) {
-    Dispatch([&] { Image2MouseUp(x, y); });
+    form_.Dispatch(&TForm1::Image2MouseUp, x, y);
   };
 
-  Panel2.Create(Handle(), {kPanel2Left, 0, kPanel2Left + layout::kSwatchSize, layout::kSwatchSize},
+  Panel2.Create(Handle(), {kPanel2Left, 0, kPanel2Left + kSwatchSize, kSwatchSize},
                 {BevelPanel::Bevel::Lowered, BevelPanel::Bevel::None, kPanel2Bevel, 0});
-  Panel2.OnClick = [this] { Dispatch([this] { Panel2Click(); }); };
-  Image1.Create(Panel2.Handle(),
-                {layout::kPreviewStartLeft, layout::kPreviewStartTop,
-                 layout::kPreviewStartLeft + layout::kPreviewStartSize,
-                 layout::kPreviewStartTop + layout::kPreviewStartSize},
-                ImageControl::Sizing::AutoSize);
-  Image1.OnClick = [this] { Dispatch([this] { Image1Click(); }); };
+  Panel2.OnClick = [this] { form_.Dispatch(&TForm1::Panel2Click); };
+  Image1.Create(
+      Panel2.Handle(),
+      {Core().PreviewLeft(), Core().PreviewTop(), Core().PreviewLeft() + Core().PreviewWidth(),
+       Core().PreviewTop() + Core().PreviewHeight()},
+      ImageControl::Sizing::AutoSize);
+  Image1.OnClick = [this] { form_.Dispatch(&TForm1::Image1Click); };
 
   // Placed by the layout, not by the bar itself: CCS_NORESIZE keeps the 22 rows given and
   // CCS_NOPARENTALIGN the place. No SBARS_SIZEGRIP: the window cannot be resized.
@@ -133,7 +118,7 @@ void TForm1::BuildControls() {
   AddHint(Image1.Handle());
 }
 
-void TForm1::AddHint(HWND control) {
+void MainWindow::AddHint(HWND control) {
   const std::wstring hint = Wide(msg::kSwatchHint);
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof tool;
@@ -145,7 +130,7 @@ void TForm1::AddHint(HWND control) {
   SendMessageW(Hints, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-void TForm1::FitFrameToClient() {
+void MainWindow::FitFrameToClient() {
   // The frame, the caption and the menu bar take what the system's metrics and the font
   // of the menu need; measuring them after the fact also covers a bar that wraps.
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -159,9 +144,8 @@ void TForm1::FitFrameToClient() {
   }
 }
 
-void TForm1::ShowError(const std::exception& error) {
-  // The pointer is given up first, so no stroke goes on under the error box, and no item
-  // of the menu bar stays lit behind it.
+void MainWindow::ReleasePointer() {
+  // No item of the menu bar stays lit behind the error box either.
   ReleaseCapture();
   const int items = GetMenuItemCount(MainMenu1);
   for (int i = 0; i < items; ++i) {
@@ -177,10 +161,23 @@ void TForm1::ShowError(const std::exception& error) {
     SetMenuItemInfoW(MainMenu1, static_cast<UINT>(i), TRUE, &item);
   }
   DrawMenuBar(Handle());
-  dialogs_->ShowError(Handle(), msg::kApplicationTitle, ErrorBoxText(error));
 }
 
-std::string TForm1::StatusText() const {
+void MainWindow::ShowError(const std::string& caption, const std::string& text) {
+  ShowErrorBox(Handle(), caption, text);
+}
+
+std::unique_ptr<ui::FormDialogs> MainWindow::MakeCommonDialogs() {
+  auto made = std::make_unique<CommonDialogs>();
+  common_ = made.get();
+  return made;
+}
+
+void MainWindow::SetViewCursor(ui::TCursor cursor) {
+  Image2.SetCursor(cursor);
+}
+
+std::string MainWindow::StatusText() const {
   // A simple bar keeps its one text as part 0.
   const auto length = LOWORD(SendMessageW(StatusBar1, SB_GETTEXTLENGTHW, 0, 0));
   std::wstring text(length + 1u, L'\0');
@@ -189,7 +186,7 @@ std::string TForm1::StatusText() const {
   return Utf8(text);
 }
 
-void TForm1::RunCommand(UINT command) {
+void MainWindow::RunCommand(UINT command) {
   // A greyed item sends nothing when clicked; a command that reaches the window anyway
   // (sent, not clicked) is held to the same rule.
   const UINT state = GetMenuState(MainMenu1, command, MF_BYCOMMAND);
@@ -198,33 +195,33 @@ void TForm1::RunCommand(UINT command) {
     const UINT parent = GetMenuState(MainMenu1, kMaskIcon1Position, MF_BYPOSITION);
     if (parent & (MF_GRAYED | MF_DISABLED)) return;
   }
-  Dispatch([&] {
-    switch (command) {
-      case OpenBMP1:
-        OpenBMP1Click();
-        break;
-      case Selectcolor1:
-        Selectcolor1Click();
-        break;
-      case Painttotoggletransparency1:
-        Painttotoggletransparency1Click();
-        break;
-      case SaveICO1:
-        SaveICO1Click();
-        break;
-      case Refresh1:
-        Refresh1Click();
-        break;
-      case About1:
-        About1Click();
-        break;
-      default:
-        break;
-    }
-  });
+  void (TForm1::*handler)() = nullptr;
+  switch (command) {
+    case OpenBMP1:
+      handler = &TForm1::OpenBMP1Click;
+      break;
+    case Selectcolor1:
+      handler = &TForm1::Selectcolor1Click;
+      break;
+    case Painttotoggletransparency1:
+      handler = &TForm1::Painttotoggletransparency1Click;
+      break;
+    case SaveICO1:
+      handler = &TForm1::SaveICO1Click;
+      break;
+    case Refresh1:
+      handler = &TForm1::Refresh1Click;
+      break;
+    case About1:
+      handler = &TForm1::About1Click;
+      break;
+    default:
+      return;
+  }
+  form_.Dispatch(handler);
 }
 
-LRESULT TForm1::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT MainWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       // Menu items send no control handle; everything else is no command of ours.
@@ -242,7 +239,7 @@ LRESULT TForm1::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         path.resize(DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
       }
       DragFinish(drop);
-      if (!path.empty()) Dispatch([&] { FormDropFile(Utf8(path)); });
+      if (!path.empty()) form_.Dispatch(&TForm1::FormDropFile, Utf8(path));
       return 0;
     }
     case WM_DPICHANGED:
@@ -258,127 +255,35 @@ LRESULT TForm1::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-// --- Handlers ---
+// --- What the core and the form tell their view ---
 
-void TForm1::FormCreate(const std::string& firstArgument) {
-  Dispatch([&] {
-    core_.StartEditing();
-    // Anything else (nothing given, a folder, a name that does not exist) is ignored.
-    if (!firstArgument.empty() && FileExists(firstArgument)) core_.DoLoadBMP(firstArgument);
-  });
-}
-
-void TForm1::OpenBMP1Click() {
-  if (const auto path = dialogs_->OpenFileName(Handle(), OpenDialog1))
-    OpenConfirmedFile(*path);
-  else
-    FinishOpen();
-}
-
-void TForm1::FormDropFile(const std::string& path) {
-  OpenConfirmedFile(path);
-}
-
-void TForm1::OpenConfirmedFile(const std::string& path) {
-  OpenDialog1.FileName = path;
-  // The common dialogs make the folder current themselves; a drop does not, and this keeps
-  // it true whatever the dialog did.
-  MakeFolderCurrent(path);
-  core_.DoLoadBMP(path);
-  FinishOpen();
-}
-
-void TForm1::FinishOpen() {
-  Image2.SetCursor(TCursor::crDefault);
-  core_.RefreshImage();
-}
-
-void TForm1::Selectcolor1Click() {
-  Image2.SetCursor(TCursor::crCross);
-  core_.EnterSelectingColour();
-}
-
-void TForm1::Painttotoggletransparency1Click() {
-  Image2.SetCursor(TCursor::crCross);
-  core_.EnterPaintReady();
-}
-
-void TForm1::SaveICO1Click() {
-  // A rejected or failed load leaves nothing that could be saved as one of the two icon
-  // layouts; the core says so on the status line instead of a file being asked for.
-  if (!core_.ReadyToSave()) return;
-  // The first showing opens where the temporary copy would go, the current directory,
-  // rather than in a folder the system remembers from earlier runs; later ones open on
-  // the name last chosen.
-  SaveDialog1.InitialDir = SaveDialog1.FileName.empty() ? CurrentDirectory() : std::string();
-  const auto path = dialogs_->SaveFileName(Handle(), SaveDialog1);
-  if (!path) return;
-  SaveDialog1.FileName = *path;
-  MakeFolderCurrent(*path);
-  core_.SaveIcon(*path);
-  Image2.SetCursor(TCursor::crDefault);
-}
-
-void TForm1::Refresh1Click() {
-  core_.RefreshImage();
-}
-
-void TForm1::About1Click() {
-  if (Form2) dialogs_->ShowAbout(*Form2);
-}
-
-void TForm1::Panel2Click() {
-  const auto color = dialogs_->ChooseColor(Handle(), ColorDialog1Color);
-  if (!color) return;
-  ColorDialog1Color = *color;
-  core_.ApplyBackgroundColor(*color);
-}
-
-void TForm1::Image1Click() {
-  Panel2Click();
-}
-
-void TForm1::Image2MouseDown(int X, int Y) {
-  core_.Image2MouseDown(X, Y);
-}
-
-void TForm1::Image2MouseMove(int X, int Y) {
-  core_.Image2MouseMove(X, Y);
-}
-
-void TForm1::Image2MouseUp(int X, int Y) {
-  core_.Image2MouseUp(X, Y);
-}
-
-// --- What the core tells its view ---
-
-void TForm1::PreviewChanged(const Picture& source, int left, int top, int width, int height) {
+void MainWindow::PreviewChanged(const Picture& source, int left, int top, int width, int height) {
   Image1.SetPicture(source);
   SetWindowPos(Image1.Handle(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TForm1::SwatchColorChanged(TColor color) {
+void MainWindow::SwatchColorChanged(TColor color) {
   Panel2.SetColor(color);
-  Image1.SetBackColor(color, core_.Source());
+  Image1.SetBackColor(color, Core().Source());
 }
 
-void TForm1::WorkingCopyChanged(const Picture& copy) {
+void MainWindow::WorkingCopyChanged(const Picture& copy) {
   Image2.SetPicture(copy);
 }
 
-void TForm1::CellChanged(int x, int y) {
-  Image2.PictureCellChanged(core_.WorkingCopy(), x, y);
+void MainWindow::CellChanged(int x, int y) {
+  Image2.PictureCellChanged(Core().WorkingCopy(), x, y);
 }
 
-void TForm1::ViewShownChanged(bool shown) {
+void MainWindow::ViewShownChanged(bool shown) {
   ShowWindow(Image2.Handle(), shown ? SW_SHOWNA : SW_HIDE);
 }
 
-void TForm1::StatusTextChanged(const std::string& text) {
+void MainWindow::StatusTextChanged(const std::string& text) {
   SendMessageW(StatusBar1, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(Wide(text).c_str()));
 }
 
-void TForm1::EditingItemsEnabledChanged(bool enabled) {
+void MainWindow::EditingItemsEnabledChanged(bool enabled) {
   const UINT state = enabled ? MF_ENABLED : MF_GRAYED;
   EnableMenuItem(MainMenu1, kMaskIcon1Position, MF_BYPOSITION | state);
   EnableMenuItem(MainMenu1, SaveICO1, MF_BYCOMMAND | state);

@@ -1,4 +1,4 @@
-#include "win32/picture_dib.h"
+#include "ui/win32/picture_dib.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/picture.h"
 #include "platform/tcolor.h"
-#include "win32/color_ref.h"
+#include "ui/win32/color_ref.h"
 
 namespace gw::win32 {
 

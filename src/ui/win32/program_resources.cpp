@@ -1,4 +1,4 @@
-#include "win32/program_resources.h"
+#include "ui/win32/program_resources.h"
 
 namespace gw::win32 {
 

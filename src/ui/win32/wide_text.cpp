@@ -1,6 +1,6 @@
-#include "win32/wide_text.h"
+#include "ui/win32/wide_text.h"
 
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <shellapi.h>
 

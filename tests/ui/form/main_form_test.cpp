@@ -16,8 +16,9 @@ namespace {
 using ui::TCursor;
 using ui::TForm1;
 
-std::string Canonical(const std::string& path) {
-  return std::filesystem::canonical(path).string();
+// Paths are UTF-8 throughout the program; on Windows a narrow path would be ANSI.
+std::filesystem::path Canonical(const std::string& utf8) {
+  return std::filesystem::canonical(std::filesystem::path(std::u8string(utf8.begin(), utf8.end())));
 }
 
 using MainFormTest = FormTest;
@@ -37,7 +38,7 @@ TEST_F(MainFormTest, StartsEmptyWithoutAnArgument) {
 }
 
 TEST_F(MainFormTest, StartUpLoadsTheFirstArgumentOrIgnoresIt) {
-  std::filesystem::create_directory(dir.File("a folder"));
+  std::filesystem::create_directory(Canonical(dir.Path()) / "a folder");
   struct Case {
     const char* what;
     std::string argument;
@@ -47,6 +48,9 @@ TEST_F(MainFormTest, StartUpLoadsTheFirstArgumentOrIgnoresIt) {
   const Case cases[] = {
       {"a path with blanks", WriteBmp("my sample 16.bmp", Bmp16()), true, ""},
       {"a 256-colour picture", WriteBmp("s.bmp", Bmp256()), true, ""},
+      // UTF-8 inside, UTF-16 at the Windows system: a name beyond the ANSI code page loads.
+      {"a name in Greek and Cyrillic",
+       WriteBmp("\xce\xb5\xce\xb9\xce\xba\xcf\x8c\xd0\xbd\xd0\xb0.bmp", Bmp256()), true, ""},
       {"no argument", "", false, ""},
       {"a folder", dir.File("a folder"), false, ""},
       {"a missing file", dir.File("missing.bmp"), false, ""},
@@ -109,7 +113,7 @@ TEST_F(MainFormTest, MaskingCommandsSetModeCursorAndStatus) {
 TEST_F(MainFormTest, OpenLoadsTheChosenFileAndRemembersIt) {
   Create();
   const std::string first = WriteBmp("first.bmp", Bmp16());
-  std::filesystem::create_directory(dir.File("other"));
+  std::filesystem::create_directory(Canonical(dir.Path()) / "other");
   Open(first);
   ASSERT_TRUE(Core().PictureValid);
   EXPECT_EQ(Core().EditMode, EditMode::PictureLoaded);
@@ -135,7 +139,7 @@ TEST_F(MainFormTest, OpenLoadsTheChosenFileAndRemembersIt) {
   Open(second);
   EXPECT_EQ(script.openAsked[1].FileName, first);
   EXPECT_EQ(script.openAsked[1].InitialFolder, "");
-  EXPECT_EQ(std::filesystem::current_path().string(), Canonical(dir.File("other")));
+  EXPECT_EQ(std::filesystem::current_path(), Canonical(dir.File("other")));
   EXPECT_FALSE(Marked(3, 4));
   EXPECT_EQ(view.previewLeft, 8);
   EXPECT_EQ(view.previewWidth, 48);
@@ -145,7 +149,7 @@ TEST_F(MainFormTest, OpenLoadsTheChosenFileAndRemembersIt) {
 TEST_F(MainFormTest, ADroppedPictureOpensAsIfConfirmedInTheOpenDialog) {
   ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
   Run(&TForm1::Painttotoggletransparency1Click);
-  std::filesystem::create_directory(dir.File("dropped"));
+  std::filesystem::create_directory(Canonical(dir.Path()) / "dropped");
   const std::string path = dir.File("dropped/p.bmp");
   WriteFileBytes(path, BuildBmp(Bmp256()));
   const int rebuilds = view.rebuilds;
@@ -155,7 +159,7 @@ TEST_F(MainFormTest, ADroppedPictureOpensAsIfConfirmedInTheOpenDialog) {
   EXPECT_EQ(Core().SourceFileName, path);
   EXPECT_EQ(view.cursor, TCursor::crDefault);
   EXPECT_GT(view.rebuilds, rebuilds);
-  EXPECT_EQ(std::filesystem::current_path().string(), Canonical(dir.File("dropped")));
+  EXPECT_EQ(std::filesystem::current_path(), Canonical(dir.File("dropped")));
   // The open dialog then opens on the dropped file.
   script.openAnswers.push_back(std::nullopt);
   Run(&TForm1::OpenBMP1Click);
@@ -226,7 +230,7 @@ TEST_F(MainFormTest, FailedOpenShowsTheErrorAndSkipsTheLaterSteps) {
 TEST_F(MainFormTest, SaveWritesTheIconAndEndsEditing) {
   ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp256()));
   Run(&TForm1::Painttotoggletransparency1Click);
-  std::filesystem::create_directory(dir.File("out"));
+  std::filesystem::create_directory(Canonical(dir.Path()) / "out");
   // No extension is added to a name typed without one.
   const std::string target = dir.File("out/icon");
   Save(target);
@@ -234,14 +238,14 @@ TEST_F(MainFormTest, SaveWritesTheIconAndEndsEditing) {
   ASSERT_EQ(script.saveAsked.size(), 1u);
   EXPECT_EQ(script.saveAsked[0].Filter, msg::kSaveFilter);
   EXPECT_TRUE(script.saveAsked[0].OverwritePrompt);
-  EXPECT_EQ(std::filesystem::file_size(target), 3774u);
-  EXPECT_FALSE(std::filesystem::exists(target + ".ico"));
-  EXPECT_EQ(std::filesystem::current_path().string(), Canonical(dir.File("out")));
+  EXPECT_EQ(std::filesystem::file_size(Canonical(target)), 3774u);
+  EXPECT_FALSE(std::filesystem::exists(Canonical(dir.File("out")) / "icon.ico"));
+  EXPECT_EQ(std::filesystem::current_path(), Canonical(dir.File("out")));
   EXPECT_EQ(view.status, msg::kStatusSaved);
   EXPECT_EQ(Core().EditMode, EditMode::IconSaved);
   EXPECT_EQ(view.cursor, TCursor::crDefault);
   // Nothing but the icon is left in the folder it went to.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("out")),
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Canonical(dir.File("out"))),
                           std::filesystem::directory_iterator()),
             1);
 
@@ -253,7 +257,7 @@ TEST_F(MainFormTest, SaveWritesTheIconAndEndsEditing) {
 }
 
 TEST_F(MainFormTest, TheFirstSaveDialogOpensInTheFolderOfTheOpenedPicture) {
-  std::filesystem::create_directory(dir.File("pictures"));
+  std::filesystem::create_directory(Canonical(dir.Path()) / "pictures");
   ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
   const std::string picture = dir.File("pictures/p.bmp");
   WriteFileBytes(picture, BuildBmp(Bmp256()));
@@ -269,7 +273,7 @@ TEST_F(MainFormTest, TheFirstSaveDialogOpensInTheFolderOfTheOpenedPicture) {
 TEST_F(MainFormTest, CancelledOrFailedSaveChangesNothing) {
   ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
   Run(&TForm1::Selectcolor1Click);
-  std::filesystem::create_directory(dir.File("taken"));
+  std::filesystem::create_directory(Canonical(dir.Path()) / "taken");
   struct Case {
     const char* what;
     std::optional<std::string> answer;

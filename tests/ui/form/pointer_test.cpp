@@ -14,18 +14,6 @@ namespace {
 using ui::TForm1;
 
 constexpr int kView = 266;
-constexpr int kBlock = 8;  // the fixture's colours come in blocks of 8 x 8 cells
-
-// A picture of one colour per 8 x 8 block, every block a different table entry.
-BmpSpec BlockPicture(int size) {
-  BmpSpec spec = size == 32 ? Bmp16() : Bmp256();
-  const int blocksPerRow = size / kBlock;
-  spec.pixel = [blocksPerRow](int x, int y) {
-    return static_cast<std::uint32_t>(x / kBlock + blocksPerRow * (y / kBlock));
-  };
-  return spec;
-}
-
 // The view pixel in the middle of a cell's block of pixels.
 int Centre(int cell, int cells) {
   return (2 * cell + 1) * kView / (2 * cells);

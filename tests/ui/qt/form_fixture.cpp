@@ -7,49 +7,48 @@ namespace gw::test {
 
 namespace {
 
+// The next answer, or a failure when the test gave none.
 template <class T>
 std::optional<T> Answer(std::deque<std::optional<T>>& answers) {
-  if (answers.empty()) {
-    ADD_FAILURE() << "a dialog nobody expected";
-    return std::nullopt;
-  }
-  std::optional<T> answer = std::move(answers.front());
+  EXPECT_FALSE(answers.empty()) << "a dialog nobody expected";
+  if (answers.empty()) return std::nullopt;
+  const std::optional<T> next = answers.front();
   answers.pop_front();
-  return answer;
+  return next;
 }
 
 }  // namespace
 
 std::optional<std::string> QtFakeDialogs::OpenFileName(const ui::FileDialogRequest&) {
-  ++script_.openAsked;
-  return Answer(script_.openAnswers);
+  ++modals_.openAsked;
+  return Answer(modals_.openAnswers);
 }
 
 std::optional<std::string> QtFakeDialogs::SaveFileName(const ui::FileDialogRequest&) {
-  ++script_.saveAsked;
-  return Answer(script_.saveAnswers);
+  ++modals_.saveAsked;
+  return std::nullopt;
 }
 
 std::optional<TColor> QtFakeDialogs::ChooseColor(TColor) {
-  ++script_.colorAsked;
-  return Answer(script_.colorAnswers);
+  ++modals_.colorAsked;
+  return Answer(modals_.colorAnswers);
 }
 
-void QtFakeDialogs::ShowError(const std::string&, const std::string& text) {
-  auto* owner = owner_ ? qobject_cast<QMainWindow*>(owner_->window()) : nullptr;
-  script_.errors.push_back(
-      {text, owner && owner->isVisible(), owner ? owner->menuBar()->activeAction() : nullptr});
+void RecordingWindow::ShowError(const std::string& caption, const std::string& text) {
+  EXPECT_EQ(caption, "Glyphwright");
+  modals_.errors.push_back({text, isVisible(), menuBar()->activeAction(), Image2->HasCapture()});
 }
 
 void WindowTest::Create(const std::string& firstArgument) {
-  window = std::make_unique<CountingWindow>(std::make_unique<QtFakeDialogs>(script));
-  window->Form().Dispatch(&ui::TForm1::FormCreate, firstArgument);
+  // As start-up does it: the creation's errors go through the dispatcher too.
+  window = std::make_unique<RecordingWindow>(script);
+  ui::TForm1& form = window->Form();
+  form.Dispatch([&] { form.FormCreate(firstArgument); });
 }
 
 void WindowTest::CreateLoaded(const BmpSpec& spec, const std::string& name) {
   Create(WriteBmp(name, spec));
-  ASSERT_TRUE(script.errors.empty()) << script.errors[0].text;
-  ASSERT_TRUE(window->Core().PictureValid);
+  ASSERT_TRUE(window->Core().PictureValid && script.errors.empty());
 }
 
 void WindowTest::Show() {

@@ -10,60 +10,53 @@
 
 #include "support/bmp_builder.h"
 #include "support/temp_dir.h"
+#include "ui/form_dialogs.h"
 #include "ui/main_form.h"
-#include "ui/qt/dialogs.h"
 #include "ui/qt/main_window.h"
 
 class QAction;
 
 namespace gw::test {
 
-// How the Qt window's modals were asked for and answered. The form's tests check what
-// the dialogs are asked; here only what the window shows around them counts.
-struct QtDialogScript {
-  std::deque<std::optional<std::string>> openAnswers, saveAnswers;
+// What the Qt window's modals were asked and answered. What the form asks of them is the
+// form's tests' business; here only what the window shows around them counts.
+struct QtModals {
+  std::deque<std::optional<std::string>> openAnswers;
   std::deque<std::optional<TColor>> colorAnswers;
-  int openAsked = 0, saveAsked = 0, colorAsked = 0;
+  int openAsked = 0, saveAsked = 0, colorAsked = 0, aboutAsked = 0;
   struct ShownError {
     std::string text;
     bool windowVisible;            // whether the main window was on screen under the box
     QAction* highlightedMenuItem;  // the menu bar's active item under the box
+    bool viewHeldThePointer;
   };
   std::vector<ShownError> errors;
-  std::vector<qt::AboutBox*> aboutShown;
 };
 
-// Answers the window's modals from a QtDialogScript without a modal loop.
-class QtFakeDialogs : public qt::Dialogs {
+// Answers the form's dialogs from a QtModals without a modal loop; no save is expected.
+class QtFakeDialogs : public ui::FormDialogs {
  public:
-  explicit QtFakeDialogs(QtDialogScript& script) : script_(script) {}
+  explicit QtFakeDialogs(QtModals& modals) : modals_(modals) {}
   std::optional<std::string> OpenFileName(const ui::FileDialogRequest&) override;
   std::optional<std::string> SaveFileName(const ui::FileDialogRequest&) override;
   std::optional<TColor> ChooseColor(TColor) override;
-  void ShowAbout() override { script_.aboutShown.push_back(aboutBox_); }
+  void ShowAbout() override { ++modals_.aboutAsked; }
+
+ private:
+  QtModals& modals_;
+};
+
+// The Qt window with its error box answered by the test.
+class RecordingWindow : public qt::MainWindow {
+ public:
+  RecordingWindow(QtModals& modals)
+      : MainWindow(std::make_unique<QtFakeDialogs>(modals)), modals_(modals) {}
+
+ protected:
   void ShowError(const std::string& caption, const std::string& text) override;
 
  private:
-  QtDialogScript& script_;
-};
-
-// The Qt window with counters on the two ways its core says the working copy changed: as
-// a whole (a rebuild) and one cell at a time (a redraw of that cell).
-class CountingWindow : public qt::MainWindow {
- public:
-  using MainWindow::MainWindow;
-  int rebuilds = 0;
-  int redraws = 0;
-
- protected:
-  void WorkingCopyChanged(const Picture& copy) override {
-    ++rebuilds;
-    MainWindow::WorkingCopyChanged(copy);
-  }
-  void CellChanged(int x, int y) override {
-    ++redraws;
-    MainWindow::CellChanged(x, y);
-  }
+  QtModals& modals_;
 };
 
 class WindowTest : public ::testing::Test {
@@ -77,8 +70,8 @@ class WindowTest : public ::testing::Test {
   std::string WriteBmp(const std::string& name, const BmpSpec& spec);
 
   TempDir dir;
-  QtDialogScript script;
-  std::unique_ptr<CountingWindow> window;
+  QtModals script;
+  std::unique_ptr<RecordingWindow> window;
 };
 
 }  // namespace gw::test

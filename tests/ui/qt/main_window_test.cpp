@@ -99,7 +99,7 @@ TEST_F(MainWindowTest, ClickingATopLevelItemRunsItsCommandAtOnce) {
   QMenuBar* bar = window->menuBar();
   // Disabled before a picture is accepted: a click does nothing.
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(window->SaveICO1).center());
-  EXPECT_TRUE(script.saveAsked == 0);
+  EXPECT_EQ(script.saveAsked, 0);
   script.openAnswers.push_back(std::nullopt);
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(window->OpenBMP1).center());
   EXPECT_EQ(script.openAsked, 1);
@@ -136,7 +136,7 @@ TEST_F(MainWindowTest, DisabledCommandsDoNothingBeforeAPictureIsAccepted) {
   Create();
   window->SaveICO1->trigger();
   window->Refresh1->trigger();
-  EXPECT_TRUE(script.saveAsked == 0);
+  EXPECT_EQ(script.saveAsked, 0);
   EXPECT_FALSE(window->Image2->isHidden());  // a rebuild would have hidden it
   EXPECT_EQ(window->StatusText(), msg::kStatusFirst);
 }
@@ -184,26 +184,18 @@ TEST_F(MainWindowTest, ShowsWhatTheCoreAndTheFormTellIt) {
   EXPECT_TRUE(script.errors.empty());
 }
 
-TEST_F(MainWindowTest, TheStartUpLoadsErrorBoxComesBeforeTheWindow) {
-  Create(WriteBmp("picture.dib", Bmp16()));
+TEST_F(MainWindowTest, AStartUpErrorIsShownWhileTheWindowIsStillHidden) {
+  Create(WriteBmp("bad.dib", Bmp256()));
+  EXPECT_FALSE(window->isVisible());
   ASSERT_EQ(script.errors.size(), 1u);
-  EXPECT_EQ(script.errors[0].text, "Unknown picture file extension (.dib).");
-  EXPECT_FALSE(script.errors[0].windowVisible);
-  // Start-up goes on.
-  ASSERT_NO_FATAL_FAILURE(Show());
-  EXPECT_EQ(window->StatusText(), msg::kStatusFirst);
+  EXPECT_FALSE(script.errors.front().windowVisible);
+  ASSERT_NO_FATAL_FAILURE(Show());  // and start-up goes on
 }
 
-TEST_F(MainWindowTest, AboutShowsTheBoxItWasGiven) {
+TEST_F(MainWindowTest, AboutAsksForTheAboutBox) {
   Create();
-  window->About1->trigger();  // none given yet
-  qt::AboutBox about(window.get());
-  window->SetAboutBox(&about);
   window->About1->trigger();
-  ASSERT_EQ(script.aboutShown.size(), 2u);
-  EXPECT_EQ(script.aboutShown[0], nullptr);
-  EXPECT_EQ(script.aboutShown[1], &about);
-  EXPECT_FALSE(about.isVisible());  // the fake never runs the modal
+  EXPECT_EQ(script.aboutAsked, 1);
 }
 
 QRgb ShownColour(const Picture& picture, int x, int y) {

@@ -1,4 +1,4 @@
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <deque>
 #include <functional>
@@ -9,13 +9,13 @@
 #include "form_fixture.h"
 #include "platform/errors.h"
 #include "platform/utf16_win32.h"
-#include "win32/about_form.h"
-#include "win32/program_resources.h"
+#include "ui/win32/about_box.h"
+#include "ui/win32/program_resources.h"
 
 namespace gw::test {
 namespace {
 
-using win32::TForm2;
+using win32::AboutBox;
 
 // Runs steps inside a modal loop, one after the other: each is posted once the one before
 // it has run, so it sees what the loop made of the messages that one posted.
@@ -76,12 +76,12 @@ RECT ScreenRect(HWND w) {
   return r;
 }
 
-class AboutBoxTest : public FormTest {
+class AboutBoxTest : public WindowTest {
  protected:
   void SetUp() override {
     Create();
     Show();
-    about = std::make_unique<TForm2>(form->Handle());
+    about = std::make_unique<AboutBox>(form->Handle());
   }
   // Shows the box modally; the steps posted before run inside its loop, and a last one
   // closes it should they leave it open.
@@ -96,7 +96,7 @@ class AboutBoxTest : public FormTest {
     later.Clear();
     return result;
   }
-  std::unique_ptr<TForm2> about;
+  std::unique_ptr<AboutBox> about;
   Later later;
   bool stillOpenAtEnd = false;
 };
@@ -145,7 +145,7 @@ TEST_F(AboutBoxTest, PlacesEveryComponentAsDesigned) {
   }
   struct Label {
     const char* what;
-    const TForm2::TLabel& label;
+    const AboutBox::TLabel& label;
     int left, top, height;
     const char* caption;
     int fontHeight;
@@ -250,7 +250,7 @@ TEST_F(AboutBoxTest, IsModalWithTheFocusOnButton1) {
     visible = IsWindowVisible(about->Handle()) != FALSE;
     focus = GetFocus();
   });
-  EXPECT_EQ(ShowWithSteps(), TForm2::mrCancel);
+  EXPECT_EQ(ShowWithSteps(), AboutBox::mrCancel);
   EXPECT_TRUE(visible);
   EXPECT_FALSE(mainEnabled);
   EXPECT_EQ(focus, about->Button1);
@@ -310,11 +310,11 @@ TEST_F(AboutBoxTest, TabMovesBetweenTheTwoControlsAndEachShowingStartsOnButton1)
 
 TEST_F(AboutBoxTest, TheCloseBoxBehavesLikeOkAndTheSameBoxComesBack) {
   later.Post([&] { PostMessageW(about->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0); });
-  EXPECT_EQ(ShowWithSteps(), TForm2::mrCancel);
+  EXPECT_EQ(ShowWithSteps(), AboutBox::mrCancel);
   EXPECT_FALSE(stillOpenAtEnd);
   const HWND handle = about->Handle();
   later.Post([&] { SendMessageW(about->Button1, BM_CLICK, 0, 0); });
-  EXPECT_EQ(ShowWithSteps(), TForm2::mrCancel);
+  EXPECT_EQ(ShowWithSteps(), AboutBox::mrCancel);
   EXPECT_FALSE(stillOpenAtEnd);
   EXPECT_EQ(about->Handle(), handle);
 }
@@ -339,12 +339,13 @@ TEST_F(AboutBoxTest, FirstShowingIsCentredAndLaterOnesWhereTheBoxWasLeft) {
     SetWindowPos(about->Handle(), nullptr, 17, 23, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   });
   ShowWithSteps();
-  const POINT centred =
-      win32::CentredOnScreen({GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
-                             {first.right - first.left, first.bottom - first.top});
-  EXPECT_EQ(first.left, centred.x);
-  EXPECT_EQ(first.top, centred.y);
-  EXPECT_EQ(about->Position, TForm2::poDesigned);
+  // Centred by its outer size, frame included.
+  const ui::TForm2::Point centred =
+      ui::TForm2::CentredOnScreen(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                                  first.right - first.left, first.bottom - first.top);
+  EXPECT_EQ(first.left, centred.X);
+  EXPECT_EQ(first.top, centred.Y);
+  EXPECT_EQ(about->Form2.Position, ui::TForm2::poDesigned);
   RECT second{};
   later.Post([&] { second = ScreenRect(about->Handle()); });
   ShowWithSteps();
@@ -352,29 +353,10 @@ TEST_F(AboutBoxTest, FirstShowingIsCentredAndLaterOnesWhereTheBoxWasLeft) {
   EXPECT_EQ(second.top, 23);
 }
 
-TEST(CentredOnScreen, HalvesTheRoomTruncatingAndNeverGoesOffTheScreen) {
-  struct Case {
-    SIZE screen, outer;
-    POINT expected;
-  };
-  const Case cases[] = {
-      {{1024, 768}, {272, 259}, {376, 254}},
-      {{1025, 769}, {272, 258}, {376, 255}},  // halves truncated
-      {{200, 150}, {272, 259}, {0, 0}},       // a screen smaller than the box
-      {{300, 150}, {272, 259}, {14, 0}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.screen.cx) + "x" + std::to_string(c.screen.cy));
-    const POINT at = win32::CentredOnScreen(c.screen, c.outer);
-    EXPECT_EQ(at.x, c.expected.x);
-    EXPECT_EQ(at.y, c.expected.y);
-  }
-}
-
 TEST_F(AboutBoxTest, QuitWhileShownEndsTheShowingAsIfClosed) {
   // Nothing else queued: the quit is the only way this showing can end.
   later.Post([] { PostQuitMessage(3); });
-  EXPECT_EQ(about->ShowModal(), TForm2::mrCancel);
+  EXPECT_EQ(about->ShowModal(), AboutBox::mrCancel);
   later.Clear();
   EXPECT_FALSE(IsWindowVisible(about->Handle()));
   EXPECT_TRUE(IsWindowEnabled(form->Handle()));
