@@ -13,6 +13,7 @@
 #include "core/icon_view.h"
 #include "glyphwright_version.h"
 #include "platform/errors.h"
+#include "platform/picture_file.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -183,7 +184,12 @@ int Run(const Command& cmd) {
   // The window rebuilds its working copy at every release; without the same step a cell
   // toggled back would keep the first entry of its colour rather than its own.
   window.RefreshImage();
-  window.DoSaveIcon(cmd.paths[1]);
+  // The temporary copy goes beside the icon, as the window's save dialog puts it, so the
+  // working directory of a batch run need not be writable. Where the user may not add files
+  // beside the icon (an icon of theirs that is then written in place), it goes into the
+  // working directory instead.
+  const std::string iconFolder = gw::FolderPart(cmd.paths[1]);
+  window.DoSaveIcon(cmd.paths[1], gw::MayCreateIn(iconFolder) ? iconFolder : std::string());
   if (const auto& black = window.LastSaveBlackEntry(); black && !black->IsPureBlack())
     std::fprintf(stderr,
                  window.SourceIsIcon()

@@ -91,8 +91,9 @@ class IconCore {
   // Whether "&Save ICO" may ask for a file: not after a rejected or failed load, which
   // leaves nothing that fits either icon layout; the status line then says so.
   bool ReadyToSave();
-  // Writes the icon file at path from the working copy and the mask.
-  void DoSaveIcon(const std::string& path);
+  // Writes the icon file at path from the working copy and the mask. The temporary copy
+  // goes into tempFolder; "" is the current directory, as the window's save has it.
+  void DoSaveIcon(const std::string& path, const std::string& tempFolder = {});
   // The entry a save stores the transparent cells with; none while no cell is marked.
   std::optional<BlackEntry> EntryForTransparentCells() const;
   // The entry the last completed save stored them with.

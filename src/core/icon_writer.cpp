@@ -11,8 +11,7 @@
 #include "platform/errors.h"
 #include "platform/file_replace.h"
 #include "platform/messages.h"
-#include "platform/picture_file.h"
-#include "platform/record_file.h"
+#include "platform/temp_copy.h"
 
 namespace gw {
 
@@ -59,29 +58,6 @@ void PackAndMask(const MaskGrid& mask, const IconKind& v, std::span<std::uint8_t
         out[static_cast<std::size_t>(v.size - 1 - y) * rowBytes + byte] |= bit;
   }
 }
-
-namespace {
-
-// How many other names the temporary copy may take when its own is in use.
-constexpr int kTempNameTries = 100;
-
-// The temporary copy lives in the current directory, named after the source file; a file
-// already bearing that name is never touched: the next free name is taken instead.
-std::string CreateTempCopy(const Picture& picture, const std::string& sourceFileName) {
-  const std::string base = FileNamePart(sourceFileName);
-  for (int n = 0; n < kTempNameTries; ++n) {
-    const std::string name = n == 0 ? base + ".tmp" : base + "." + std::to_string(n) + ".tmp";
-    if (SaveBmpExclusive(picture, name)) return name;
-  }
-  throw GlyphError(FormatMessage(msg::kCannotCreateFile, base + ".tmp"));
-}
-
-struct WorkBuffers {
-  std::array<std::uint8_t, icon::kTableBufferSize> table{};
-  std::array<std::uint8_t, icon::kPixelBufferSize> pixels{};
-};
-
-}  // namespace
 
 std::vector<std::uint8_t> EncodeIcon(const IconKind& k, std::span<const std::uint8_t> table,
                                      std::span<const std::uint8_t> pixels, const MaskGrid& mask) {
@@ -134,7 +110,7 @@ std::optional<BlackEntry> IconCore::EntryForTransparentCells() const {
   return ChooseBlackEntry(table, used, nearest);
 }
 
-void IconCore::DoSaveIcon(const std::string& path) {
+void IconCore::DoSaveIcon(const std::string& path, const std::string& tempFolder) {
   const IconKind& v = VariantFor(BitCount);
 
   // The saved copy has every transparent cell black. It is blacked out in a duplicate, so
@@ -148,23 +124,8 @@ void IconCore::DoSaveIcon(const std::string& path) {
         if (Mask[x][y]) blackedOut.SetRawPixel(x, y, static_cast<std::uint32_t>(black->index));
   }
 
-  const std::string tempName = CreateTempCopy(blackedOut, SourceFileName);
-  WorkBuffers buffers;
-  {
-    RemoveOnFailure removeTemp{tempName};
-    RecordFile temp = RecordFile::OpenRead(tempName, 1);
-    // The rows are where the temporary copy's own header says they are.
-    std::uint8_t offBits[4];
-    temp.Seek(bmp::kBfOffBits);
-    temp.Read(offBits);
-    temp.Seek(icon::kTempTableAt);
-    temp.Read(std::span(buffers.table).first(v.tableBytes));
-    temp.Seek(U32(offBits, 0));
-    temp.Read(std::span(buffers.pixels).first(v.pixelBytes));
-    temp.Close();
-    removeTemp.armed = false;
-    RecordFile::Erase(tempName);
-  }
+  TempCopyContents buffers =
+      MakeTempCopy(blackedOut, tempFolder, SourceFileName, v.tableBytes, v.pixelBytes);
   // Only the freed entry leaves the source's table: no pixel but the transparent ones uses it.
   if (black && black->kind == BlackEntry::Kind::FreedEntry) {
     const std::size_t at = static_cast<std::size_t>(black->index) * icon::kRgbQuadSize;

@@ -22,6 +22,15 @@ bool FileExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool MayCreateIn(const std::string& folder) {
+  // A folder's read-only attribute does not stop files being added to it, and its security
+  // is only known by trying: any existing folder is taken to be writable.
+  const std::optional<std::wstring> wide = ToWide(folder.empty() ? "." : folder);
+  if (!wide) return false;
+  const unsigned long attributes = Files().Attributes(wide->c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 void MakeFolderCurrent(const std::string& path) {
   const std::optional<std::wstring> wide = ToWide(path);
   if (!wide) return;

@@ -69,27 +69,13 @@ LoadedPicture LoadPictureWithMask(const std::string& path) {
   return decode(Bytes(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
 }
 
-bool SaveBmpExclusive(const Picture& picture, const std::string& path) {
-  const std::vector<std::uint8_t> bytes = EncodeBmp(picture);
-  RecordFile file;
-  try {
-    if (!RecordFile::CreateExclusive(path, 1, file)) return false;
-  } catch (const InOutError&) {
-    throw GlyphError(FormatMessage(msg::kCannotCreateFile, path));
-  }
-  try {
-    file.Write(bytes);
-    file.Close();
-  } catch (const InOutError&) {
-    file = RecordFile();
-    try {
-      RecordFile::Erase(path);
-    } catch (const InOutError&) {
-      // The write error is what the user needs to hear about.
-    }
-    throw GlyphError(msg::kStreamWriteError);
-  }
-  return true;
+std::string FolderPart(const std::string& path) {
+  return path.substr(0, path.size() - FileNamePart(path).size());
+}
+
+std::string PathInFolder(const std::string& folder, const std::string& name) {
+  if (folder.empty() || FolderPart(folder + name) == folder) return folder + name;
+  return folder + "/" + name;
 }
 
 }  // namespace gw

@@ -11,6 +11,17 @@ namespace gw {
 // '/' or ':'); the whole path without one.
 std::string FileNamePart(const std::string& path);
 
+// Everything in front of the file-name part, separator included: "" for a bare name.
+std::string FolderPart(const std::string& path);
+
+// The path of name inside folder, as FolderPart gives it or as written without a final
+// separator; "" is the current directory.
+std::string PathInFolder(const std::string& folder, const std::string& name);
+
+// Whether the user may add files to folder ("" is the current directory). A hint only: the
+// answer can change before a file is made there, and the making is what decides.
+bool MayCreateIn(const std::string& folder);
+
 // The extension of the file-name part, lower-cased and without its dot; empty if none.
 std::string ExtensionOf(const std::string& path);
 
@@ -31,11 +42,5 @@ Picture DecodePicture(const std::string& extension, Bytes data);
 // Loads a picture, choosing the decoder by the extension: bmp, ico, wmf or emf.
 LoadedPicture LoadPictureWithMask(const std::string& path);
 Picture LoadPictureFromFile(const std::string& path);
-
-// Saves a bitmap in the standard BMP layout under a name that must not exist yet (no file
-// and no link). Returns false, touching nothing, when the name is taken; raises "Cannot
-// create file %s" when it cannot be created and "Stream write error" when it cannot be
-// written in full, after removing what was written.
-bool SaveBmpExclusive(const Picture& picture, const std::string& path);
 
 }  // namespace gw

@@ -16,8 +16,9 @@ class RecordFile {
   static RecordFile OpenRead(const std::string& path, int recordSize);
   // Creates the file for writing, replacing one that is there.
   static RecordFile Create(const std::string& path, int recordSize);
-  // Creates the file for writing only if no file or link of that name exists yet.
-  // Returns false (and opens nothing) when the name is taken; other failures raise.
+  // Creates the file for writing and reading back only if no file or link of that name
+  // exists yet, readable by its owner alone. Returns false (and opens nothing) when the name
+  // is taken; other failures raise.
   static bool CreateExclusive(const std::string& path, int recordSize, RecordFile& out);
   // Deletes the file by name.
   static void Erase(const std::string& path);

@@ -14,7 +14,9 @@ namespace gw {
 
 namespace {
 constexpr mode_t kCreateMode = 0666;  // narrowed by the umask, as every program's files are
-}
+// A file made exclusively is a work file of the save: no one else may read it meanwhile.
+constexpr mode_t kExclusiveMode = 0600;
+}  // namespace
 
 RecordFile RecordFile::OpenRead(const std::string& path, int recordSize) {
   int fd = Files().Open(path.c_str(), O_RDONLY, 0);
@@ -36,7 +38,7 @@ RecordFile RecordFile::Create(const std::string& path, int recordSize) {
 
 bool RecordFile::CreateExclusive(const std::string& path, int recordSize, RecordFile& out) {
   // O_EXCL also refuses a dangling link, so the write can never be steered elsewhere.
-  int fd = Files().Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, kCreateMode);
+  int fd = Files().Open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, kExclusiveMode);
   if (fd < 0) {
     if (errno == EEXIST) return false;
     throw InOutError::FromErrno(errno, true);

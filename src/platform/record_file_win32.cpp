@@ -52,8 +52,8 @@ bool RecordFile::CreateExclusive(const std::string& path, int recordSize, Record
   // CREATE_NEW refuses any name that exists, and with FILE_FLAG_OPEN_REPARSE_POINT a
   // dangling link counts as existing, so the write can never be steered elsewhere.
   FileApi::Handle h =
-      Files().Create(WidePath(path).c_str(), GENERIC_WRITE, kShareForWriting, CREATE_NEW,
-                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+      Files().Create(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareForWriting,
+                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD err = ::GetLastError();
     if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return false;

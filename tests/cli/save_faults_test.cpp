@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -384,24 +385,48 @@ class TmpfsMount {
 
 TEST_F(SaveFaults, AFullDiskKeepsTheOldIconAndLeavesNoPartialFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs to fill needs root";
+  // The temporary copy is made beside the icon and cannot be written in full: what was
+  // written is removed and the old icon stays whole.
+  const Folders f = NewFolders();
+  const TmpfsMount mount(f.icons);
+  if (!mount.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount.Why();
+  test::WriteFileBytes(f.icon, OldIcon());
+  mount.Fill();
+  ExpectRefusedLeavingAllAsItWas(f, f.Convert(), "Stream write error");
+}
+
+TEST_F(SaveFaults, ABatchRunFromAFolderItCannotWriteSavesBesideTheIcon) {
+  RequireNobody();
+  if (IsSkipped()) return;
+  const File reference = ReferenceIcon();
   struct Case {
     const char* what;
-    std::string Folders::*full;  // the folder whose file system is full
-    const char* message;
+    bool fromRoot;  // run from "/", else from the work folder
+    bool readOnly, full;
   } cases[] = {
-      // The icon is written beside the old one and cannot be: the old one stays whole.
-      {"the icon's folder", &Folders::icons, "Disk full"},
-      // The temporary copy cannot be written in full: what was written is removed.
-      {"the current directory", &Folders::work, "Stream write error"},
+      {"a read-only working directory", false, true, false},
+      {"the root folder", true, false, false},
+      {"a full working directory", false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Folders f = NewFolders();
-    const TmpfsMount mount(f.*c.full);
-    if (!mount.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount.Why();
+    const Folders f = NewFoldersForNobody();
+    fs::permissions(f.icons, fs::perms(0777));
     test::WriteFileBytes(f.icon, OldIcon());
-    mount.Fill();
-    ExpectRefusedLeavingAllAsItWas(f, f.Convert(), c.message);
+    GiveToNobody(f.icon);
+    if (c.readOnly) fs::permissions(f.work, fs::perms(0555));
+    std::optional<TmpfsMount> full;
+    if (c.full) {
+      full.emplace(f.work);
+      if (!full->Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << full->Why();
+      full->Fill();
+    }
+    Snapshot expected = f.Take();
+    expected[f.icon].content.assign(reference.begin(), reference.end());
+    const Outcome o = RunIn(AsNobody(f.Convert()), c.fromRoot ? "/" : f.work);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(Differences(f.Take(), expected), "");
   }
 }
 
@@ -423,11 +448,8 @@ TEST_F(SaveFaults, FoldersTheUserCannotWriteRefuseTheSave) {
     bool oldIcon;
     const char* message;
   } cases[] = {
-      // The temporary copy cannot be created in the current directory.
-      {"current directory read-only", fs::perms(0555), fs::perms(0777), true,
-       "Cannot create file source.bmp.tmp"},
-      // The copy is made and removed, but the icon's folder refuses the new file. (An old
-      // icon the user may write would be written over in place.)
+      // The copy is made in the current directory and removed, but the icon's folder
+      // refuses the new file. (An old icon the user may write would be written over in place.)
       {"icon folder read-only, no icon yet", fs::perms(0777), fs::perms(0555), false,
        "File access denied"},
   };
@@ -472,11 +494,11 @@ TEST_F(SaveFaults, AnIconPathThatCannotBeWrittenIsRefused) {
   }
 }
 
-// The temporary copy's names: the first, then the other names it may take.
+// The temporary copy's names beside the icon: the first, then the other names it may take.
 std::vector<std::string> CopyNames(const Folders& f) {
-  std::vector<std::string> names = {f.work + "/source.bmp.tmp"};
+  std::vector<std::string> names = {f.icons + "/source.bmp.tmp"};
   for (int n = 1; n < 100; ++n)
-    names.push_back(f.work + "/source.bmp." + std::to_string(n) + ".tmp");
+    names.push_back(f.icons + "/source.bmp." + std::to_string(n) + ".tmp");
   return names;
 }
 
@@ -491,7 +513,7 @@ TEST_F(SaveFaults, TakenTemporaryNamesAreNeverTouched) {
       {"the copy's name", [&](const Folders& f) { test::WriteFileBytes(CopyNames(f)[0], users); }},
       // A link there that points nowhere: writing through it would create its target.
       {"a dangling link at the copy's name",
-       [](const Folders& f) { fs::create_symlink(f.work + "/victim", CopyNames(f)[0]); }},
+       [](const Folders& f) { fs::create_symlink(f.icons + "/victim", CopyNames(f)[0]); }},
       // The name the new icon is written under before it takes the old one's place.
       {"the new icon's name",
        [&](const Folders& f) { test::WriteFileBytes(f.icon + ".new", users); }},
@@ -509,7 +531,7 @@ TEST_F(SaveFaults, EveryNameOfTheCopyTakenRefusesTheSave) {
   const Folders f = NewFolders();
   test::WriteFileBytes(f.icon, OldIcon());
   for (const std::string& name : CopyNames(f)) test::WriteFileBytes(name, {'x'});
-  ExpectRefusedLeavingAllAsItWas(f, f.Convert(), "Cannot create file source.bmp.tmp");
+  ExpectRefusedLeavingAllAsItWas(f, f.Convert(), "Cannot create file " + CopyNames(f)[0]);
 }
 
 // Watches a folder so that each open made in it waits until the test has let it through.
@@ -540,28 +562,28 @@ class OpenGate {
 };
 
 TEST_F(SaveFaults, ASourceDeletedAfterLoadingStillSaves) {
-  // The converter loads, then saves, in one run. The first file it opens in its current
-  // directory is the temporary copy, the save's first step: the source is deleted while
-  // that open waits, so the loading is done and the saving has not begun.
+  // The converter loads, then saves, in one run. The first file it opens in the icon's
+  // folder is the temporary copy, the save's first step: the source is deleted while that
+  // open waits, so the loading is done and the saving has not begun.
   const File reference = ReferenceIcon();
   const Folders f = NewFolders();
   test::WriteFileBytes(f.icon, OldIcon());
   std::vector<std::string> opened;
   Outcome o;
   {
-    const OpenGate gate(f.work);
+    const OpenGate gate(f.icons);
     if (gate.Fd() < 0) GTEST_SKIP() << "cannot hold opens with fanotify here: " << gate.Why();
     o = RunIn(f.Convert(), f.work, gate.Fd(), [&](const std::string& name) {
       if (opened.empty()) fs::remove(f.source);
       opened.push_back(name);
     });
   }
-  ASSERT_FALSE(opened.empty()) << "the save opened nothing in its current directory";
+  ASSERT_FALSE(opened.empty()) << "the save opened nothing in the icon's folder";
   EXPECT_EQ(opened.front(), "source.bmp.tmp");
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.status, 0);
   EXPECT_FALSE(fs::exists(f.source));
-  EXPECT_TRUE(fs::is_empty(f.work)) << "the temporary copy was left behind";
+  EXPECT_EQ(fs::directory_iterator(f.icons)->path(), f.icon) << "the temporary copy was left";
   EXPECT_EQ(test::ReadFileBytes(f.icon), reference);
 }
 
@@ -760,10 +782,12 @@ TEST_F(SaveFaults, AReplacedFileKeepsItsLinksOwnerGroupAndMode) {
 }
 
 TEST_F(SaveFaults, WrittenInPlaceAFullDiskCannotCutTheOldIconShort) {
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs to fill needs root";
+  RequireNobody();
+  if (IsSkipped()) return;
   const File reference = ReferenceIcon();
-  // A second name makes the save write in place. The old file's pages are its own, so the
-  // icon fits over a longer file; an empty one has none and the growth finds no room.
+  // A second name makes the save write in place, and the full folder is root's, so the
+  // temporary copy goes into the working directory. The old file's pages are its own, so
+  // the icon fits over a longer file; an empty one has none and the growth finds no room.
   struct Case {
     const char* what;
     File old;
@@ -774,17 +798,18 @@ TEST_F(SaveFaults, WrittenInPlaceAFullDiskCannotCutTheOldIconShort) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Folders f = NewFolders();
+    const Folders f = NewFoldersForNobody();
     const TmpfsMount mount(f.icons);
     if (!mount.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount.Why();
     test::WriteFileBytes(f.icon, c.old);
+    GiveToNobody(f.icon);
     const std::string second = f.icons + "/second.ico";
     fs::create_hard_link(f.icon, second);
     mount.Fill();
     if (c.message) {
-      ExpectRefusedLeavingAllAsItWas(f, f.Convert(), c.message);
+      ExpectRefusedLeavingAllAsItWas(f, AsNobody(f.Convert()), c.message);
     } else {
-      ExpectSavedInto(f, f.Convert(), {f.icon, second}, reference);
+      ExpectSavedInto(f, AsNobody(f.Convert()), {f.icon, second}, reference);
     }
     EXPECT_EQ(InodeOf(f.icon), InodeOf(second));
   }

@@ -96,36 +96,5 @@ TEST(PictureFile, NamesAndExtensions) {
   EXPECT_FALSE(FileExists(""));
 }
 
-TEST(PictureFile, SavingExclusivelyNeverTouchesAnExistingName) {
-  test::TempDir dir;
-  const Picture p = DecodeBmp([] {
-    static const auto b = test::BuildBmp(test::Bmp16());
-    return Bytes(b.data(), b.size());
-  }());
-  test::WriteFileBytes(dir.File("taken"), {1, 2, 3});
-  EXPECT_FALSE(SaveBmpExclusive(p, dir.File("taken")));
-  EXPECT_EQ(test::ReadFileBytes(dir.File("taken")), (std::vector<std::uint8_t>{1, 2, 3}));
-  ASSERT_TRUE(SaveBmpExclusive(p, dir.File("new.tmp")));
-  EXPECT_EQ(test::ReadFileBytes(dir.File("new.tmp")).size(), 630u);
-  try {
-    SaveBmpExclusive(p, dir.File("no/such/folder.tmp"));
-    FAIL();
-  } catch (const GlyphError& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot create file " + dir.File("no/such/folder.tmp"));
-  }
-}
-
-TEST(PictureFile, SavingExclusivelyNeverFollowsALink) {
-#ifdef _WIN32
-  GTEST_SKIP() << "making a link on Windows needs a privilege that users lack by default";
-#endif
-  test::TempDir dir;
-  const auto b = test::BuildBmp(test::Bmp16());
-  const Picture p = DecodeBmp(Bytes(b.data(), b.size()));
-  std::filesystem::create_symlink(dir.File("elsewhere"), dir.File("link"));
-  EXPECT_FALSE(SaveBmpExclusive(p, dir.File("link")));
-  EXPECT_FALSE(FileExists(dir.File("elsewhere")));
-}
-
 }  // namespace
 }  // namespace gw
