@@ -8,7 +8,7 @@ namespace gw::win32 {
 
 // A window of one of our own classes, bound to its C++ object: the system's window
 // procedure finds the object and calls its WndProc. No exception leaves WndProc into the
-// system: handlers run through the main window's dispatcher, and anything else that
+// system: handlers run through the form's dispatcher, and anything else that
 // escapes is dropped at the boundary and the message left to the default procedure.
 class Window {
  public:
