@@ -33,7 +33,7 @@ TCursor TForm1::CursorFor(gw::EditMode mode) {
 }
 
 void TForm1::ShowCursorOfMode() {
-  view_.SetViewCursor(CursorFor(core_.EditMode));
+  view_.SetViewCursor(CursorFor(core_.EditMode()));
 }
 
 void TForm1::ShowError(const std::exception& error) {
@@ -96,13 +96,13 @@ void TForm1::Painttotoggletransparency1Click() {
 void TForm1::SaveICO1Click() {
   // A rejected or failed load leaves nothing that fits either icon layout; the core says
   // so on the status line instead of a file being asked for.
-  if (!core_.ReadyToSave()) return;
+  if (!core_.BeginSave()) return;
   ChooseInitialFolder(SaveDialog1);
   const auto path = dialogs_.SaveFileName(SaveDialog1);
   if (!path) return;
   SaveDialog1.FileName = *path;
   MakeFolderCurrent(*path);
-  core_.SaveIcon(*path);
+  core_.FinishSave(*path);
   ShowCursorOfMode();
 }
 

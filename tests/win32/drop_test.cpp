@@ -53,7 +53,7 @@ TEST_F(DropTest, ADroppedPictureGoesToTheFormWithoutADialog) {
   EXPECT_EQ(script.filesAsked, 0u);  // no dialog: the drop is the confirmation
   EXPECT_TRUE(script.errors.empty());
   // A wide name reaches the form whole, in UTF-8.
-  EXPECT_EQ(std::filesystem::u8path(form->Core().SourceFileName), std::filesystem::u8path(path));
+  EXPECT_EQ(std::filesystem::u8path(form->Core().SourceFileName()), std::filesystem::u8path(path));
   EXPECT_EQ(form->StatusText(), msg::kStatusLoaded);
 }
 
@@ -62,7 +62,7 @@ TEST_F(DropTest, OfSeveralFilesTheFirstOpens) {
   const std::string first = WriteBmp("first.bmp", Bmp16());
   const std::string second = WriteBmp("second.bmp", Bmp256());
   Drop({first, second});
-  EXPECT_EQ(std::filesystem::u8path(form->Core().SourceFileName), std::filesystem::u8path(first));
+  EXPECT_EQ(std::filesystem::u8path(form->Core().SourceFileName()), std::filesystem::u8path(first));
   EXPECT_EQ(form->Core().Source().Width(), 32);
 }
 

@@ -94,7 +94,7 @@ void WindowTest::Create(const std::string& firstArgument) {
 
 void WindowTest::CreateLoaded(const BmpSpec& spec, const std::string& name) {
   Create(WriteBmp(name, spec));
-  ASSERT_TRUE(form->Core().PictureValid);
+  ASSERT_TRUE(form->Core().PictureValid());
 }
 
 void WindowTest::Show() {

@@ -144,7 +144,7 @@ TEST_F(MainWindowTest, DisabledCommandsDoNothingBeforeAPictureIsAccepted) {
   Command(MainWindow::Painttotoggletransparency1);
   EXPECT_TRUE(script.filesAsked == 0);
   EXPECT_TRUE(GetWindowLongPtrW(form->Image2.Handle(), GWL_STYLE) & WS_VISIBLE);
-  EXPECT_EQ(form->Core().EditMode, EditMode::NoPicture);
+  EXPECT_EQ(form->Core().EditMode(), EditMode::NoPicture);
   EXPECT_EQ(form->StatusText(), msg::kStatusFirst);
   EXPECT_EQ(CursorOver(form->Image2.Handle()), SystemCursor(IDC_ARROW));
 }
@@ -158,7 +158,7 @@ TEST_F(MainWindowTest, SwatchClickOpensTheColourDialogOnItsOwnColour) {
   Click(form->Panel2.Handle(), 2, 2);
   ASSERT_EQ(script.coloursAsked, 1u);
   EXPECT_EQ(form->Panel2.Color(), red);
-  EXPECT_EQ(form->Core().BackColor, red);
+  EXPECT_EQ(form->Core().BackColor(), red);
 
   script.colours.push_back(std::nullopt);
   Click(form->Image1.Handle(), 10, 10);
@@ -179,7 +179,7 @@ TEST_F(MainWindowTest, ConfirmedColourRecoloursSwatchAndMarkedCells) {
   const TColor red = 0x0000FF;
   script.colours.push_back(red);
   Click(form->Panel2.Handle(), 2, 2);
-  ASSERT_EQ(form->Core().Mask[0][0], 1);
+  EXPECT_TRUE(form->Core().Mask().IsMarked(0, 0));
   const Picture& copy = form->Core().WorkingCopy();
   const TColor shown = copy.Pixel(0, 0);
   EXPECT_EQ(shown, copy.ColorTable()[static_cast<std::size_t>(copy.NearestIndex(red))]);

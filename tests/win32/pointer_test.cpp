@@ -22,12 +22,7 @@ class PointerTest : public WindowTest {
   void Paint() { Command(MainWindow::Painttotoggletransparency1); }
   void Select() { Command(MainWindow::Selectcolor1); }
   HWND View() const { return form->Image2.Handle(); }
-  int Marked() const {
-    int n = 0;
-    for (const auto& column : form->Core().Mask)
-      for (auto cell : column) n += cell != 0;
-    return n;
-  }
+  int Marked() const { return form->Core().Mask().MarkedCount(); }
 };
 
 TEST_F(PointerTest, ALeftPressHoldsThePointerUntilItsRelease) {
@@ -46,7 +41,7 @@ TEST_F(PointerTest, ALeftPressHoldsThePointerUntilItsRelease) {
   EXPECT_EQ(Marked(), 2);
   Release(-30, -30);
   EXPECT_NE(GetCapture(), View());
-  EXPECT_EQ(form->Core().EditMode, EditMode::PaintReady);
+  EXPECT_EQ(form->Core().EditMode(), EditMode::PaintReady);
 }
 
 TEST_F(PointerTest, OtherButtonsReachTheHandlersButHoldNothing) {
@@ -54,10 +49,10 @@ TEST_F(PointerTest, OtherButtonsReachTheHandlersButHoldNothing) {
   Paint();
   SendMessageW(View(), WM_RBUTTONDOWN, MK_RBUTTON, At(Mid(1, 32), Mid(1, 32)));
   EXPECT_NE(GetCapture(), View());
-  EXPECT_EQ(form->Core().EditMode, EditMode::Painting);
-  EXPECT_EQ(form->Core().Mask[1][1], 1);
+  EXPECT_EQ(form->Core().EditMode(), EditMode::Painting);
+  EXPECT_TRUE(form->Core().Mask().IsMarked(1, 1));
   SendMessageW(View(), WM_RBUTTONUP, 0, At(Mid(1, 32), Mid(1, 32)));
-  EXPECT_EQ(form->Core().EditMode, EditMode::PaintReady);
+  EXPECT_EQ(form->Core().EditMode(), EditMode::PaintReady);
 }
 
 TEST_F(PointerTest, TheSecondPressOfADoubleClickIsAnotherPress) {
@@ -75,8 +70,8 @@ TEST_F(PointerTest, TheSecondPressOfADoubleClickIsAnotherPress) {
     Press(Mid(6, 32), Mid(6, 32));
     Release(Mid(6, 32), Mid(6, 32));
   }
-  EXPECT_EQ(form->Core().Mask[6][6], 0);
-  EXPECT_EQ(form->Core().EditMode, EditMode::PaintReady);
+  EXPECT_FALSE(form->Core().Mask().IsMarked(6, 6));
+  EXPECT_EQ(form->Core().EditMode(), EditMode::PaintReady);
 }
 
 TEST_F(PointerTest, AMoveDuringAStrokeRedrawsOneCellAndRebuildsNothing) {
@@ -107,9 +102,9 @@ TEST_F(PointerTest, AnErrorBoxTakesThePointerAwayFromAStroke) {
   // The stroke goes on: a move over the view, no button held, still paints, and the next
   // release on the view ends it.
   Move(Mid(8, 32), Mid(8, 32));
-  EXPECT_EQ(form->Core().Mask[8][8], 1);
+  EXPECT_TRUE(form->Core().Mask().IsMarked(8, 8));
   Release(Mid(8, 32), Mid(8, 32));
-  EXPECT_EQ(form->Core().EditMode, EditMode::PaintReady);
+  EXPECT_EQ(form->Core().EditMode(), EditMode::PaintReady);
 }
 
 }  // namespace

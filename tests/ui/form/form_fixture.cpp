@@ -42,7 +42,7 @@ void FormTest::Create(const std::string& firstArgument) {
 void FormTest::CreateLoaded(const BmpSpec& spec, const std::string& name) {
   Create(WriteBmp(name, spec));
   ASSERT_TRUE(view.errors.empty()) << view.errors[0].text;
-  ASSERT_TRUE(Core().PictureValid);
+  ASSERT_TRUE(Core().PictureValid());
 }
 
 std::string FormTest::WriteBmp(const std::string& name, const BmpSpec& spec) {
@@ -66,7 +66,7 @@ void FormTest::Mark(int x, int y) {
 }
 
 bool FormTest::Marked(int x, int y) const {
-  return Core().Mask[x][y] != 0;
+  return Core().Mask().IsMarked(x, y);
 }
 
 void ExpectViewFollowsMask(const IconCore& core) {
@@ -74,10 +74,10 @@ void ExpectViewFollowsMask(const IconCore& core) {
   const Picture& copy = core.WorkingCopy();
   ASSERT_EQ(copy.Width(), source.Width());
   ASSERT_EQ(copy.Height(), source.Height());
-  const auto back = static_cast<std::uint32_t>(copy.NearestIndex(core.BackColor));
+  const auto back = static_cast<std::uint32_t>(copy.NearestIndex(core.BackColor()));
   for (int x = 0; x < source.Width(); ++x)
     for (int y = 0; y < source.Height(); ++y)
-      ASSERT_EQ(copy.RawPixel(x, y), core.Mask[x][y] ? back : source.RawPixel(x, y))
+      ASSERT_EQ(copy.RawPixel(x, y), core.Mask().IsMarked(x, y) ? back : source.RawPixel(x, y))
           << x << "," << y;
 }
 

@@ -26,10 +26,10 @@ using MainFormTest = FormTest;
 TEST_F(MainFormTest, StartsEmptyWithoutAnArgument) {
   Create();
   EXPECT_EQ(view.status, msg::kStatusFirst);
-  EXPECT_EQ(Core().EditMode, EditMode::NoPicture);
+  EXPECT_EQ(Core().EditMode(), EditMode::NoPicture);
   EXPECT_EQ(Core().SwatchColor(), clWhite);
   EXPECT_EQ(view.swatch, clWhite);
-  EXPECT_EQ(Core().BackColor, clWhite);
+  EXPECT_EQ(Core().BackColor(), clWhite);
   EXPECT_TRUE(Core().WorkingCopy().IsEmpty());
   EXPECT_TRUE(view.viewShown);
   EXPECT_EQ(view.cursor, TCursor::crDefault);
@@ -66,9 +66,9 @@ TEST_F(MainFormTest, StartUpLoadsTheFirstArgumentOrIgnoresIt) {
       ASSERT_EQ(view.errors.size(), 1u);
       EXPECT_EQ(view.errors[0].caption, "Glyphwright");
       EXPECT_EQ(view.errors[0].text, c.error);
-      EXPECT_EQ(Core().SourceFileName, c.argument);
+      EXPECT_EQ(Core().SourceFileName(), c.argument);
     }
-    EXPECT_EQ(Core().PictureValid, c.accepted);
+    EXPECT_EQ(Core().PictureValid(), c.accepted);
     EXPECT_EQ(view.status, c.accepted ? msg::kStatusLoaded : msg::kStatusFirst);
     EXPECT_EQ(view.editingItemsEnabled, c.accepted);
     EXPECT_EQ(view.cursor, TCursor::crDefault);
@@ -95,18 +95,18 @@ TEST_F(MainFormTest, MaskingCommandsSetModeCursorAndStatus) {
   EXPECT_EQ(view.status, msg::kStatusLoaded);
 
   Run(&TForm1::Selectcolor1Click);
-  EXPECT_EQ(Core().EditMode, EditMode::SelectingColour);
+  EXPECT_EQ(Core().EditMode(), EditMode::SelectingColour);
   EXPECT_EQ(view.cursor, TCursor::crCross);
   EXPECT_EQ(view.status, msg::kStatusSelectColor);
 
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     Run(&TForm1::Painttotoggletransparency1Click);
-    EXPECT_EQ(Core().EditMode, EditMode::PaintReady);
+    EXPECT_EQ(Core().EditMode(), EditMode::PaintReady);
     EXPECT_EQ(view.cursor, TCursor::crCross);
     EXPECT_EQ(view.status, msg::kStatusPaint);
-    EXPECT_EQ(Core().LastCellX, 50);
-    EXPECT_EQ(Core().LastCellY, 50);
+    EXPECT_EQ(Core().LastCellX(), 50);
+    EXPECT_EQ(Core().LastCellY(), 50);
   }
 }
 
@@ -115,8 +115,8 @@ TEST_F(MainFormTest, OpenLoadsTheChosenFileAndRemembersIt) {
   const std::string first = WriteBmp("first.bmp", Bmp16());
   std::filesystem::create_directory(Canonical(dir.Path()) / "other");
   Open(first);
-  ASSERT_TRUE(Core().PictureValid);
-  EXPECT_EQ(Core().EditMode, EditMode::PictureLoaded);
+  ASSERT_TRUE(Core().PictureValid());
+  EXPECT_EQ(Core().EditMode(), EditMode::PictureLoaded);
   EXPECT_TRUE(view.editingItemsEnabled);
   EXPECT_EQ(view.status, msg::kStatusLoaded);
   EXPECT_EQ(view.previewLeft, 16);
@@ -155,8 +155,8 @@ TEST_F(MainFormTest, ADroppedPictureOpensAsIfConfirmedInTheOpenDialog) {
   const int rebuilds = view.rebuilds;
   Run(&TForm1::FormDropFile, path);
   EXPECT_TRUE(script.openAsked.empty());
-  EXPECT_TRUE(Core().PictureValid);
-  EXPECT_EQ(Core().SourceFileName, path);
+  EXPECT_TRUE(Core().PictureValid());
+  EXPECT_EQ(Core().SourceFileName(), path);
   EXPECT_EQ(view.cursor, TCursor::crDefault);
   EXPECT_GT(view.rebuilds, rebuilds);
   EXPECT_EQ(std::filesystem::current_path(), Canonical(dir.File("dropped")));
@@ -184,7 +184,7 @@ TEST_F(MainFormTest, CancelledOpenKeepsTheModeButResetsCursorAndRebuilds) {
   const int rebuilds = view.rebuilds;
   script.openAnswers.push_back(std::nullopt);
   Run(&TForm1::OpenBMP1Click);
-  EXPECT_EQ(Core().EditMode, EditMode::PaintReady);
+  EXPECT_EQ(Core().EditMode(), EditMode::PaintReady);
   EXPECT_EQ(view.status, msg::kStatusPaint);
   EXPECT_EQ(view.cursor, TCursor::crDefault);
   EXPECT_EQ(view.rebuilds, rebuilds + 1);
@@ -198,7 +198,7 @@ TEST_F(MainFormTest, RejectedLoadAfterAnAcceptedOneHidesTheViewOnly) {
   BmpSpec big = Bmp256();
   big.width = big.height = 64;
   Open(WriteBmp("big.bmp", big));
-  EXPECT_FALSE(Core().PictureValid);
+  EXPECT_FALSE(Core().PictureValid());
   EXPECT_EQ(view.status, msg::kStatusInvalid);
   // The preview shows it.
   EXPECT_EQ(view.previewLeft, 0);
@@ -206,7 +206,7 @@ TEST_F(MainFormTest, RejectedLoadAfterAnAcceptedOneHidesTheViewOnly) {
   EXPECT_EQ(Core().Source().Width(), 64);
   EXPECT_FALSE(view.viewShown);
   EXPECT_TRUE(view.editingItemsEnabled);
-  EXPECT_EQ(Core().EditMode, EditMode::SelectingColour);
+  EXPECT_EQ(Core().EditMode(), EditMode::SelectingColour);
   EXPECT_TRUE(Marked(1, 2));
 }
 
@@ -218,8 +218,8 @@ TEST_F(MainFormTest, FailedOpenShowsTheErrorAndSkipsTheLaterSteps) {
   ASSERT_EQ(view.errors.size(), 1u);
   EXPECT_EQ(view.errors[0].caption, "Glyphwright");
   EXPECT_EQ(view.errors[0].text, "Unknown picture file extension (.dib).");
-  EXPECT_FALSE(Core().PictureValid);
-  EXPECT_EQ(Core().SourceFileName, dir.File("s.dib"));
+  EXPECT_FALSE(Core().PictureValid());
+  EXPECT_EQ(Core().SourceFileName(), dir.File("s.dib"));
   // Neither the cursor reset nor the rebuild ran: the view still shows the last copy.
   EXPECT_EQ(view.cursor, TCursor::crCross);
   EXPECT_EQ(view.rebuilds, rebuilds);
@@ -242,7 +242,7 @@ TEST_F(MainFormTest, SaveWritesTheIconAndEndsEditing) {
   EXPECT_FALSE(std::filesystem::exists(Canonical(dir.File("out")) / "icon.ico"));
   EXPECT_EQ(std::filesystem::current_path(), Canonical(dir.File("out")));
   EXPECT_EQ(view.status, msg::kStatusSaved);
-  EXPECT_EQ(Core().EditMode, EditMode::IconSaved);
+  EXPECT_EQ(Core().EditMode(), EditMode::IconSaved);
   EXPECT_EQ(view.cursor, TCursor::crDefault);
   // Nothing but the icon is left in the folder it went to.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Canonical(dir.File("out"))),
@@ -262,7 +262,7 @@ TEST_F(MainFormTest, TheFirstSaveDialogOpensInTheFolderOfTheOpenedPicture) {
   const std::string picture = dir.File("pictures/p.bmp");
   WriteFileBytes(picture, BuildBmp(Bmp256()));
   Open(picture);
-  ASSERT_TRUE(Core().PictureValid);
+  ASSERT_TRUE(Core().PictureValid());
   script.saveAnswers.push_back(std::nullopt);
   Run(&TForm1::SaveICO1Click);
   ASSERT_EQ(script.saveAsked.size(), 1u);
@@ -292,7 +292,7 @@ TEST_F(MainFormTest, CancelledOrFailedSaveChangesNothing) {
       ASSERT_EQ(view.errors.size(), 1u);
       EXPECT_EQ(view.errors[0].text, c.error);
     }
-    EXPECT_EQ(Core().EditMode, EditMode::SelectingColour);
+    EXPECT_EQ(Core().EditMode(), EditMode::SelectingColour);
     EXPECT_EQ(view.status, msg::kStatusSelectColor);
     EXPECT_EQ(view.cursor, TCursor::crCross);
   }
@@ -303,13 +303,13 @@ TEST_F(MainFormTest, SaveWithoutAValidPictureAsksNothingAndWritesNothing) {
   BmpSpec wrong = Bmp16();
   wrong.bitCount = 8;  // 32 x 32 at 256 colours is not one of the two kinds
   Open(WriteBmp("wrong.bmp", wrong));
-  ASSERT_FALSE(Core().PictureValid);
+  ASSERT_FALSE(Core().PictureValid());
   Run(&TForm1::Selectcolor1Click);
   const std::string listing = dir.Listing();
   Run(&TForm1::SaveICO1Click);
   EXPECT_TRUE(script.saveAsked.empty());
   EXPECT_EQ(view.status, msg::kStatusInvalid);
-  EXPECT_EQ(Core().EditMode, EditMode::SelectingColour);
+  EXPECT_EQ(Core().EditMode(), EditMode::SelectingColour);
   EXPECT_EQ(dir.Listing(), listing);
 }
 
@@ -326,7 +326,7 @@ TEST_F(MainFormTest, ColourDialogOpensOnItsOwnColourAndRecoloursTheView) {
   EXPECT_EQ(script.colorOffered[0], clBlack);  // not the white of the swatch
   EXPECT_EQ(Core().SwatchColor(), red);
   EXPECT_EQ(view.swatch, red);
-  EXPECT_EQ(Core().BackColor, red);
+  EXPECT_EQ(Core().BackColor(), red);
   ExpectViewFollowsMask(Core());
 
   // The preview: the dialog now opens on red; cancelling changes nothing.
@@ -342,9 +342,9 @@ TEST_F(MainFormTest, ColourDialogOpensOnItsOwnColourAndRecoloursTheView) {
   Run(&TForm1::Image1Click);
   EXPECT_EQ(Core().SwatchColor(), teal);
   EXPECT_EQ(view.swatch, teal);
-  EXPECT_EQ(Core().BackColor, teal);
+  EXPECT_EQ(Core().BackColor(), teal);
   ExpectViewFollowsMask(Core());
-  EXPECT_EQ(Core().EditMode, EditMode::PictureLoaded);
+  EXPECT_EQ(Core().EditMode(), EditMode::PictureLoaded);
 }
 
 TEST_F(MainFormTest, ColourChosenWithoutAValidPictureWaitsForTheNextRebuild) {
@@ -352,7 +352,7 @@ TEST_F(MainFormTest, ColourChosenWithoutAValidPictureWaitsForTheNextRebuild) {
   script.colorAnswers.push_back(RGB(0, 0, 255));
   Run(&TForm1::Panel2Click);
   EXPECT_EQ(Core().SwatchColor(), RGB(0, 0, 255));
-  EXPECT_EQ(Core().BackColor, clWhite);
+  EXPECT_EQ(Core().BackColor(), clWhite);
   EXPECT_FALSE(view.viewShown);
 }
 
@@ -371,7 +371,7 @@ TEST_F(MainFormTest, AboutShowsTheAboutBoxAndChangesNothing) {
   const int rebuilds = view.rebuilds;
   Run(&TForm1::About1Click);
   EXPECT_EQ(script.aboutShown, 1);
-  EXPECT_EQ(Core().EditMode, EditMode::SelectingColour);
+  EXPECT_EQ(Core().EditMode(), EditMode::SelectingColour);
   EXPECT_EQ(view.status, msg::kStatusSelectColor);
   EXPECT_EQ(view.rebuilds, rebuilds);
 }

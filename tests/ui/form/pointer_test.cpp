@@ -54,7 +54,7 @@ class PointerTest : public FormTest {
       case Start::Saved:
         Run(&TForm1::Painttotoggletransparency1Click);
         Save(dir.File("saved.ico"));
-        ASSERT_EQ(Core().EditMode, EditMode::IconSaved);
+        ASSERT_EQ(Core().EditMode(), EditMode::IconSaved);
         break;
     }
   }
@@ -285,7 +285,7 @@ TEST_F(PointerTest, StrokesLeaveMaskViewAndModeAsDrawn) {
                               y / kBlock == by / kBlock);
         ASSERT_EQ(Marked(x, y), marked) << "cell " << x << "," << y;
       }
-    EXPECT_EQ(Core().EditMode, s.mode);
+    EXPECT_EQ(Core().EditMode(), s.mode);
     EXPECT_EQ(view.rebuilds - rebuilds, s.rebuilds);
     // The working copy shows exactly the marks: the source where opaque, the table entry
     // nearest to the white background where transparent.
@@ -299,11 +299,11 @@ TEST_F(PointerTest, PressesOutsidePaintReadyDoNothing) {
     SCOPED_TRACE(static_cast<int>(start));
     ASSERT_NO_FATAL_FAILURE(Load(32));
     ASSERT_NO_FATAL_FAILURE(Enter(start));
-    const EditMode mode = Core().EditMode;
+    const EditMode mode = Core().EditMode();
     const int rebuilds = view.rebuilds, redraws = view.redraws;
     Send(At(Act::Press, 32, 5, 5));
     Send(At(Act::Move, 32, 9, 9));
-    EXPECT_EQ(Core().EditMode, mode);
+    EXPECT_EQ(Core().EditMode(), mode);
     ExpectMaskAllClear();
     EXPECT_EQ(view.rebuilds, rebuilds);
     EXPECT_EQ(view.redraws, redraws);
@@ -318,7 +318,7 @@ TEST_F(PointerTest, TheFirstReleaseBeforeAnyPictureHidesTheView) {
   EXPECT_TRUE(view.viewShown);  // a press alone does nothing
   Send({Act::Release, 100, 100});
   EXPECT_FALSE(view.viewShown);
-  EXPECT_EQ(Core().EditMode, EditMode::NoPicture);
+  EXPECT_EQ(Core().EditMode(), EditMode::NoPicture);
   ExpectMaskAllClear();
 }
 
@@ -349,7 +349,7 @@ TEST_F(PointerTest, CellsOutsideThePictureAreNeverEditedWhateverThePreviewHolds)
   BmpSpec big = Bmp256();
   big.width = big.height = 64;
   form->Core().DoLoadBMP(WriteBmp("big.bmp", big));
-  ASSERT_FALSE(Core().PictureValid);
+  ASSERT_FALSE(Core().PictureValid());
   ASSERT_TRUE(view.viewShown);
   Send({Act::Press, 260, 260});  // cell (62, 62)
   Send({Act::Move, 200, 200});   // cell (48, 48): in the grid, beyond the 32 x 32 copy
@@ -361,7 +361,7 @@ TEST_F(PointerTest, CellsOutsideThePictureAreNeverEditedWhateverThePreviewHolds)
         ASSERT_EQ(Marked(x, y), (x == 48 && y == 48) || (x == 43 && y == 2)) << x << "," << y;
   };
   ExpectOnlyThoseTwoMarked();
-  EXPECT_EQ(Core().EditMode, EditMode::PaintReady);
+  EXPECT_EQ(Core().EditMode(), EditMode::PaintReady);
   EXPECT_FALSE(view.viewShown);  // the rebuild hides a view with no valid picture
 
   Run(&TForm1::Selectcolor1Click);
@@ -403,14 +403,14 @@ TEST_F(PointerTest, AStrokeWhoseReleaseWasLostGoesOnPaintingUntilTheNextRelease)
   form->Dispatch([] { throw GlyphError("Out of system resources"); });
   ASSERT_EQ(view.errors.size(), 1u);
   EXPECT_TRUE(view.errors[0].pointerReleasedFirst);
-  EXPECT_EQ(Core().EditMode, EditMode::Painting);
+  EXPECT_EQ(Core().EditMode(), EditMode::Painting);
   // A move over the view, no button held, still paints.
   Send(At(Act::Move, 32, 8, 8));
   EXPECT_TRUE(Marked(8, 8));
   // The next release on the view ends it.
   Send(At(Act::Press, 32, 8, 8));
   Send(At(Act::Release, 32, 8, 8));
-  EXPECT_EQ(Core().EditMode, EditMode::PaintReady);
+  EXPECT_EQ(Core().EditMode(), EditMode::PaintReady);
   EXPECT_TRUE(Marked(3, 4));
   EXPECT_TRUE(Marked(8, 8));
 }

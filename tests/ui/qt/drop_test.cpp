@@ -51,7 +51,7 @@ TEST_F(DropTest, ADroppedPictureGoesToTheFormWithoutADialog) {
   ASSERT_TRUE(Drop(*Files({Local(path)})));
   EXPECT_EQ(script.openAsked, 0);  // no dialog: the drop is the confirmation
   EXPECT_TRUE(script.errors.empty());
-  EXPECT_EQ(window->Core().SourceFileName, path);
+  EXPECT_EQ(window->Core().SourceFileName(), path);
   EXPECT_EQ(window->StatusText(), msg::kStatusLoaded);
 }
 
@@ -60,7 +60,7 @@ TEST_F(DropTest, OfSeveralFilesTheFirstLocalOneOpens) {
   const std::string first = WriteBmp("first.bmp", Bmp16());
   const std::string second = WriteBmp("second.bmp", Bmp256());
   ASSERT_TRUE(Drop(*Files({QUrl("https://example.org/remote.bmp"), Local(first), Local(second)})));
-  EXPECT_EQ(window->Core().SourceFileName, first);
+  EXPECT_EQ(window->Core().SourceFileName(), first);
   EXPECT_EQ(window->Image1->geometry(), QRect(16, 16, 32, 32));
 }
 
@@ -70,7 +70,7 @@ TEST_F(DropTest, ADragWithoutLocalFilesIsRefused) {
   text.setText("not a file");
   EXPECT_FALSE(Enter(text));
   EXPECT_FALSE(Enter(*Files({QUrl("https://example.org/remote.bmp")})));
-  EXPECT_EQ(window->Core().SourceFileName, "");
+  EXPECT_EQ(window->Core().SourceFileName(), "");
   EXPECT_EQ(window->StatusText(), msg::kStatusFirst);
 }
 

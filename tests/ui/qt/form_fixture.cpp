@@ -48,7 +48,7 @@ void WindowTest::Create(const std::string& firstArgument) {
 
 void WindowTest::CreateLoaded(const BmpSpec& spec, const std::string& name) {
   Create(WriteBmp(name, spec));
-  ASSERT_TRUE(window->Core().PictureValid && script.errors.empty());
+  ASSERT_TRUE(window->Core().PictureValid() && script.errors.empty());
 }
 
 void WindowTest::Show() {

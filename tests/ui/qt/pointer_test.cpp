@@ -28,7 +28,7 @@ class PointerTest : public WindowTest {
     window->Painttotoggletransparency1->trigger();
   }
   QWidget* View() const { return window->Image2; }
-  bool Marked(int x, int y) const { return window->Core().Mask[x][y] != 0; }
+  bool Marked(int x, int y) const { return window->Core().Mask().IsMarked(x, y); }
   std::set<std::pair<int, int>> MarkedCells() const {
     std::set<std::pair<int, int>> cells;
     for (int x = 0; x < 32; ++x)
@@ -43,7 +43,7 @@ TEST_F(PointerTest, AReleaseOutsideTheViewStillReachesItAfterALeftPress) {
   EXPECT_TRUE(window->Image2->HasCapture());
   QTest::mouseMove(View(), QPoint(Mid(4), Mid(4)));
   QTest::mouseRelease(View(), Qt::LeftButton, {}, QPoint(-30, 40));
-  EXPECT_EQ(window->Core().EditMode, EditMode::PaintReady);
+  EXPECT_EQ(window->Core().EditMode(), EditMode::PaintReady);
   EXPECT_FALSE(window->Image2->HasCapture());
   EXPECT_EQ(MarkedCells(), (std::set<std::pair<int, int>>{{3, 4}, {4, 4}}));
 }
@@ -53,7 +53,7 @@ TEST_F(PointerTest, OtherButtonsReachTheSameHandlers) {
   QTest::mousePress(View(), Qt::RightButton, {}, QPoint(Mid(3), Mid(4)));
   QTest::mouseMove(View(), QPoint(Mid(4), Mid(4)));
   QTest::mouseRelease(View(), Qt::RightButton, {}, QPoint(-30, 40));
-  EXPECT_EQ(window->Core().EditMode, EditMode::PaintReady);
+  EXPECT_EQ(window->Core().EditMode(), EditMode::PaintReady);
   // With two buttons down, the first release ends the stroke; the second press comes
   // with a move to its place, which still paints.
   QTest::mousePress(View(), Qt::LeftButton, {}, QPoint(Mid(10), Mid(10)));
@@ -68,7 +68,7 @@ TEST_F(PointerTest, OtherButtonsReachTheSameHandlers) {
 TEST_F(PointerTest, TheSecondPressOfADoubleClickArrivesAsAPress) {
   QTest::mouseDClick(View(), Qt::LeftButton, {}, QPoint(Mid(3), Mid(4)));
   EXPECT_FALSE(Marked(3, 4));  // toggled twice
-  EXPECT_EQ(window->Core().EditMode, EditMode::PaintReady);
+  EXPECT_EQ(window->Core().EditMode(), EditMode::PaintReady);
 }
 
 TEST_F(PointerTest, ACapturedReleaseLeftOfTheViewPicksThere) {
@@ -120,7 +120,7 @@ TEST_F(PointerTest, AnErrorBoxTakesThePointerAwayFromAStroke) {
   EXPECT_FALSE(window->Image2->HasCapture());
   // Without the capture the release outside never reaches the view, so the stroke goes on.
   QTest::mouseRelease(View(), Qt::LeftButton, {}, QPoint(-30, 40));
-  EXPECT_EQ(window->Core().EditMode, EditMode::Painting);
+  EXPECT_EQ(window->Core().EditMode(), EditMode::Painting);
 }
 
 }  // namespace
