@@ -51,6 +51,27 @@ def screenshot(env, path):
     return Image.open(path).convert("RGB")
 
 
+def keep_screenshot(shot, corner):
+    """With GLYPHWRIGHT_SCREENSHOT naming a PNG file, saves the window in shot there: the
+    part that differs from the empty screen, from the window's corner on (scripts/screenshots)."""
+    path = os.environ.get("GLYPHWRIGHT_SCREENSHOT")
+    if not path:
+        return
+    shot.crop(window_box(shot, corner)).save(path, optimize=True)
+
+
+def window_box(shot, corner):
+    """The window's box: from its corner to the last column and row that are not the empty
+    screen's colour, which fills the screen's far corner."""
+    empty = shot.getpixel((shot.width - 1, shot.height - 1))
+    right, bottom = corner
+    for y in range(corner[1], shot.height):
+        for x in range(corner[0], shot.width):
+            if shot.getpixel((x, y)) != empty:
+                right, bottom = max(right, x + 1), max(bottom, y + 1)
+    return (corner[0], corner[1], right, bottom)
+
+
 def view_matches(shot, expected, client):
     """Every cell's block in the enlarged view, sampled in its middle, has the cell's colour.
     client is the screen position of the window's client area (below its menu bar)."""
@@ -74,9 +95,10 @@ def preview_matches(shot, expected, client):
                for y in range(h) for x in range(w))
 
 
-def watch(app, env, tmp, expected, corners, timeout, interval):
+def watch(app, env, tmp, expected, window, corners, timeout, interval):
     """Takes screenshots until the preview shows the sample with the client area at one of
-    corners (screen positions), then checks the enlarged view there; the test's status."""
+    corners (screen positions), then checks the enlarged view there and keeps the
+    screenshot of the window from its corner window on; the test's status."""
     shot_path = os.path.join(tmp, "screen.png")
     deadline = time.monotonic() + timeout
     while True:
@@ -87,6 +109,7 @@ def watch(app, env, tmp, expected, corners, timeout, interval):
                     print("the preview shows the sample but the enlarged view does not")
                     return 1
                 print(f"view and preview show the sample (client area at {client})")
+                keep_screenshot(shot, window)
                 return 0
         if app.poll() is not None:
             print(f"glyphwright ended with status {app.returncode} before showing the sample")
@@ -132,7 +155,7 @@ def main():
             # The menu bar's height depends on the font; the pixel-exact preview fixes
             # where the client area starts, and the view must agree with it.
             corners = [(WINDOW_LEFT, WINDOW_TOP + menu) for menu in range(MAX_MENU_HEIGHT)]
-            return watch(app, env, tmp, expected, corners, TIMEOUT, 0.3)
+            return watch(app, env, tmp, expected, (WINDOW_LEFT, WINDOW_TOP), corners, TIMEOUT, 0.3)
         finally:
             stop(app, server)
 

@@ -52,7 +52,8 @@ def main():
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             corners = [(WINDOW_LEFT + dx, WINDOW_TOP + dy)
                        for dy in range(MAX_FRAME_TOP) for dx in range(MAX_FRAME_SIDE)]
-            return watch(app, env, tmp, expected, corners, TIMEOUT, 0.5)
+            return watch(app, env, tmp, expected, (WINDOW_LEFT, WINDOW_TOP), corners, TIMEOUT,
+                         0.5)
         finally:
             stop(app, server)
 
