@@ -95,6 +95,15 @@ def preview_matches(shot, expected, client):
                for y in range(h) for x in range(w))
 
 
+def copy_with_blanks(sample, tmp):
+    """A copy of the sample in tmp whose path has blanks in the folder and the name."""
+    folder = os.path.join(tmp, "my pictures")
+    os.mkdir(folder)
+    picture = os.path.join(folder, "sample picture.bmp")
+    shutil.copyfile(sample, picture)
+    return picture
+
+
 def watch(app, env, tmp, expected, window, corners, timeout, interval):
     """Takes screenshots until the preview shows the sample with the client area at one of
     corners (screen positions), then checks the enlarged view there and keeps the
@@ -139,10 +148,7 @@ def main():
     expected = Image.open(sample).convert("RGB")
 
     with tempfile.TemporaryDirectory() as tmp:
-        folder = os.path.join(tmp, "my pictures")
-        os.mkdir(folder)
-        picture = os.path.join(folder, "sample picture.bmp")
-        shutil.copyfile(sample, picture)
+        picture = copy_with_blanks(sample, tmp)
         runtime = os.path.join(tmp, "runtime")
         os.mkdir(runtime, 0o700)
 

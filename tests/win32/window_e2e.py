@@ -15,7 +15,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from window_e2e import start_server, stop, watch  # noqa: E402
+from window_e2e import copy_with_blanks, start_server, stop, watch  # noqa: E402
 
 SKIP = 77
 WINDOW_LEFT, WINDOW_TOP = 200, 109  # the frame's corner; the client area lies within it
@@ -39,10 +39,7 @@ def main():
     expected = Image.open(sample).convert("RGB")
 
     with tempfile.TemporaryDirectory() as tmp:
-        folder = os.path.join(tmp, "my pictures")
-        os.mkdir(folder)
-        picture = os.path.join(folder, "sample picture.bmp")
-        shutil.copyfile(sample, picture)
+        picture = copy_with_blanks(sample, tmp)
         server, display = start_server(tmp)
         env = dict(os.environ, DISPLAY=display)
         app = None
