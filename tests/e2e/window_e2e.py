@@ -61,15 +61,16 @@ def keep_screenshot(shot, corner):
 
 
 def window_box(shot, corner):
-    """The window's box: from its corner to the last column and row that are not the empty
-    screen's colour, which fills the screen's far corner."""
+    """The window's box: what differs from the empty screen, whose colour fills the far
+    corner, from the window's corner on."""
     empty = shot.getpixel((shot.width - 1, shot.height - 1))
-    right, bottom = corner
+    xs, ys = [], []
     for y in range(corner[1], shot.height):
         for x in range(corner[0], shot.width):
             if shot.getpixel((x, y)) != empty:
-                right, bottom = max(right, x + 1), max(bottom, y + 1)
-    return (corner[0], corner[1], right, bottom)
+                xs.append(x)
+                ys.append(y)
+    return (min(xs), min(ys), max(xs) + 1, max(ys) + 1)
 
 
 def view_matches(shot, expected, client):
