@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "core/icon_layout.h"
+#include "core/icon_set.h"
 #include "core/status_texts.h"
+#include "platform/errors.h"
+#include "platform/icon_directory.h"
+#include "platform/messages.h"
 #include "platform/picture_file.h"
 #include "platform/record_file.h"
 
@@ -20,6 +24,30 @@ constexpr std::int64_t kProbeOffset = 28;
 // a picture that leaves less than a one-pixel rim on each side sits at 0.
 int CentredOffset(int panel, int preview) {
   return preview < panel - 2 ? (panel - preview) / 2 : 0;
+}
+
+// An icon of several images or a cursor opens whole, on its first image of a kind the
+// window edits; any other file, or one with no such image, loads as it always has, so that
+// it keeps its own words when it is refused.
+std::optional<OpenedSet> OpenWhole(const std::string& path) {
+  const std::string ext = ExtensionOf(path);
+  if (ext != "ico" && ext != "cur") return std::nullopt;
+  std::string data;
+  try {
+    data = ReadWholeFile(path, ico::kMaxFileSize);
+  } catch (const InOutError&) {
+    return std::nullopt;
+  }
+  const Bytes bytes(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
+  try {
+    const IconDirectory directory = ReadIconDirectory(bytes);
+    if (!directory.IsCursor() && directory.entries.size() == 1) return std::nullopt;
+    OpenedSet set = OpenIconSet(bytes, std::nullopt);
+    if (set.edited >= set.entries.size()) return std::nullopt;
+    return set;
+  } catch (const GlyphError&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -61,7 +89,20 @@ void IconCore::StartEditing() {
 void IconCore::DoLoadBMP(const std::string& path) {
   sourceFileName_ = path;
   pictureValid_ = false;
-  LoadedPicture loaded = LoadPictureWithMask(sourceFileName_);
+  std::optional<OpenedSet> whole = OpenWhole(sourceFileName_);
+  LoadedPicture loaded;
+  if (whole) {
+    SetEntry& edited = whole->entries[whole->edited];
+    loaded.picture = std::move(edited.picture);
+    loaded.andMask = std::move(edited.marks);
+    // What stays is the image's place and its hotspot; the save fills in its bytes.
+    const std::uint16_t hotspotX = edited.hotspotX, hotspotY = edited.hotspotY;
+    edited = SetEntry::Stored({}, edited.width, edited.height, edited.bitCount, false);
+    edited.hotspotX = hotspotX;
+    edited.hotspotY = hotspotY;
+  } else {
+    loaded = LoadPictureWithMask(sourceFileName_);
+  }
   // Only an icon of a kind we write loads as a bitmap with its mask. Its bit count is its
   // image's biBitCount: byte 28 of an icon file is a byte of the image's biWidth.
   const bool editableIcon = !loaded.andMask.empty();
@@ -104,6 +145,12 @@ void IconCore::DoLoadBMP(const std::string& path) {
   else
     mask_.Clear();
   keptMarks_ = mask_;
+  if (whole) {
+    wholeFile_ = std::move(whole->entries);
+    editedAt_ = whole->edited;
+  } else {
+    wholeFile_.clear();
+  }
   RefreshImage();
   SetStatusText(msg::kStatusLoaded);
 }

@@ -6,6 +6,7 @@
 
 #include "core/black_entry.h"
 #include "core/edit_mode.h"
+#include "core/icon_set.h"
 #include "core/icon_view.h"
 #include "core/mask.h"
 #include "core/window_layout.h"
@@ -47,6 +48,9 @@ class IconCore {
   const Picture& Source() const { return source_; }
   // Whether the source is an icon's picture, reopened to go on editing.
   bool SourceIsIcon() const { return sourceIsIcon_; }
+  // How many images the source's file holds: more than one for an icon or cursor opened
+  // whole, whose other images a save writes back byte for byte around the edited one.
+  std::size_t ImageCount() const { return wholeFile_.empty() ? 1 : wholeFile_.size(); }
   // Image2's picture: the working copy.
   const Picture& WorkingCopy() const { return workingCopy_; }
   // Image1's place and size inside Panel2 (it sizes itself to its picture).
@@ -97,7 +101,8 @@ class IconCore {
   bool BeginSave();
   // Writes the icon file at path from the source, the marks and the entry for them; the
   // temporary copy goes in tempFolder ("" is the current directory). The view's working
-  // copy plays no part, so no rebuild is needed first.
+  // copy plays no part, so no rebuild is needed first. A path ending in ".cur" is written as
+  // a cursor; a file opened whole is written whole, the edited image in our layout.
   void DoSaveIcon(const std::string& path, const std::string& tempFolder = {});
   // The end of "&Save ICO" once a file was chosen: the save, then its status and IconSaved.
   void FinishSave(const std::string& path);
@@ -154,6 +159,10 @@ class IconCore {
   bool editingItemsEnabled_ = false;
   bool sourceIsIcon_ = false;
   std::optional<BlackEntry> lastSaveBlackEntry_;
+  // Every image of an icon or cursor opened whole, the edited one (at editedAt_) standing
+  // for its place and hotspot; empty for any other source.
+  std::vector<SetEntry> wholeFile_;
+  std::size_t editedAt_ = 0;
 };
 
 }  // namespace gw

@@ -317,6 +317,19 @@ OpenedSet OpenIconSet(Bytes file, std::optional<std::size_t> image, bool anySetK
   headers.reserve(count);
   for (std::size_t i = 0; i < count; ++i)
     headers.push_back(ReadImageHeader(ImageBytes(file, directory, i)));
+  // A file whose images share bytes, or that holds two of one kind, could not be written
+  // back as it is: it is not opened whole.
+  for (std::size_t a = 0; a < count; ++a)
+    for (std::size_t b = a + 1; b < count; ++b) {
+      const IconEntry &ea = directory.entries[a], &eb = directory.entries[b];
+      if (ea.imageOffset < std::uint64_t{eb.imageOffset} + eb.bytesInRes &&
+          eb.imageOffset < std::uint64_t{ea.imageOffset} + ea.bytesInRes)
+        throw GlyphError(msg::kIconInvalid);
+      const ImageHeader &ha = headers[a], &hb = headers[b];
+      if (ha.width == hb.width && ha.height == hb.height && ha.bitCount == hb.bitCount)
+        throw GlyphError(
+            FormatMessage(msg::kSetDuplicate, KindText(ha.width, ha.height, ha.bitCount)));
+    }
   std::optional<std::size_t> edited = image;
   if (edited) {
     if (!EditableImage(headers[*edited]))

@@ -91,7 +91,8 @@ struct OpenedSet {
 };
 // image names the image to edit, 0-based; without it the first of a kind the window edits
 // (32 x 32 at 4 bits, 48 x 48 at 8 bits), or with anySetKind, failing that, the first of any
-// kind of the set table. edited is the count of images when there is none such.
+// kind of the set table. edited is the count of images when there is none such. A file
+// whose images overlap or that holds two of one size and depth is refused.
 OpenedSet OpenIconSet(Bytes file, std::optional<std::size_t> image, bool anySetKind = false);
 
 // "WxH at B bits", as messages name an image's kind.

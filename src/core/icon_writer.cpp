@@ -8,9 +8,11 @@
 #include "core/icon_core.h"
 #include "core/icon_encoder.h"
 #include "core/icon_layout.h"
+#include "core/icon_set.h"
 #include "platform/bmp_codec.h"
 #include "platform/byte_order.h"
 #include "platform/file_replace.h"
+#include "platform/picture_file.h"
 #include "platform/temp_copy.h"
 
 namespace gw {
@@ -121,7 +123,22 @@ void IconCore::DoSaveIcon(const std::string& path, const std::string& tempFolder
   const TempCopyContents copy =
       MakeTempCopy(IconImage(source_, mask_, keptMarks_, black), tempFolder, sourceFileName_,
                    v.tableBytes, v.pixelBytes);
-  ReplaceFileWith(path, EncodeIcon(v, copy.table, copy.pixels, mask_, black));
+  std::vector<std::uint8_t> icon = EncodeIcon(v, copy.table, copy.pixels, mask_, black);
+  const bool cursor = ExtensionOf(path) == "cur";
+  if (cursor || !wholeFile_.empty()) {
+    // The one-image icon's image, behind its directory, is the edited image of the set.
+    std::vector<SetEntry> entries = wholeFile_.empty() ? std::vector<SetEntry>(1) : wholeFile_;
+    SetEntry& edited = entries[wholeFile_.empty() ? 0 : editedAt_];
+    const std::uint16_t hotspotX = edited.hotspotX, hotspotY = edited.hotspotY;
+    edited = SetEntry::Stored(
+        std::vector<std::uint8_t>(icon.begin() + static_cast<std::ptrdiff_t>(icon::kImageOffset),
+                                  icon.end()),
+        v.size, v.size, static_cast<unsigned>(v.bitCount), false);
+    edited.hotspotX = hotspotX;
+    edited.hotspotY = hotspotY;
+    icon = EncodeIconSet(entries, cursor);
+  }
+  ReplaceFileWith(path, icon);
   lastSaveBlackEntry_ = black;
 }
 

@@ -323,6 +323,30 @@ TEST(OpenIconSet, ACursorKeepsItsHotspotsAndAnImageNumberChoosesTheEditedOne) {
   }
 }
 
+TEST(OpenIconSet, AFileThatCouldNotBeWrittenBackIsRefused) {
+  const test::DirImage one = test::DirImageOf(test::BuildIco(32, 32, 4));
+  struct Case {
+    const char* name;
+    File file;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"one image listed twice", test::ListedTwice(test::BuildIco(32, 32, 4)),
+       "Icon image is not valid"},
+      {"two images of one kind", test::BuildIconFile(ico::kTypeIcon, {one, one}),
+       "The file would hold two images of 32x32 at 4 bits"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      OpenIconSet(View(c.file), std::nullopt);
+      ADD_FAILURE() << "opened";
+    } catch (const GlyphError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
 TEST(OpenIconSet, AFileWithNoImageTheWindowEditsOpensOnNone) {
   const File png = test::BuildPng(48, 48);
   const File file = test::BuildIconFile(
