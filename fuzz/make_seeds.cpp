@@ -197,6 +197,9 @@ int main(int argc, char** argv) {
         setInput(gw::test::BuildIconFile(1, {little, png, large, big256})));
     Put(out / "set", "cursor.cur", setInput(gw::test::BuildIconFile(2, {hot, little})));
     Put(out / "set", "ours-16c.ico", setInput(ours16));
+    // The road through an icon of several images, opened and saved whole.
+    Put(out / "road", "pair-edits",
+        RoadInput(someOfEach, gw::test::BuildIconFile(1, {large, little})));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
     return 1;

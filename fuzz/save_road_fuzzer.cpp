@@ -169,6 +169,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(name == sourceName || name == kIcon);
   }
 
+  // An icon of several images is saved whole: it opens again whole, on the same image, with
+  // the same marks. The set's own promises are fuzz_icon_set's.
+  if (w.ImageCount() > 1) {
+    gw::NullView againView;
+    gw::IconCore again(againView);
+    again.StartEditing();
+    again.DoLoadBMP(kIcon);
+    Require(again.PictureValid() && again.ImageCount() == w.ImageCount() && again.Mask() == marks);
+    return 0;
+  }
+
   const gw::IconKind& v = gw::VariantFor(w.BitCount());
   const std::vector<std::uint8_t> icon = ReadAll(kIcon);
   Require(icon.size() == v.fileSize);
