@@ -64,7 +64,7 @@ class ReplaceFaults : public test::FaultyFiles {
   // Windows leaves it when the new file cannot take the name.
   ReplaceFaults(DWORD error, bool setAside)
       : FaultyFiles(Call::PutInPlace, Target::Side, static_cast<int>(error)), setAside_(setAside) {}
-  bool Replace(const std::string& replaced, const std::string& replacement,
+  bool Replace(const std::string& replaced, const std::string& /*replacement*/,
                const std::string& backup) override {
     if (setAside_)
       ::MoveFileExW(WidePath(replaced).c_str(), WidePath(backup).c_str(),

@@ -4,6 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,6 +32,15 @@ using Call = test::FaultyFiles::Call;
 using Target = test::FaultyFiles::Target;
 
 const std::string kDeviceError = "I/O error " + std::to_string(syserr::kDeviceError);
+
+// Which file a name shows now, as the runtime tells files apart.
+std::uint64_t FileId(const std::string& path) {
+  const FileHandle h = Files().Open(kCurrentFolder, path, OpenFor::Reading);
+  FileInfo info;
+  EXPECT_TRUE(h != kNoFile && Files().Inspect(h, &info)) << path;
+  if (h != kNoFile) Files().Close(h);
+  return info.id;
+}
 
 class SaveFaultInjection : public ::testing::Test {
  protected:
@@ -109,16 +126,23 @@ TEST_F(SaveFaultInjection, AnIconThatANewFileCannotReplaceIsWrittenInPlace) {
 #ifndef _WIN32
       {"the owner cannot be handed on", Call::SetOwner},
       {"the mode cannot be handed on", Call::SetMode},
+      {"an attribute cannot be carried", Call::SetAttribute},
 #endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::WriteFileBytes(dir.File("out.ico"), Bytes(10000, 0xAB));
-    const std::uintmax_t before = std::filesystem::hard_link_count(dir.File("out.ico"));
+#ifndef _WIN32
+    const char note[] = "kept";
+    if (c.call == Call::SetAttribute &&
+        ::setxattr(dir.File("out.ico").c_str(), "user.note", note, sizeof note - 1, 0) != 0)
+      GTEST_SKIP() << "no user attributes here";
+#endif
+    const std::uint64_t before = FileId(dir.File("out.ico"));
     test::FaultyFiles files(c.call, Target::Side, syserr::kAccessDenied);
     EXPECT_EQ(SaveThrough(files), "");
     EXPECT_EQ(test::ReadFileBytes(dir.File("out.ico")), reference);
-    EXPECT_EQ(std::filesystem::hard_link_count(dir.File("out.ico")), before);
+    EXPECT_EQ(FileId(dir.File("out.ico")), before) << "replaced, not written over";
     EXPECT_EQ(dir.Listing(), "out.ico p.bmp");
   }
 
@@ -164,6 +188,85 @@ TEST_F(SaveFaultInjection, AnInPlaceWriteThatFailsKeepsTheOldBytes) {
     std::filesystem::remove(dir.File("second.ico"));
   }
 }
+
+#ifndef _WIN32
+// Ends the process, as a kill would, right before one call of the save's side file.
+class KillAt : public FileApi {
+ public:
+  enum class At { WriteSide, SyncSide, PutInPlace };
+  explicit KillAt(At at) : at_(at) {}
+  FileHandle Open(FileHandle folder, const std::string& name, OpenFor how) override {
+    const FileHandle h = FileApi::Open(folder, name, how);
+    if (how == OpenFor::CreatingNew && !name.ends_with(".tmp")) side_ = h;
+    return h;
+  }
+  FileHandle CreateUnnamed(FileHandle folder) override {
+    return side_ = FileApi::CreateUnnamed(folder);
+  }
+  std::int64_t Write(FileHandle file, const void* buf, std::size_t count) override {
+    if (file == side_ && at_ == At::WriteSide) Die();
+    return FileApi::Write(file, buf, count);
+  }
+  bool Sync(FileHandle file) override {
+    if (file == side_ && at_ == At::SyncSide) Die();
+    return FileApi::Sync(file);
+  }
+  bool Rename(FileHandle folder, const std::string& from, const std::string& to,
+              bool replaceExisting) override {
+    if (at_ == At::PutInPlace) Die();
+    return FileApi::Rename(folder, from, to, replaceExisting);
+  }
+  bool LinkUnnamed(FileHandle file, FileHandle folder, const std::string& name) override {
+    if (at_ == At::PutInPlace) Die();
+    return FileApi::LinkUnnamed(file, folder, name);
+  }
+
+ private:
+  [[noreturn]] static void Die() {
+    ::raise(SIGKILL);
+    ::_exit(1);
+  }
+  At at_;
+  FileHandle side_ = kNoFile;
+};
+
+TEST_F(SaveFaultInjection, ASaveKilledPartwayLeavesNothingBehind) {
+  struct Case {
+    const char* what;
+    KillAt::At at;
+  } cases[] = {
+      {"while the side file is written", KillAt::At::WriteSide},
+      {"before it is flushed", KillAt::At::SyncSide},
+      {"before it takes the name", KillAt::At::PutInPlace},
+  };
+  const Bytes old = {'o', 'l', 'd'};
+  for (const bool replacing : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (replacing ? ", replacing" : ", a new file"));
+      if (replacing) test::WriteFileBytes(dir.File("out.ico"), old);
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        KillAt files(c.at);
+        ScopedFileApi seam(files);
+        try {
+          window.SaveIcon(dir.File("out.ico"));
+        } catch (...) {
+        }
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFSIGNALED(status)) << "the save was not where it should be killed";
+      EXPECT_EQ(dir.Listing(), replacing ? "out.ico p.bmp" : "p.bmp");
+      if (replacing) {
+        EXPECT_EQ(test::ReadFileBytes(dir.File("out.ico")), old);
+      }
+      std::filesystem::remove(dir.File("out.ico"));
+    }
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace gw
