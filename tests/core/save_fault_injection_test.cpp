@@ -183,7 +183,8 @@ TEST_F(SaveFaultInjection, AnInPlaceWriteThatFailsKeepsTheOldBytes) {
     EXPECT_EQ(SaveThrough(files), c.message);
     EXPECT_EQ(dir.Listing(), "out.ico p.bmp second.ico");
     EXPECT_EQ(test::ReadFileBytes(dir.File("out.ico")), c.old);
-    EXPECT_EQ(std::filesystem::hard_link_count(dir.File("out.ico")), 2u);
+    EXPECT_EQ(test::ReadFileBytes(dir.File("second.ico")), c.old);
+    EXPECT_EQ(FileId(dir.File("out.ico")), FileId(dir.File("second.ico")));
     std::filesystem::remove(dir.File("out.ico"));
     std::filesystem::remove(dir.File("second.ico"));
   }

@@ -10,6 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_api.h"
+#include "platform/file_replace.h"
 #include "platform/picture_file.h"
 #include "platform/record_file.h"
 #include "platform/windows_api.h"
@@ -154,6 +155,40 @@ TEST(Win32Paths, BackslashAndDriveRelativePathsNameTheSameFile) {
   EXPECT_TRUE(FileExists(driveRelative));
   EXPECT_EQ(ReadWholeFile(driveRelative, 1), "\x01");
   EXPECT_FALSE(FileExists(dir.Path()));
+}
+
+// Plants a file of another program's at the name the old file is to be set aside under,
+// right before ReplaceFileW runs: the name must already be the save's own.
+class PlantAtSetAsideName : public FileApi {
+ public:
+  bool planted = false;
+  std::string backupName;
+  bool Replace(const std::string& replaced, const std::string& replacement,
+               const std::string& backup) override {
+    backupName = backup;
+    const FileHandle h = FileApi::Open(kCurrentFolder, backup, OpenFor::CreatingNew);
+    if (h != kNoFile) {
+      planted = true;
+      const char theirs[] = "theirs";
+      FileApi::Write(h, theirs, sizeof theirs - 1);
+      FileApi::Close(h);
+    }
+    return FileApi::Replace(replaced, replacement, backup);
+  }
+};
+
+TEST(Win32Replace, TheSetAsideNameIsTheSavesOwnBeforeTheOldFileMoves) {
+  test::TempDir dir;
+  test::WriteFileBytes(dir.File("out.ico"), {'o', 'l', 'd'});
+  PlantAtSetAsideName files;
+  {
+    ScopedFileApi seam(files);
+    ReplaceFileWith(dir.File("out.ico"), std::vector<std::uint8_t>(766, 0x5A));
+  }
+  EXPECT_FALSE(files.backupName.empty());
+  EXPECT_FALSE(files.planted) << "another program could take the set-aside name first";
+  EXPECT_EQ(test::ReadFileBytes(dir.File("out.ico")), std::vector<std::uint8_t>(766, 0x5A));
+  EXPECT_EQ(dir.Listing(), "out.ico");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ namespace gw::test {
 
 namespace {
 bool IsSideName(const std::string& name) {
-  return name.find(".new") != std::string::npos || name.find(".old") != std::string::npos;
+  return name.find(".new") != std::string::npos;
 }
 }  // namespace
 
