@@ -13,6 +13,8 @@ namespace gw {
 
 namespace {
 
+static_assert(kCurrentFolder == AT_FDCWD, "the current folder is the system's own");
+
 // Work files of a save are their owner's alone until they are given other rights.
 constexpr mode_t kPrivateMode = 0600;
 
