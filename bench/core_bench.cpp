@@ -37,7 +37,7 @@ class BenchCore : public gw::RecordingView, public gw::IconCore {
 void Load(benchmark::State& state, BenchCore& w, Kind kind) {
   w.StartEditing();
   w.DoLoadBMP(SamplePath(kind));
-  if (!w.PictureValid) state.SkipWithError("the sample picture was not accepted");
+  if (!w.PictureValid()) state.SkipWithError("the sample picture was not accepted");
 }
 
 int CellCount(Kind kind) {
@@ -47,7 +47,8 @@ int CellCount(Kind kind) {
 
 void MarkEveryCell(BenchCore& w) {
   for (int x = 0; x < w.Source().Width(); ++x)
-    for (int y = 0; y < w.Source().Height(); ++y) w.Mask[x][y] = 1;
+    for (int y = 0; y < w.Source().Height(); ++y)
+      if (!w.Mask().IsMarked(x, y)) w.ToggleCell(x, y);
 }
 
 // Opening the sample BMP, or reopening the sample icon to go on editing.
@@ -57,10 +58,10 @@ void BM_DoLoadBMP(benchmark::State& state, Kind kind, bool icon) {
   const std::string path = icon ? SampleIconPath(kind) : SamplePath(kind);
   for (auto _ : state) {
     w.DoLoadBMP(path);
-    benchmark::DoNotOptimize(w.PictureValid);
+    benchmark::DoNotOptimize(w.PictureValid());
   }
-  if (!w.PictureValid) state.SkipWithError("the sample picture was not accepted");
-  if (icon && !w.Mask[0][0]) state.SkipWithError("the icon's marks did not come back");
+  if (!w.PictureValid()) state.SkipWithError("the sample picture was not accepted");
+  if (icon && !w.Mask().IsMarked(0, 0)) state.SkipWithError("the icon's marks did not come back");
 }
 
 void BM_RefreshImage(benchmark::State& state, Kind kind, bool fullMask) {
@@ -110,7 +111,7 @@ void BM_MarkMatchingCells(benchmark::State& state, Kind kind) {
     w.MarkMatchingCells(0, 0);
     benchmark::ClobberMemory();
   }
-  if (!w.Mask[0][0]) state.SkipWithError("the picked cell was not marked");
+  if (!w.Mask().IsMarked(0, 0)) state.SkipWithError("the picked cell was not marked");
   state.SetItemsProcessed(state.iterations() * CellCount(kind));
 }
 
@@ -199,7 +200,7 @@ void BM_Stroke(benchmark::State& state, Kind kind) {
     for (int i = 1; i <= kStrokeMoves; ++i) w.Image2MouseMove(points[i].x, points[i].y);
     w.Image2MouseUp(points.back().x, points.back().y);
   }
-  if (w.EditMode != gw::EditMode::PaintReady) state.SkipWithError("the stroke did not end");
+  if (w.EditMode() != gw::EditMode::PaintReady) state.SkipWithError("the stroke did not end");
   state.SetItemsProcessed(state.iterations());
 }
 

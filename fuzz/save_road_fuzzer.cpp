@@ -153,13 +153,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const gw::GlyphError&) {
     return 0;
   }
-  if (!w.PictureValid) return 0;
+  if (!w.PictureValid()) return 0;
+  // A reopened icon's cells that came marked keep their own entry while they stay marked.
+  const gw::Mask cameMarked = w.SourceIsIcon() ? w.Mask() : gw::Mask{};
   for (unsigned i = 0; i < edits; ++i) ApplyEdit(w, data + 1 + i * kEditSize);
 
-  const gw::MaskGrid marks = w.Mask;
-  w.SaveIcon(kIcon);  // any failure here escapes and is reported as a finding
-  Require(w.EditMode == gw::EditMode::IconSaved);
-  Require(w.Mask == marks);
+  const gw::Mask marks = w.Mask();
+  w.FinishSave(kIcon);  // any failure here escapes and is reported as a finding
+  Require(w.EditMode() == gw::EditMode::IconSaved);
+  Require(w.Mask() == marks);
 
   // Nothing but the source and the icon is left in the folder.
   for (const auto& entry : std::filesystem::directory_iterator(gScratch)) {
@@ -167,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(name == sourceName || name == kIcon);
   }
 
-  const gw::IconKind& v = gw::VariantFor(w.BitCount);
+  const gw::IconKind& v = gw::VariantFor(w.BitCount());
   const std::vector<std::uint8_t> icon = ReadAll(kIcon);
   Require(icon.size() == v.fileSize);
   const gw::Picture back = gw::DecodeIco(gw::Bytes(icon.data(), icon.size()));
@@ -181,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int y = 0; y < v.size; ++y) {
     for (int x = 0; x < v.size; ++x) {
       const std::uint32_t shown = argb[static_cast<std::size_t>(y * v.size + x)];
-      if (marks[x][y]) {
+      if (marks.IsMarked(x, y)) {
         Require(shown == 0);
       } else {
         const gw::TColor c = source.Pixel(x, y);
@@ -191,15 +193,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  // Reopened for editing, the icon is the picture we saved with the same marks, marked
-  // cells holding the entry the save chose for them, and it saves back to exactly its own
-  // bytes. Colours are compared, not indices: a cell painted back to opaque takes the first
-  // entry of its colour. The table is the source's but for an unused entry freed as black.
+  // Reopened for editing, the icon is the picture we saved with the same marks: the source's
+  // own indices, but for cells marked by the edits, which hold the entry the save chose for
+  // them; and it saves back to exactly its own bytes. The table is the source's but for an
+  // entry no opaque cell used, freed as black.
   const std::optional<gw::BlackEntry> entry = w.EntryForTransparentCells();
   gw::IconCore again(view);
   again.StartEditing();
   again.DoLoadBMP(kIcon);
-  Require(again.PictureValid && again.BitCount == w.BitCount && again.Mask == marks);
+  Require(again.PictureValid() && again.BitCount() == w.BitCount() && again.Mask() == marks);
   const gw::Picture& reopened = again.Source();
   const std::vector<gw::TColor>& table = reopened.ColorTable();
   Require(table.size() == source.ColorTable().size());
@@ -209,9 +211,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              i == static_cast<std::size_t>(entry->index) && table[i] == gw::clBlack));
   for (int y = 0; y < v.size; ++y)
     for (int x = 0; x < v.size; ++x)
-      Require(reopened.Pixel(x, y) ==
-              (marks[x][y] ? table[static_cast<std::size_t>(entry->index)] : source.Pixel(x, y)));
-  again.SaveIcon(kIconAgain);
+      if (marks.IsMarked(x, y) && !cameMarked.IsMarked(x, y))
+        Require(entry && reopened.RawPixel(x, y) == static_cast<std::uint32_t>(entry->index));
+      else
+        Require(reopened.RawPixel(x, y) == source.RawPixel(x, y));
+  again.FinishSave(kIconAgain);
   Require(ReadAll(kIconAgain) == icon);
   std::filesystem::remove(kIconAgain);
   return 0;

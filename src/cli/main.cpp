@@ -154,45 +154,42 @@ int Usage(const std::string& reason) {
 
 int Run(const Command& cmd) {
   gw::NullView view;
-  gw::IconCore window(view);
-  window.StartEditing();
-  window.DoLoadBMP(cmd.paths[0]);
-  if (!window.PictureValid) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, window.StatusText().c_str());
+  gw::IconCore core(view);
+  core.StartEditing();
+  core.DoLoadBMP(cmd.paths[0]);
+  if (!core.PictureValid()) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, core.StatusText().c_str());
     return kExitFailed;
   }
   for (const Edit& e : cmd.edits) {
-    if (e.kind != EditKind::Color && !window.IsEditableCell(e.x, e.y))
-      return Usage("cell " + e.text + " is outside the " + std::to_string(window.Source().Width()) +
-                   "x" + std::to_string(window.Source().Height()) + " picture");
+    if (e.kind != EditKind::Color && !core.IsEditableCell(e.x, e.y))
+      return Usage("cell " + e.text + " is outside the " + std::to_string(core.Source().Width()) +
+                   "x" + std::to_string(core.Source().Height()) + " picture");
   }
   for (const Edit& e : cmd.edits) {
     switch (e.kind) {
       case EditKind::Pick:
-        if (!window.Mask[e.x][e.y]) window.MarkMatchingCells(e.x, e.y);
+        if (!core.Mask().IsMarked(e.x, e.y)) core.MarkMatchingCells(e.x, e.y);
         break;
       case EditKind::Toggle:
-        window.ToggleCell(e.x, e.y);
+        core.ToggleCell(e.x, e.y);
         break;
       case EditKind::Color:
-        if (window.MarkCellsOfColor(e.color) == 0)
+        if (core.MarkCellsOfColor(e.color) == 0)
           std::fprintf(stderr, "%s: colour %s is not in the picture; nothing marked\n", kProgram,
                        e.text.c_str());
         break;
     }
   }
-  // The window rebuilds its working copy at every release; without the same step a cell
-  // toggled back would keep the first entry of its colour rather than its own.
-  window.RefreshImage();
   // The temporary copy goes beside the icon, as the window's save dialog puts it, so the
   // working directory of a batch run need not be writable. Where the user may not add files
   // beside the icon (an icon of theirs that is then written in place), it goes into the
   // working directory instead.
   const std::string iconFolder = gw::FolderPart(cmd.paths[1]);
-  window.DoSaveIcon(cmd.paths[1], gw::MayCreateIn(iconFolder) ? iconFolder : std::string());
-  if (const auto& black = window.LastSaveBlackEntry(); black && !black->IsPureBlack())
+  core.DoSaveIcon(cmd.paths[1], gw::MayCreateIn(iconFolder) ? iconFolder : std::string());
+  if (const auto& black = core.LastSaveBlackEntry(); black && !black->IsPureBlack())
     std::fprintf(stderr,
-                 window.SourceIsIcon()
+                 core.SourceIsIcon()
                      ? "%s: the icon's colour table has no black; transparent pixels keep the "
                        "entry nearest to black\n"
                      : "%s: the colour table has no black and no unused entry; transparent "

@@ -1,8 +1,6 @@
 #include "core/icon_core.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <vector>
 
 #include "core/icon_layout.h"
@@ -18,7 +16,7 @@ namespace {
 // 40-byte information header.
 constexpr std::int64_t kProbeOffset = 28;
 
-// Centres one dimension of the preview in the swatch, as the layout has always done:
+// Centres one dimension of the preview in the swatch:
 // a picture that leaves less than a one-pixel rim on each side sits at 0.
 int CentredOffset(int panel, int preview) {
   return preview < panel - 2 ? (panel - preview) / 2 : 0;
@@ -50,21 +48,20 @@ void IconCore::SetSource(Picture picture) {
     previewHeight_ = picture.Height();
   }
   source_ = std::move(picture);
-  workingCopyIsRebuilt_ = false;
 }
 
 void IconCore::StartEditing() {
-  EditMode = EditMode::NoPicture;
+  editMode_ = gw::EditMode::NoPicture;
   SetStatusText(msg::kStatusFirst);
   swatchColor_ = clWhite;
   view_.SwatchColorChanged(swatchColor_);
-  BackColor = swatchColor_;
+  backColor_ = swatchColor_;
 }
 
 void IconCore::DoLoadBMP(const std::string& path) {
-  SourceFileName = path;
-  PictureValid = false;
-  LoadedPicture loaded = LoadPictureWithMask(SourceFileName);
+  sourceFileName_ = path;
+  pictureValid_ = false;
+  LoadedPicture loaded = LoadPictureWithMask(sourceFileName_);
   // Only an icon of a kind we write loads as a bitmap with its mask. Its bit count is its
   // image's biBitCount: byte 28 of an icon file is a byte of the image's biWidth.
   const bool editableIcon = !loaded.andMask.empty();
@@ -75,11 +72,11 @@ void IconCore::DoLoadBMP(const std::string& path) {
   view_.PreviewChanged(source_, previewLeft_, previewTop_, previewWidth_, previewHeight_);
 
   if (editableIcon) {
-    BitCount = static_cast<std::uint8_t>(source_.BitDepth());
+    bitCount_ = static_cast<std::uint8_t>(source_.BitDepth());
   } else {
-    RecordFile probe = RecordFile::OpenRead(SourceFileName, 1);
+    RecordFile probe = RecordFile::OpenRead(sourceFileName_, 1);
     probe.Seek(kProbeOffset);
-    probe.Read({&BitCount, 1});
+    probe.Read({&bitCount_, 1});
     probe.Close();
   }
 
@@ -87,37 +84,26 @@ void IconCore::DoLoadBMP(const std::string& path) {
   // bit count: the icon layout is chosen by that byte, so an older header whose byte 28
   // lies in its colour table must not pass for a picture of another depth.
   const bool accepted =
-      source_.IsBitmap() && source_.BitDepth() == BitCount &&
+      source_.IsBitmap() && source_.BitDepth() == bitCount_ &&
       std::any_of(std::begin(kIconKinds), std::end(kIconKinds), [&](const IconKind& k) {
-        return previewWidth_ == k.size && previewHeight_ == k.size && BitCount == k.bitCount;
+        return previewWidth_ == k.size && previewHeight_ == k.size && bitCount_ == k.bitCount;
       });
   if (!accepted) {
     SetStatusText(msg::kStatusInvalid);
     return;
   }
-  PictureValid = true;
-  EditMode = EditMode::PictureLoaded;
+  pictureValid_ = true;
+  editMode_ = gw::EditMode::PictureLoaded;
   editingItemsEnabled_ = true;
   view_.EditingItemsEnabledChanged(true);
-  Mask = {};
-  // An icon's marks come back from its AND mask; what lay under a mark was not kept.
-  if (editableIcon) {
-    const int w = CellColumns(), h = CellRows();
-    const std::size_t stride = static_cast<std::size_t>(source_.Width());
-    for (int y = 0; y < h; ++y) {
-      const std::uint8_t* row = loaded.andMask.data() + static_cast<std::size_t>(y) * stride;
-      // Most of an icon is opaque: eight clear pixels are passed over at once, or the walk
-      // into the column-major grid costs as much as decoding the whole picture.
-      int x = 0;
-      for (; x + 8 <= w; x += 8) {
-        std::uint64_t eight;
-        std::memcpy(&eight, row + x, sizeof eight);
-        if (eight == 0) continue;
-        for (int k = 0; k < 8; ++k) Mask[x + k][y] = row[x + k];
-      }
-      for (; x < w; ++x) Mask[x][y] = row[x];
-    }
-  }
+  // An icon's marks come back from its AND mask, and the colour under each stays in the
+  // source for the save to keep.
+  if (editableIcon)
+    mask_ = gw::Mask::FromAndMask(loaded.andMask, static_cast<std::size_t>(source_.Width()),
+                                  CellColumns(), CellRows());
+  else
+    mask_.Clear();
+  keptMarks_ = mask_;
   RefreshImage();
   SetStatusText(msg::kStatusLoaded);
 }
@@ -134,64 +120,51 @@ bool IconCore::IsEditableCell(int x, int y) const {
 }
 
 void IconCore::RefreshImage() {
-  if (!PictureValid) {
+  if (!pictureValid_) {
     SetViewShown(false);
     return;
   }
   SetViewShown(true);
-  BackColor = swatchColor_;
+  backColor_ = swatchColor_;
   Picture copy = source_;
   const int w = CellColumns(), h = CellRows();
   // One search for the background's entry, then indices: every marked cell gets the same.
   // The source keeps the last colour searched for, so a rebuild in the same colour is free.
-  const std::uint32_t back = static_cast<std::uint32_t>(source_.NearestIndex(BackColor));
+  const std::uint32_t back = static_cast<std::uint32_t>(source_.NearestIndex(backColor_));
   for (int x = 0; x < w; ++x)
     for (int y = 0; y < h; ++y)
-      if (Mask[x][y]) copy.SetRawPixel(x, y, back);
+      if (mask_.IsMarked(x, y)) copy.SetRawPixel(x, y, back);
   workingCopy_ = std::move(copy);
-  workingCopyIsRebuilt_ = true;
   view_.WorkingCopyChanged(workingCopy_);
 }
 
 void IconCore::ToggleCell(int x, int y) {
   if (!IsEditableCell(x, y)) return;
-  if (Mask[x][y]) {
+  if (mask_.IsMarked(x, y))
     workingCopy_.SetPixel(x, y, source_.Pixel(x, y));
-    Mask[x][y] = 0;
-  } else {
-    workingCopy_.SetPixel(x, y, BackColor);
-    Mask[x][y] = 1;
-  }
-  workingCopyIsRebuilt_ = false;
+  else
+    workingCopy_.SetPixel(x, y, backColor_);
+  mask_.Toggle(x, y);
   view_.CellChanged(x, y);
 }
 
 int IconCore::MarkCellsOfColor(TColor color) {
   const int w = CellColumns(), h = CellRows();
-  int matches = 0;
   if (source_.IsBitmap() && source_.HasColorTable()) {
     // Cells match by colour, not by entry: every entry of that colour counts, and then one
     // pass over the indices finds the cells.
     const std::vector<TColor>& table = source_.ColorTable();
-    std::array<std::uint8_t, 256> matching{};
+    EntrySet matching{};
     bool any = false;
     for (std::size_t i = 0; i < table.size() && i < matching.size(); ++i)
-      any |= (matching[i] = table[i] == color ? 1 : 0) != 0;
-    if (!any) return 0;
-    for (int j = 0; j < h; ++j) {
-      const std::uint8_t* row = source_.IndexRow(j);
-      for (int i = 0; i < w; ++i)
-        if (matching[row[i]]) {
-          Mask[i][j] = 1;
-          ++matches;
-        }
-    }
-    return matches;
+      any |= (matching[i] = table[i] == color);
+    return any ? mask_.MarkEntries(source_, w, h, matching) : 0;
   }
+  int matches = 0;
   for (int i = 0; i < w; ++i)
     for (int j = 0; j < h; ++j)
       if (source_.Pixel(i, j) == color) {
-        Mask[i][j] = 1;
+        mask_.Mark(i, j);
         ++matches;
       }
   return matches;
@@ -209,28 +182,28 @@ void IconCore::ApplyBackgroundColor(TColor color) {
 }
 
 void IconCore::EnterSelectingColour() {
-  EditMode = EditMode::SelectingColour;
+  editMode_ = gw::EditMode::SelectingColour;
   SetStatusText(msg::kStatusSelectColor);
 }
 
 void IconCore::EnterPaintReady() {
-  EditMode = EditMode::PaintReady;
+  editMode_ = gw::EditMode::PaintReady;
   SetStatusText(msg::kStatusPaint);
   // (50, 50) names no cell of an accepted picture, so the first move always paints.
-  LastCellX = kMaskSize - 1;
-  LastCellY = kMaskSize - 1;
+  lastCellX_ = kMaskSize - 1;
+  lastCellY_ = kMaskSize - 1;
 }
 
-bool IconCore::ReadyToSave() {
-  if (PictureValid) return true;
+bool IconCore::BeginSave() {
+  if (pictureValid_) return true;
   SetStatusText(msg::kStatusInvalid);
   return false;
 }
 
-void IconCore::SaveIcon(const std::string& path) {
+void IconCore::FinishSave(const std::string& path) {
   DoSaveIcon(path);
   SetStatusText(msg::kStatusSaved);
-  EditMode = EditMode::IconSaved;
+  editMode_ = gw::EditMode::IconSaved;
 }
 
 IconCore::Cell IconCore::ViewToCell(std::int32_t X, std::int32_t Y) const {
@@ -244,31 +217,32 @@ IconCore::Cell IconCore::ViewToCell(std::int32_t X, std::int32_t Y) const {
 }
 
 void IconCore::Image2MouseDown(std::int32_t X, std::int32_t Y) {
-  if (EditMode != EditMode::PaintReady) return;
+  if (editMode_ != gw::EditMode::PaintReady) return;
   const Cell cell = ViewToCell(X, Y);
-  EditMode = EditMode::Painting;
+  editMode_ = gw::EditMode::Painting;
   ToggleCell(cell.x, cell.y);
-  LastCellX = cell.x;
-  LastCellY = cell.y;
+  lastCellX_ = cell.x;
+  lastCellY_ = cell.y;
 }
 
 void IconCore::Image2MouseMove(std::int32_t X, std::int32_t Y) {
-  if (EditMode != EditMode::Painting) return;
+  if (editMode_ != gw::EditMode::Painting) return;
   if (X < 0 || X >= viewWidth_ || Y < 0 || Y >= viewHeight_) return;
   const Cell cell = ViewToCell(X, Y);
-  if (cell.x != LastCellX || cell.y != LastCellY) ToggleCell(cell.x, cell.y);
-  LastCellX = cell.x;
-  LastCellY = cell.y;
+  if (cell.x != lastCellX_ || cell.y != lastCellY_) ToggleCell(cell.x, cell.y);
+  lastCellX_ = cell.x;
+  lastCellY_ = cell.y;
 }
 
 void IconCore::Image2MouseUp(std::int32_t X, std::int32_t Y) {
-  if (EditMode == EditMode::Painting) EditMode = EditMode::PaintReady;
-  if (EditMode == EditMode::SelectingColour) {
+  if (editMode_ == gw::EditMode::Painting) editMode_ = gw::EditMode::PaintReady;
+  if (editMode_ == gw::EditMode::SelectingColour) {
     // No bounds test first: a captured release just outside the view still maps to the
     // first column or row.
     const Cell cell = ViewToCell(X, Y);
     if (IsEditableCell(cell.x, cell.y)) {
-      if (Mask[cell.x][cell.y]) return;  // already transparent: nothing, not even a rebuild
+      if (mask_.IsMarked(cell.x, cell.y))
+        return;  // already transparent: nothing, not even a rebuild
       MarkMatchingCells(cell.x, cell.y);
     }
   }

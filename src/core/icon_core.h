@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,16 +7,12 @@
 #include "core/black_entry.h"
 #include "core/edit_mode.h"
 #include "core/icon_view.h"
+#include "core/mask.h"
 #include "core/window_layout.h"
 #include "platform/picture.h"
 #include "platform/tcolor.h"
 
 namespace gw {
-
-// The transparency marks: 51 x 51 cells indexed Mask[x][y], column by column, so cell
-// (x, y) is element x * 51 + y. Non-zero is transparent; only 0 and 1 are ever stored.
-inline constexpr int kMaskSize = 51;
-using MaskGrid = std::array<std::array<std::uint8_t, kMaskSize>, kMaskSize>;
 
 // The icon core: the editing model and the operations on it. It owns everything a window
 // shows (the source picture, the working copy, the swatch colour, the preview's place, the
@@ -32,15 +27,20 @@ class IconCore {
   IconCore(const IconCore&) = delete;
   IconCore& operator=(const IconCore&) = delete;
 
-  // --- The editing state, read and written directly by the window's handlers. ---
-  gw::EditMode EditMode = gw::EditMode::NoPicture;
-  std::string SourceFileName;
-  bool PictureValid = false;
-  MaskGrid Mask{};
-  std::int32_t LastCellX = 0;
-  std::int32_t LastCellY = 0;
-  TColor BackColor = clWhite;
-  std::uint8_t BitCount = 0;
+  // --- The editing state, changed only by the operations below. ---
+  gw::EditMode EditMode() const { return editMode_; }
+  // The path most recently given to DoLoadBMP, whether or not that load succeeded.
+  const std::string& SourceFileName() const { return sourceFileName_; }
+  // Whether the most recent load passed the acceptance test.
+  bool PictureValid() const { return pictureValid_; }
+  const gw::Mask& Mask() const { return mask_; }
+  // The cell of the latest press or move of painting; (50, 50) once painting is chosen.
+  std::int32_t LastCellX() const { return lastCellX_; }
+  std::int32_t LastCellY() const { return lastCellY_; }
+  // The colour the view shows transparent cells in: the swatch's, at the last valid rebuild.
+  TColor BackColor() const { return backColor_; }
+  // The byte probed at offset 28 of the last source (an icon's: its image's bit count).
+  std::uint8_t BitCount() const { return bitCount_; }
 
   // --- What the window shows. ---
   // Image1's picture: the source, only ever read.
@@ -88,18 +88,21 @@ class IconCore {
   // The state part of "&Select color from picture" and "&Paint to toggle transparency".
   void EnterSelectingColour();
   void EnterPaintReady();
-  // Whether "&Save ICO" may ask for a file: not after a rejected or failed load, which
-  // leaves nothing that fits either icon layout; the status line then says so.
-  bool ReadyToSave();
-  // Writes the icon file at path from the working copy and the mask. The temporary copy
-  // goes into tempFolder; "" is the current directory, as the window's save has it.
+  // The start of "&Save ICO": whether a file may be asked for. Not after a rejected or
+  // failed load, which leaves nothing that fits either icon layout; the status line then
+  // says so.
+  bool BeginSave();
+  // Writes the icon file at path from the source, the marks and the entry for them; the
+  // temporary copy goes in tempFolder ("" is the current directory). The view's working
+  // copy plays no part, so no rebuild is needed first.
   void DoSaveIcon(const std::string& path, const std::string& tempFolder = {});
-  // The entry a save stores the transparent cells with; none while no cell is marked.
+  // The end of "&Save ICO" once a file was chosen: the save, then its status and IconSaved.
+  void FinishSave(const std::string& path);
+  // The entry a save stores the transparent cells with; none while no cell needs one (no
+  // cell is marked, or every marked cell keeps the colour it came with from its icon).
   std::optional<BlackEntry> EntryForTransparentCells() const;
   // The entry the last completed save stored them with.
   const std::optional<BlackEntry>& LastSaveBlackEntry() const { return lastSaveBlackEntry_; }
-  // The state part of "&Save ICO" once a file was chosen: the save, then its status.
-  void SaveIcon(const std::string& path);
 
   // Pointer events on the enlarged view, in view pixels from its top-left corner.
   struct Cell {
@@ -121,6 +124,20 @@ class IconCore {
   void SetSource(Picture picture);
   void SetStatusText(const std::string& text);
   void SetViewShown(bool shown);
+  bool NeedsBlackEntry() const;
+
+  gw::EditMode editMode_ = gw::EditMode::NoPicture;
+  std::string sourceFileName_;
+  bool pictureValid_ = false;
+  gw::Mask mask_;
+  std::int32_t lastCellX_ = 0;
+  std::int32_t lastCellY_ = 0;
+  TColor backColor_ = clWhite;
+  std::uint8_t bitCount_ = 0;
+  // The marks a reopened icon came with: each such cell, while marked, keeps its own entry
+  // in a save, so what the icon showed under a mark (Windows inverts the screen under a
+  // marked white pixel) survives an open and save. Empty for a bitmap source.
+  gw::Mask keptMarks_;
 
   IconView& view_;
   Picture source_;
@@ -134,9 +151,6 @@ class IconCore {
   bool editingItemsEnabled_ = false;
   bool sourceIsIcon_ = false;
   std::optional<BlackEntry> lastSaveBlackEntry_;
-  // Whether every opaque cell of the working copy still holds the source's own entry, as
-  // a rebuild leaves it; a toggle may store another entry of the same colour.
-  bool workingCopyIsRebuilt_ = false;
 };
 
 }  // namespace gw

@@ -1,27 +1,20 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
-#include <vector>
 
-#include "core/icon_core.h"
+#include "platform/bmp_codec.h"
 #include "platform/icon_codec.h"
 
 namespace gw {
 
 namespace icon {
-inline constexpr std::size_t kHeaderSize = 62;   // ICONDIR + ICONDIRENTRY + BITMAPINFOHEADER
-inline constexpr std::size_t kImageOffset = 22;  // dwImageOffset: right after the directory
-inline constexpr std::size_t kInfoHeaderSize = 40;
+// One directory entry, then the image's BITMAPINFOHEADER right after the directory.
+inline constexpr std::size_t kEntryAt = ico::kIconDirSize;
+inline constexpr std::size_t kImageOffset = kEntryAt + ico::kEntrySize;  // dwImageOffset
+inline constexpr std::size_t kHeaderSize = kImageOffset + bmp::kInfoHeaderSize;
 inline constexpr std::size_t kRgbQuadSize = 4;
-// The temporary BMP copy: its colour table always starts after the two headers.
-inline constexpr std::size_t kTempTableAt = 54;
-// The work buffers are sized for the larger kind, whatever the kind.
-inline constexpr std::size_t kTableBufferSize = 1024;
-inline constexpr std::size_t kPixelBufferSize = 2304;
-inline constexpr std::size_t kMaskBufferSize = 384;
+static_assert(kImageOffset == 22 && kHeaderSize == 62);
 }  // namespace icon
 
 // One of the two one-image icon files the program accepts a picture for and writes. Every
@@ -60,9 +53,6 @@ inline constexpr const IconKind& kIcon16 = kIconKinds[0];
 inline constexpr const IconKind& kIcon256 = kIconKinds[1];
 static_assert(kIcon16.pixelsAt == 126 && kIcon16.maskAt == 638 && kIcon16.fileSize == 766);
 static_assert(kIcon256.pixelsAt == 1086 && kIcon256.maskAt == 3390 && kIcon256.fileSize == 3774);
-static_assert(kIcon256.tableBytes == icon::kTableBufferSize &&
-              kIcon256.pixelBytes == icon::kPixelBufferSize &&
-              kIcon256.maskBytes == icon::kMaskBufferSize);
 
 // The picture component loads exactly these kinds of icon back as editable bitmaps.
 constexpr bool LoadsBackAsBitmaps() {
@@ -79,19 +69,5 @@ static_assert(LoadsBackAsBitmaps());
 constexpr const IconKind& VariantFor(std::uint8_t bitCount) {
   return bitCount == 4 ? kIcon16 : kIcon256;
 }
-
-// The kind's fixed 62-byte header, a constant of the program. Its wPlanes and wBitCount
-// are 0, as icons of this program have always carried them; biClrUsed is 0 for 16 colours
-// and 256 for 256 colours, both meaning a full table.
-std::array<std::uint8_t, icon::kHeaderSize> IconHeader(const IconKind& k);
-
-// Packs the AND mask from the marks: bottom row first, bit 7 the leftmost pixel, a set bit
-// transparent, each row padded with zero bytes. The bounds are the kind's fixed size.
-void PackAndMask(const MaskGrid& mask, const IconKind& k, std::span<std::uint8_t> out);
-
-// The whole icon file in memory: the fixed header, the colour table and the XOR rows as
-// given (tableBytes and pixelBytes of them), and the AND mask packed from the marks.
-std::vector<std::uint8_t> EncodeIcon(const IconKind& k, std::span<const std::uint8_t> table,
-                                     std::span<const std::uint8_t> pixels, const MaskGrid& mask);
 
 }  // namespace gw

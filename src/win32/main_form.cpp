@@ -306,7 +306,7 @@ void TForm1::Painttotoggletransparency1Click() {
 void TForm1::SaveICO1Click() {
   // A rejected or failed load leaves nothing that could be saved as one of the two icon
   // layouts; the core says so on the status line instead of a file being asked for.
-  if (!core_.ReadyToSave()) return;
+  if (!core_.BeginSave()) return;
   // The first showing opens where the temporary copy would go, the current directory,
   // rather than in a folder the system remembers from earlier runs; later ones open on
   // the name last chosen.
@@ -315,7 +315,7 @@ void TForm1::SaveICO1Click() {
   if (!path) return;
   SaveDialog1.FileName = *path;
   MakeFolderCurrent(*path);
-  core_.SaveIcon(*path);
+  core_.FinishSave(*path);
   Image2.SetCursor(TCursor::crDefault);
 }
 

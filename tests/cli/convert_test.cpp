@@ -272,9 +272,12 @@ TEST(ConvertOutcome, ATableWithNoBlackToSpareIsReportedOnce) {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {{"full.bmp", "o.ico", "--pick", "0,0"},
+      // Cell (0, 0)'s entry is used by opaque cells too.
+      {{"full.bmp", "o.ico", "--toggle", "0,0"},
        "glyphwright-convert: the colour table has no black and no unused entry; transparent "
        "pixels keep the entry nearest to black\n"},
+      // After a pick only marked cells use the picked entry: it is given up for black.
+      {{"full.bmp", "o.ico", "--pick", "0,0"}, ""},
       // Nothing transparent, nothing to say.
       {{"full.bmp", "o.ico"}, ""},
       {{"spare.bmp", "o.ico", "--pick", "0,0"}, ""},
@@ -387,6 +390,112 @@ TEST_F(ConvertInterop, SixteenColours) {
 TEST_F(ConvertInterop, TwoHundredFiftySixColours) {
   Check(test::Bmp256(), {"--pick", "10,3", "--toggle", "47,0", "--toggle", "0,47"},
         "--icon --index=1 --width=48 --height=48 --bit-depth=8 --palette-size=256\n");
+}
+
+// What Pillow reads of an icon: each pixel's colour as its XOR image holds it, under the
+// AND mask as alpha, so it shows what lies under a mark.
+class ConvertUnderMarks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "Pillow is a Linux program; the Linux build reads its icons back with it";
+#endif
+    if (access(kPillow, X_OK) != 0 || RunProcess(kPillow, {"-c", "import PIL"}).status != 0)
+      GTEST_SKIP() << "Pillow is not installed";
+  }
+  // Converts with args, then gives each pixel's colour and whether it is transparent.
+  void ConvertAndRead(const std::vector<std::string>& args, int size) {
+    const ProcessResult r = Convert(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const ProcessResult p = RunProcess(
+        kPillow, {"-c",
+                  "import sys\nfrom PIL import Image\n"
+                  "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert('RGBA').tobytes())\n",
+                  args[1]});
+    ASSERT_EQ(p.status, 0) << p.err;
+    ASSERT_EQ(p.out.size(), static_cast<std::size_t>(size * size * 4));
+    rgba = p.out;
+    this->size = size;
+  }
+  TColor Colour(int x, int y) const {
+    const auto* p = Pixel(x, y);
+    return RGB(p[0], p[1], p[2]);
+  }
+  bool Transparent(int x, int y) const {
+    return Pixel(x, y)[3] == 0;
+  }
+
+  test::TempDir dir;
+  std::string rgba;
+  int size = 0;
+
+ private:
+  const std::uint8_t* Pixel(int x, int y) const {
+    return reinterpret_cast<const std::uint8_t*>(rgba.data()) +
+           (static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
+            static_cast<std::size_t>(x)) *
+               4;
+  }
+};
+
+// An outline of marks over white, as icons drawing on the inverted screen carry it.
+bool Outline(int x, int y) {
+  return x == 4 || x == 27 || y == 4 || y == 27;
+}
+
+TEST_F(ConvertUnderMarks, AReopenedIconKeepsWhiteUnderItsMarksAndNewMarksAreBlack) {
+  test::BmpSpec spec = test::Bmp16();
+  spec.pixel = [](int x, int y) {
+    const std::uint32_t index = test::DefaultPixel(x, y, 4);
+    return Outline(x, y) ? 15u : index == 15 ? 1u : index;
+  };
+  test::WriteFileBytes("outline.ico", test::BuildIcoFrom(spec, Outline));
+  const TColor white = RGB(255, 255, 255);
+  struct Case {
+    const char* what;
+    std::vector<std::string> edits;
+  } cases[] = {
+      {"no edit", {}},
+      {"a cell newly marked", {"--toggle", "10,10"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {"outline.ico", "o.ico"};
+    args.insert(args.end(), c.edits.begin(), c.edits.end());
+    ASSERT_NO_FATAL_FAILURE(ConvertAndRead(args, 32));
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const bool added = !c.edits.empty() && x == 10 && y == 10;
+        ASSERT_EQ(Transparent(x, y), Outline(x, y) || added) << x << "," << y;
+        const TColor expected = Outline(x, y) ? white
+                                : added       ? clBlack
+                                              : test::DefaultTable(4)[spec.pixel(x, y)];
+        ASSERT_EQ(Colour(x, y), expected) << x << "," << y;
+      }
+  }
+}
+
+// A table with no black and every entry used: the picked colour's entry is used by marked
+// cells only, so it is given up for black and the marked pixels are truly transparent on
+// Windows, while every opaque pixel keeps its colour.
+TEST_F(ConvertUnderMarks, APickedColoursOwnEntryIsGivenUpForBlackAndNoOpaquePixelChanges) {
+  for (test::BmpSpec spec : {test::Bmp16(), test::Bmp256()}) {
+    SCOPED_TRACE(spec.bitCount);
+    spec.colorTable = test::DefaultTable(spec.bitCount);
+    spec.colorTable[0] = RGB(250, 250, 250);
+    Write(spec, "p.bmp");
+    ASSERT_NO_FATAL_FAILURE(ConvertAndRead({"p.bmp", "o.ico", "--pick", "5,5"}, spec.width));
+    const TColor picked = spec.colorTable[test::DefaultPixel(5, 5, spec.bitCount)];
+    int marked = 0;
+    for (int y = 0; y < spec.width; ++y)
+      for (int x = 0; x < spec.width; ++x) {
+        const TColor own = spec.colorTable[test::DefaultPixel(x, y, spec.bitCount)];
+        ASSERT_EQ(Transparent(x, y), own == picked) << x << "," << y;
+        marked += own == picked;
+        ASSERT_EQ(Colour(x, y), own == picked ? clBlack : own) << x << "," << y;
+      }
+    EXPECT_GT(marked, 1);
+  }
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ class EditingTest : public ::testing::Test {
     test::WriteFileBytes(dir.File("p.bmp"), test::BuildBmp(spec));
     window.StartEditing();
     window.DoLoadBMP(dir.File("p.bmp"));
-    ASSERT_TRUE(window.PictureValid);
+    ASSERT_TRUE(window.PictureValid());
     source = window.Source();
   }
   void ExpectSourceUnchanged() {
@@ -29,10 +29,10 @@ class EditingTest : public ::testing::Test {
   // BackColor.
   void ExpectWorkingCopyFollowsTheMask() {
     const Picture& copy = window.WorkingCopy();
-    const std::uint32_t back = static_cast<std::uint32_t>(copy.NearestIndex(window.BackColor));
+    const std::uint32_t back = static_cast<std::uint32_t>(copy.NearestIndex(window.BackColor()));
     for (int x = 0; x < source.Width(); ++x)
       for (int y = 0; y < source.Height(); ++y)
-        ASSERT_EQ(copy.RawPixel(x, y), window.Mask[x][y] ? back : source.RawPixel(x, y))
+        ASSERT_EQ(copy.RawPixel(x, y), window.Mask().IsMarked(x, y) ? back : source.RawPixel(x, y))
             << x << "," << y;
   }
 
@@ -55,10 +55,10 @@ TEST_F(EditingTest, AnEmptyMaskRebuildsTheSourceExactly) {
 TEST_F(EditingTest, TogglingTwiceRestoresMaskAndColour) {
   ASSERT_NO_FATAL_FAILURE(Load(test::Bmp256()));
   window.ToggleCell(10, 20);
-  EXPECT_EQ(window.Mask[10][20], 1);
+  EXPECT_TRUE(window.Mask().IsMarked(10, 20));
   ExpectWorkingCopyFollowsTheMask();
   window.ToggleCell(10, 20);
-  EXPECT_EQ(window.Mask[10][20], 0);
+  EXPECT_FALSE(window.Mask().IsMarked(10, 20));
   ExpectWorkingCopyFollowsTheMask();
   ExpectSourceUnchanged();
 }
@@ -79,7 +79,7 @@ TEST_F(EditingTest, CellsOutsideThePictureAreNeverTouched) {
     window.MarkMatchingCells(x, y);
     EXPECT_FALSE(window.IsEditableCell(x, y));
   }
-  EXPECT_EQ(window.Mask, MaskGrid{});
+  EXPECT_EQ(window.Mask(), Mask{});
   EXPECT_EQ(window.cellChanges, 0);
 }
 
@@ -101,7 +101,7 @@ TEST_F(EditingTest, APickMarksEveryEntryOfTheColourAndNeverUnmarks) {
     for (int y = 0; y < 32; ++y) {
       const std::uint32_t e = source.RawPixel(x, y);
       const bool expected = e == 2 || e == 5 || (x == 0 && y == 0);
-      ASSERT_EQ(window.Mask[x][y] != 0, expected) << x << "," << y;
+      ASSERT_EQ(window.Mask().IsMarked(x, y), expected) << x << "," << y;
     }
   window.RefreshImage();
   ExpectWorkingCopyFollowsTheMask();
@@ -114,7 +114,7 @@ TEST_F(EditingTest, ABackgroundColourShowsAsTheNearestEntry) {
   const TColor odd = RGB(250, 10, 10);  // not in the table; nearest is pure red
   window.ApplyBackgroundColor(odd);
   EXPECT_EQ(window.SwatchColor(), odd);
-  EXPECT_EQ(window.BackColor, odd);
+  EXPECT_EQ(window.BackColor(), odd);
   EXPECT_EQ(window.WorkingCopy().Pixel(3, 3), RGB(255, 0, 0));
   ExpectWorkingCopyFollowsTheMask();
 }
@@ -122,14 +122,18 @@ TEST_F(EditingTest, ABackgroundColourShowsAsTheNearestEntry) {
 TEST_F(EditingTest, ARebuildWithoutAValidPictureOnlyHidesTheView) {
   ASSERT_NO_FATAL_FAILURE(Load(test::Bmp16()));
   window.ToggleCell(2, 2);
-  window.PictureValid = false;
+  test::BmpSpec big = test::Bmp16();
+  big.width = big.height = 64;  // rejected
+  test::WriteFileBytes(dir.File("big.bmp"), test::BuildBmp(big));
+  window.DoLoadBMP(dir.File("big.bmp"));
+  ASSERT_FALSE(window.PictureValid());
   const int rebuilds = window.rebuilds;
   window.ApplyBackgroundColor(RGB(0, 0, 255));
   EXPECT_FALSE(window.ViewShown());
   EXPECT_EQ(window.SwatchColor(), RGB(0, 0, 255));
-  EXPECT_EQ(window.BackColor, clWhite);  // taken only at the next valid rebuild
+  EXPECT_EQ(window.BackColor(), clWhite);  // taken only at the next valid rebuild
   EXPECT_EQ(window.rebuilds, rebuilds);
-  EXPECT_EQ(window.Mask[2][2], 1);
+  EXPECT_TRUE(window.Mask().IsMarked(2, 2));
 }
 
 TEST_F(EditingTest, ViewPointsMapToCells) {

@@ -71,16 +71,16 @@ class IconWriterTest : public ::testing::Test {
     test::WriteFileBytes(dir.File(name), source);
     window.StartEditing();
     window.DoLoadBMP(dir.File(name));
-    ASSERT_TRUE(window.PictureValid) << window.StatusText();
+    ASSERT_TRUE(window.PictureValid()) << window.StatusText();
   }
   Bytes Save(const std::string& name = "out.ico") {
-    window.SaveIcon(dir.File(name));
+    window.FinishSave(dir.File(name));
     return test::ReadFileBytes(dir.File(name));
   }
   void MarkAll() {
     for (int x = 0; x < window.Source().Width(); ++x)
       for (int y = 0; y < window.Source().Height(); ++y)
-        if (!window.Mask[x][y]) window.ToggleCell(x, y);
+        if (!window.Mask().IsMarked(x, y)) window.ToggleCell(x, y);
   }
 
   test::TempDir dir;
@@ -116,28 +116,38 @@ TEST_F(IconWriterTest, AnEmptyMaskKeepsTheSourceTableAndRowsByteForByte) {
     EXPECT_EQ(Slice(icon, c.at.pixels, c.at.mask), Slice(source, c.at.sourcePixels, source.size()));
     EXPECT_EQ(Slice(icon, c.at.mask, c.at.size), Bytes(c.at.size - c.at.mask, 0));
     EXPECT_EQ(window.StatusText(), msg::kStatusSaved);
-    EXPECT_EQ(window.EditMode, EditMode::IconSaved);
+    EXPECT_EQ(window.EditMode(), EditMode::IconSaved);
     EXPECT_EQ(dir.Listing(), "out.ico p.bmp");
   }
 }
 
+// Every pixel entry 1: with every cell marked no opaque pixel uses an entry, so the marked
+// pixels take the first, entry 0, made black.
+test::BmpSpec AllMarkedSpec(test::BmpSpec spec) {
+  spec = NoBlackSpec(spec);
+  spec.pixel = [](int, int) { return 1u; };
+  return spec;
+}
+
 TEST_F(IconWriterTest, EveryCellMarkedGivesBlackPixelsAndEveryMaskBit) {
-  ASSERT_NO_FATAL_FAILURE(Load(NoBlackSpec(test::Bmp256())));
+  ASSERT_NO_FATAL_FAILURE(Load(AllMarkedSpec(test::Bmp256())));
   MarkAll();
   const Bytes icon = Save();
   ASSERT_EQ(icon.size(), 3774u);
-  EXPECT_EQ(Slice(icon, 1086, 3390), Bytes(2304, 1));
+  EXPECT_EQ(Slice(icon, 1086, 3390), Bytes(2304, 0));
+  EXPECT_EQ(Slice(icon, 62, 66), Bytes(4, 0));
   for (std::size_t row = 0; row < 48; ++row) {
     SCOPED_TRACE(row);
     const std::size_t at = 3390 + row * 8;
     EXPECT_EQ(Slice(icon, at, at + 8), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0}));
   }
 
-  ASSERT_NO_FATAL_FAILURE(Load(NoBlackSpec(test::Bmp16())));
+  ASSERT_NO_FATAL_FAILURE(Load(AllMarkedSpec(test::Bmp16())));
   MarkAll();
   const Bytes icon16 = Save();
   ASSERT_EQ(icon16.size(), 766u);
-  EXPECT_EQ(Slice(icon16, 126, 638), Bytes(512, 0x11));
+  EXPECT_EQ(Slice(icon16, 126, 638), Bytes(512, 0x00));
+  EXPECT_EQ(Slice(icon16, 62, 66), Bytes(4, 0));
   EXPECT_EQ(Slice(icon16, 638, 766), Bytes(128, 0xFF));
 }
 
@@ -192,24 +202,32 @@ test::BmpSpec WithoutBlack(test::BmpSpec spec, std::optional<std::uint32_t> spar
 // Windows shows a marked pixel transparent only where its entry is pure black: a table that
 // has none gives up an entry no pixel uses, and only that entry changes.
 TEST_F(IconWriterTest, MarkedPixelsPointAtPureBlackWhereTheTableCanSpareAnEntry) {
+  // The pattern's cell (5, 5) holds entry 8 (16 colours) or 40 (256); cell (0, 0) holds
+  // entry 0, which other cells use too.
   struct Case {
     const char* what;
     test::BmpSpec spec;
+    bool pick;               // every cell of (5, 5)'s colour marked, besides (0, 0)
     std::uint32_t expected;  // the entry of the marked pixels
     bool freed;              // made black in the icon's table
   } cases[] = {
-      {"the table's own black", test::Bmp16(), 0, false},
-      {"a free entry, 16 colours", WithoutBlack(test::Bmp16(), 6), 6, true},
-      {"a free entry, 256 colours", WithoutBlack(test::Bmp256(), 200), 200, true},
-      {"no free entry: the entry nearest to black", WithoutBlack(test::Bmp16(), std::nullopt), 3,
+      {"the table's own black", test::Bmp16(), true, 0, false},
+      {"an unused entry below the picked one", WithoutBlack(test::Bmp16(), 6), true, 6, true},
+      {"the picked entry below an unused one", WithoutBlack(test::Bmp256(), 200), true, 40, true},
+      {"only marked cells use the picked entry, 16 colours",
+       WithoutBlack(test::Bmp16(), std::nullopt), true, 8, true},
+      {"only marked cells use the picked entry, 256 colours",
+       WithoutBlack(test::Bmp256(), std::nullopt), true, 40, true},
+      {"nothing to spare: the entry nearest to black", WithoutBlack(test::Bmp16(), std::nullopt),
+       false, 3, false},
+      {"nothing to spare, 256 colours", WithoutBlack(test::Bmp256(), std::nullopt), false, 3,
        false},
-      {"no free entry, 256 colours", WithoutBlack(test::Bmp256(), std::nullopt), 3, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_NO_FATAL_FAILURE(Load(c.spec));
     const Layout at = c.spec.bitCount == 4 ? kLayout16 : kLayout256;
-    window.MarkMatchingCells(5, 5);
+    if (c.pick) window.MarkMatchingCells(5, 5);
     window.ToggleCell(0, 0);
     const Picture& picture = window.Source();
     const Bytes icon = Save();
@@ -220,12 +238,12 @@ TEST_F(IconWriterTest, MarkedPixelsPointAtPureBlackWhereTheTableCanSpareAnEntry)
     int marked = 0;
     for (int x = 0; x < picture.Width(); ++x)
       for (int y = 0; y < picture.Height(); ++y) {
-        marked += window.Mask[x][y];
+        marked += window.Mask().IsMarked(x, y);
         ASSERT_EQ(IconIndex(icon, c.spec.bitCount, x, y),
-                  window.Mask[x][y] ? c.expected : picture.RawPixel(x, y))
+                  window.Mask().IsMarked(x, y) ? c.expected : picture.RawPixel(x, y))
             << x << "," << y;
       }
-    EXPECT_GT(marked, 1);
+    EXPECT_GT(marked, c.pick ? 1 : 0);
     EXPECT_EQ(window.StatusText(), msg::kStatusSaved);
   }
 }
@@ -254,7 +272,7 @@ TEST_F(IconWriterTest, AFreedEntryReadsBackAsBlackUnderTheMask) {
     for (int x = 0; x < 48; ++x) {
       const auto* p = reinterpret_cast<const std::uint8_t*>(r.out.data()) + (y * 48 + x) * 4;
       const TColor shown = RGB(p[0], p[1], p[2]);
-      if (window.Mask[x][y]) {
+      if (window.Mask().IsMarked(x, y)) {
         ++marked;
         ASSERT_EQ(shown, clBlack) << x << "," << y;
         ASSERT_EQ(p[3], 0) << x << "," << y;
@@ -267,53 +285,40 @@ TEST_F(IconWriterTest, AFreedEntryReadsBackAsBlackUnderTheMask) {
 }
 
 // Writing a colour stores the first entry of that colour, so with a colour in the table
-// twice a cell toggled back holds the other entry until the window's next rebuild.
-// Between two rebuilds a cell toggled back holds the first entry of its colour, which the
-// source itself may use nowhere: that entry is still in use and must not be given up.
-TEST_F(IconWriterTest, AnEntryOnlyAToggledBackCellHoldsIsNotGivenUpForBlack) {
+// twice a cell toggled back holds the other entry in the working copy until the next
+// rebuild. The icon is made from the source's own indices, rebuilt or not: the cell keeps
+// entry 9, and entry 5, which no source pixel uses, is still free to give up for black.
+TEST_F(IconWriterTest, ADoubleToggleSavesTheSourcesOwnEntryWithOrWithoutARebuild) {
   test::BmpSpec spec = WithoutBlack(test::Bmp16(), std::nullopt);
   spec.colorTable[5] = spec.colorTable[9];
-  // No pixel uses entry 5 or 12, so both look free, 5 first.
   spec.pixel = [](int x, int y) {
     const std::uint32_t index = test::DefaultPixel(x, y, 4);
-    return index == 5 ? 9u : index == 12 ? 13u : index;
+    return index == 5 ? 9u : index;
   };
-  ASSERT_NO_FATAL_FAILURE(Load(spec));
-  int x9 = -1, y9 = -1;
-  for (int x = 0; x < 32 && x9 < 0; ++x)
-    for (int y = 0; y < 32 && x9 < 0; ++y)
-      if (window.Source().RawPixel(x, y) == 9) x9 = x, y9 = y;
-  ASSERT_GE(x9, 0) << "the pattern uses entry 9 nowhere";
-  window.ToggleCell(x9, y9);
-  window.ToggleCell(x9, y9);
-  ASSERT_EQ(window.WorkingCopy().RawPixel(x9, y9), 5u);
-  window.ToggleCell(x9 == 0 ? 1 : 0, 0);
-  const Bytes icon = Save();
-  EXPECT_EQ(IconIndex(icon, 4, x9, y9), 5u);
-  const Bytes table = Slice(icon, kLayout16.table, kLayout16.pixels);
-  const Bytes sourceTable = Slice(source, kLayout16.sourceTable, kLayout16.sourcePixels);
-  EXPECT_TRUE(std::equal(table.begin() + 20, table.begin() + 24, sourceTable.begin() + 20))
-      << "entry 5 was given up";
-  EXPECT_EQ(IconIndex(icon, 4, x9 == 0 ? 1 : 0, 0), 12u);
-}
+  for (const bool rebuild : {false, true}) {
+    SCOPED_TRACE(rebuild ? "rebuilt" : "not rebuilt");
+    ASSERT_NO_FATAL_FAILURE(Load(spec));
+    int x9 = -1, y9 = -1;
+    for (int x = 0; x < 32 && x9 < 0; ++x)
+      for (int y = 0; y < 32 && x9 < 0; ++y)
+        if (window.Source().RawPixel(x, y) == 9) x9 = x, y9 = y;
+    ASSERT_GE(x9, 0) << "the pattern uses entry 9 nowhere";
+    window.ToggleCell(x9, y9);
+    window.ToggleCell(x9, y9);
+    ASSERT_EQ(window.WorkingCopy().RawPixel(x9, y9), 5u);
+    if (rebuild) window.RefreshImage();  // what the window does at the release
+    Bytes icon = Save();
+    EXPECT_EQ(IconIndex(icon, 4, x9, y9), 9u);
+    EXPECT_EQ(Slice(icon, kLayout16.pixels, kLayout16.mask),
+              Slice(source, kLayout16.sourcePixels, source.size()));
 
-TEST_F(IconWriterTest, ADoubleToggleSavesTheSourcesOwnEntryAfterTheRebuild) {
-  test::BmpSpec spec = test::Bmp16();
-  spec.colorTable = test::DefaultTable(4);
-  spec.colorTable[9] = spec.colorTable[5];
-  ASSERT_NO_FATAL_FAILURE(Load(spec));
-  int x9 = -1, y9 = -1;
-  for (int x = 0; x < 32 && x9 < 0; ++x)
-    for (int y = 0; y < 32 && x9 < 0; ++y)
-      if (window.Source().RawPixel(x, y) == 9) x9 = x, y9 = y;
-  ASSERT_GE(x9, 0) << "the pattern uses entry 9 nowhere";
-  window.ToggleCell(x9, y9);
-  window.ToggleCell(x9, y9);
-  window.RefreshImage();  // what the window does at the release
-  const Bytes icon = Save();
-  EXPECT_EQ(IconIndex(icon, 4, x9, y9), 9u);
-  EXPECT_EQ(Slice(icon, kLayout16.pixels, kLayout16.mask),
-            Slice(source, kLayout16.sourcePixels, source.size()));
+    const int xm = x9 == 0 ? 1 : 0;
+    window.ToggleCell(xm, 0);
+    icon = Save();
+    EXPECT_EQ(IconIndex(icon, 4, x9, y9), 9u);
+    EXPECT_EQ(IconIndex(icon, 4, xm, 0), 5u);
+    EXPECT_EQ(Slice(icon, kLayout16.table + 20, kLayout16.table + 24), Bytes(4, 0));
+  }
 }
 
 TEST_F(IconWriterTest, TheBackgroundColourNeverReachesTheFile) {
@@ -475,7 +480,7 @@ TEST_F(IconWriterTest, TargetsThatCannotBeWritten) {
         Case{"missing/x.ico", msg::kInvalidFilename}}) {
     SCOPED_TRACE(c.name);
     try {
-      window.SaveIcon(dir.File(c.name));
+      window.FinishSave(dir.File(c.name));
       ADD_FAILURE() << "the save succeeded";
     } catch (const GlyphError& e) {
       EXPECT_EQ(std::string(e.what()), c.message);

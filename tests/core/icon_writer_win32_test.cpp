@@ -36,21 +36,21 @@ class Win32IconWriterTest : public ::testing::Test {
     test::WriteFileBytes(dir.File(name), test::BuildBmp(test::Bmp16()));
     window.StartEditing();
     window.DoLoadBMP(dir.File(name));
-    ASSERT_TRUE(window.PictureValid) << window.StatusText();
+    ASSERT_TRUE(window.PictureValid()) << window.StatusText();
     window.MarkMatchingCells(0, 0);
   }
   // Saves to path and expects message; the icon there and the editing state must be kept.
   void ExpectRefused(const std::string& path, const std::string& message) {
     const std::string status = window.StatusText();
-    const EditMode mode = window.EditMode;
+    const EditMode mode = window.EditMode();
     try {
-      window.SaveIcon(path);
+      window.FinishSave(path);
       ADD_FAILURE() << "the save succeeded";
     } catch (const GlyphError& e) {
       EXPECT_EQ(std::string(e.what()), message);
     }
     EXPECT_EQ(window.StatusText(), status);
-    EXPECT_EQ(window.EditMode, mode);
+    EXPECT_EQ(window.EditMode(), mode);
   }
 
   test::TempDir dir;
@@ -135,10 +135,10 @@ TEST_F(Win32IconWriterTest, ASourceHeldOpenWithoutSharingCannotBeLoaded) {
 TEST_F(Win32IconWriterTest, AReplacedIconIsReplacedWholeAndKeepsItsAttributes) {
   ASSERT_NO_FATAL_FAILURE(Load());
   const Bytes expected =
-      (window.SaveIcon(dir.File("new.ico")), test::ReadFileBytes(dir.File("new.ico")));
+      (window.FinishSave(dir.File("new.ico")), test::ReadFileBytes(dir.File("new.ico")));
   test::WriteFileBytes(dir.File("out.ico"), Bytes(10000, 0xAB));
   ASSERT_TRUE(test::AddAttributes(dir.File("out.ico"), FILE_ATTRIBUTE_HIDDEN));
-  window.SaveIcon(dir.File("out.ico"));
+  window.FinishSave(dir.File("out.ico"));
   EXPECT_EQ(test::ReadFileBytes(dir.File("out.ico")), expected);
   EXPECT_EQ(dir.Listing(), "new.ico out.ico p.bmp");
   if (test::UnderWine()) GTEST_SKIP() << "Wine's ReplaceFileW carries no attributes over";
@@ -148,11 +148,11 @@ TEST_F(Win32IconWriterTest, AReplacedIconIsReplacedWholeAndKeepsItsAttributes) {
 TEST_F(Win32IconWriterTest, AnIconWithASecondNameIsWrittenInPlace) {
   ASSERT_NO_FATAL_FAILURE(Load());
   const Bytes expected =
-      (window.SaveIcon(dir.File("new.ico")), test::ReadFileBytes(dir.File("new.ico")));
+      (window.FinishSave(dir.File("new.ico")), test::ReadFileBytes(dir.File("new.ico")));
   test::WriteFileBytes(dir.File("out.ico"), Bytes(10000, 0xAB));
   ASSERT_TRUE(::CreateHardLinkW(WidePath(dir.File("second.ico")).c_str(),
                                 WidePath(dir.File("out.ico")).c_str(), nullptr));
-  window.SaveIcon(dir.File("out.ico"));
+  window.FinishSave(dir.File("out.ico"));
   EXPECT_EQ(test::ReadFileBytes(dir.File("out.ico")), expected);
   EXPECT_EQ(test::ReadFileBytes(dir.File("second.ico")), expected);
   EXPECT_EQ(dir.Listing(), "new.ico out.ico p.bmp second.ico");
@@ -212,8 +212,8 @@ TEST_F(Win32IconWriterTest, NamesOutsideTheCodePageAndWindowsPathsSave) {
     test::WriteFileBytes(dir.File(c.file), test::BuildBmp(test::Bmp16()));
     window.StartEditing();
     window.DoLoadBMP(c.source);
-    ASSERT_TRUE(window.PictureValid) << window.StatusText();
-    window.SaveIcon(c.icon);
+    ASSERT_TRUE(window.PictureValid()) << window.StatusText();
+    window.FinishSave(c.icon);
     EXPECT_EQ(test::ReadFileBytes(c.icon).size(), 766u);
     EXPECT_EQ(dir.Listing(), c.listing);
   }

@@ -47,14 +47,14 @@ class DoLoadBMPTest : public ::testing::Test {
 };
 
 TEST_F(DoLoadBMPTest, StartsWithTheStartValues) {
-  EXPECT_EQ(window.EditMode, EditMode::NoPicture);
-  EXPECT_FALSE(window.PictureValid);
-  EXPECT_EQ(window.BackColor, clWhite);
+  EXPECT_EQ(window.EditMode(), EditMode::NoPicture);
+  EXPECT_FALSE(window.PictureValid());
+  EXPECT_EQ(window.BackColor(), clWhite);
   EXPECT_EQ(window.SwatchColor(), clWhite);
   EXPECT_EQ(window.StatusText(), msg::kStatusFirst);
-  EXPECT_EQ(window.LastCellX, 0);
-  EXPECT_EQ(window.LastCellY, 0);
-  EXPECT_EQ(window.Mask, MaskGrid{});
+  EXPECT_EQ(window.LastCellX(), 0);
+  EXPECT_EQ(window.LastCellY(), 0);
+  EXPECT_EQ(window.Mask(), Mask{});
 }
 
 TEST_F(DoLoadBMPTest, AcceptsExactlyTheTwoKinds) {
@@ -85,14 +85,14 @@ TEST_F(DoLoadBMPTest, AcceptsExactlyTheTwoKinds) {
     test::TestCore w;
     w.StartEditing();
     w.DoLoadBMP(Write("p.bmp", c.spec));
-    EXPECT_EQ(w.PictureValid, c.accepted);
-    EXPECT_EQ(w.BitCount, c.spec.bitCount);
+    EXPECT_EQ(w.PictureValid(), c.accepted);
+    EXPECT_EQ(w.BitCount(), c.spec.bitCount);
     EXPECT_EQ(w.PreviewWidth(), c.spec.width);
     EXPECT_EQ(w.PreviewHeight(), c.spec.height);
     EXPECT_EQ(w.PreviewLeft(), c.left);
     EXPECT_EQ(w.PreviewTop(), c.top);
     EXPECT_EQ(w.StatusText(), c.accepted ? msg::kStatusLoaded : msg::kStatusInvalid);
-    EXPECT_EQ(w.EditMode, c.accepted ? EditMode::PictureLoaded : EditMode::NoPicture);
+    EXPECT_EQ(w.EditMode(), c.accepted ? EditMode::PictureLoaded : EditMode::NoPicture);
     EXPECT_EQ(w.EditingItemsEnabled(), c.accepted);
     EXPECT_EQ(w.rebuilds, c.accepted ? 1 : 0);
   }
@@ -101,26 +101,26 @@ TEST_F(DoLoadBMPTest, AcceptsExactlyTheTwoKinds) {
 TEST_F(DoLoadBMPTest, AnAcceptedLoadClearsTheMarksAndShowsTheView) {
   window.DoLoadBMP(Write("a.bmp", test::Bmp16()));
   window.ToggleCell(3, 4);
-  window.PictureValid = false;
+  window.DoLoadBMP(Write("big.bmp", Sized(64, 8)));  // rejected
   window.RefreshImage();
   ASSERT_FALSE(window.ViewShown());
   window.DoLoadBMP(Write("b.bmp", test::Bmp256()));
-  EXPECT_EQ(window.Mask, MaskGrid{});
+  EXPECT_EQ(window.Mask(), Mask{});
   EXPECT_TRUE(window.ViewShown());
   EXPECT_EQ(window.WorkingCopy().Width(), 48);
-  EXPECT_EQ(window.SourceFileName, dir.File("b.bmp"));
+  EXPECT_EQ(window.SourceFileName(), dir.File("b.bmp"));
 }
 
 TEST_F(DoLoadBMPTest, ARejectedLoadAfterAnAcceptedOneChangesOnlyWhatItMust) {
   window.DoLoadBMP(Write("a.bmp", test::Bmp16()));
   window.EnterPaintReady();
   window.ToggleCell(1, 2);
-  const MaskGrid marks = window.Mask;
+  const Mask marks = window.Mask();
   window.DoLoadBMP(Write("big.bmp", Sized(64, 8)));
-  EXPECT_FALSE(window.PictureValid);
-  EXPECT_EQ(window.SourceFileName, dir.File("big.bmp"));
-  EXPECT_EQ(window.EditMode, EditMode::PaintReady);
-  EXPECT_EQ(window.Mask, marks);
+  EXPECT_FALSE(window.PictureValid());
+  EXPECT_EQ(window.SourceFileName(), dir.File("big.bmp"));
+  EXPECT_EQ(window.EditMode(), EditMode::PaintReady);
+  EXPECT_EQ(window.Mask(), marks);
   EXPECT_TRUE(window.EditingItemsEnabled());
   EXPECT_EQ(window.Source().Width(), 64);  // the preview shows the rejected picture
   EXPECT_EQ(window.StatusText(), msg::kStatusInvalid);
@@ -129,7 +129,7 @@ TEST_F(DoLoadBMPTest, ARejectedLoadAfterAnAcceptedOneChangesOnlyWhatItMust) {
 TEST_F(DoLoadBMPTest, FailuresLeaveTheStateTheirStepReached) {
   window.DoLoadBMP(Write("a.bmp", test::Bmp16()));
   window.ToggleCell(0, 0);
-  const MaskGrid marks = window.Mask;
+  const Mask marks = window.Mask();
   struct Case {
     const char* what;
     std::string path;
@@ -147,14 +147,15 @@ TEST_F(DoLoadBMPTest, FailuresLeaveTheStateTheirStepReached) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     window.DoLoadBMP(dir.File("a.bmp"));
-    window.Mask = marks;
+    window.ToggleCell(0, 0);
+    ASSERT_EQ(window.Mask(), marks);
     const std::string before = window.StatusText();
     EXPECT_EQ(LoadMessage(window, c.path), c.message);
-    EXPECT_EQ(window.SourceFileName, c.path);
-    EXPECT_FALSE(window.PictureValid);
-    EXPECT_EQ(window.BitCount, 4);
-    EXPECT_EQ(window.EditMode, EditMode::PictureLoaded);
-    EXPECT_EQ(window.Mask, marks);
+    EXPECT_EQ(window.SourceFileName(), c.path);
+    EXPECT_FALSE(window.PictureValid());
+    EXPECT_EQ(window.BitCount(), 4);
+    EXPECT_EQ(window.EditMode(), EditMode::PictureLoaded);
+    EXPECT_EQ(window.Mask(), marks);
     EXPECT_EQ(window.StatusText(), before);
     EXPECT_EQ(window.Source().IsEmpty(), c.previewReplaced);
     EXPECT_EQ(window.PreviewWidth(), 32);  // an empty picture leaves the preview's size
@@ -192,8 +193,8 @@ TEST_F(DoLoadBMPTest, PicturesThatAreNotBitmapsAreRejected) {
     test::TestCore w;
     w.StartEditing();
     w.DoLoadBMP(c.path);
-    EXPECT_EQ(w.BitCount, 4);
-    EXPECT_EQ(w.PictureValid, c.accepted);
+    EXPECT_EQ(w.BitCount(), 4);
+    EXPECT_EQ(w.PictureValid(), c.accepted);
     EXPECT_EQ(w.StatusText(), c.accepted ? msg::kStatusLoaded : msg::kStatusInvalid);
   }
 }
@@ -299,21 +300,21 @@ TEST_F(DoLoadBMPTest, AcceptsIconsOfTheTwoKindsAndTakesTheirMarksFromTheMask) {
     const std::string message = LoadMessage(w, path);
     const bool accepted = c.outcome == Outcome::Accepted;
     EXPECT_EQ(message, c.outcome == Outcome::Refused ? msg::kIconInvalid : "");
-    EXPECT_EQ(w.PictureValid, accepted);
-    EXPECT_EQ(w.EditMode, accepted ? EditMode::PictureLoaded : EditMode::NoPicture);
+    EXPECT_EQ(w.PictureValid(), accepted);
+    EXPECT_EQ(w.EditMode(), accepted ? EditMode::PictureLoaded : EditMode::NoPicture);
     EXPECT_EQ(w.EditingItemsEnabled(), accepted);
     EXPECT_EQ(w.rebuilds, accepted ? 1 : 0);
     if (c.outcome == Outcome::Refused) continue;
     EXPECT_EQ(w.StatusText(), accepted ? msg::kStatusLoaded : msg::kStatusInvalid);
     if (!accepted) {
       EXPECT_EQ(w.Source().GetKind(), Picture::Kind::Icon);
-      EXPECT_EQ(w.Mask, MaskGrid{});
+      EXPECT_EQ(w.Mask(), Mask{});
       continue;
     }
-    EXPECT_EQ(w.BitCount, c.bitCount);
+    EXPECT_EQ(w.BitCount(), c.bitCount);
     const int size = c.picture.width;
     EXPECT_EQ(w.PreviewWidth(), size);
-    EXPECT_EQ(w.Mask, test::MarksOf(size, c.marked));
+    EXPECT_EQ(w.Mask(), test::MarksOf(size, c.marked));
     // The source is the icon's own table and indices, whatever the marks hide.
     ASSERT_TRUE(w.Source().IsBitmap());
     EXPECT_EQ(w.Source().BitDepth(), c.bitCount);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/icon_layout.h"
+#include "core/icon_encoder.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"
 #include "support/process.h"
@@ -29,10 +29,10 @@ class ReopenIconTest : public ::testing::Test {
     test::WriteFileBytes(dir.File(name), file);
     window.StartEditing();
     window.DoLoadBMP(dir.File(name));
-    ASSERT_TRUE(window.PictureValid) << window.StatusText();
+    ASSERT_TRUE(window.PictureValid()) << window.StatusText();
   }
   File Save(const std::string& name = "out.ico") {
-    window.SaveIcon(dir.File(name));
+    window.FinishSave(dir.File(name));
     return test::ReadFileBytes(dir.File(name));
   }
 
@@ -90,13 +90,19 @@ TEST_F(ReopenIconTest, OursSavesBackTheBytesItWasOpenedFrom) {
 TEST_F(ReopenIconTest, AnotherToolsIconSavesItsTableIndicesAndMaskInOurLayout) {
   for (const test::BmpSpec& spec : {test::Bmp16(), test::Bmp256()}) {
     SCOPED_TRACE(spec.bitCount);
-    // Marked cells keep their colours in the other tool's file; ours stores them black.
+    // Marked cells keep their colours in the other tool's file, and in ours after a save:
+    // our icon of the unmarked picture, with the marks' AND mask.
     File others = test::BuildIcoFrom(spec, Scattered);
     // The reserved byte of a colour-table entry carries nothing: we write it 0.
     others[22 + 40 + 3] = 0x7F;
     ASSERT_NO_FATAL_FAILURE(Open(others));
     const File saved = Save();
-    EXPECT_EQ(saved, test::SavedIcon(spec, Scattered));
+    File expected = test::SavedIcon(spec, [](int, int) { return false; });
+    const File marked = test::SavedIcon(spec, Scattered);
+    const IconKind& k = VariantFor(static_cast<std::uint8_t>(spec.bitCount));
+    std::copy(marked.begin() + static_cast<std::ptrdiff_t>(k.maskAt), marked.end(),
+              expected.begin() + static_cast<std::ptrdiff_t>(k.maskAt));
+    EXPECT_EQ(saved, expected);
     EXPECT_EQ(saved[62 + 3], 0);
   }
 }
@@ -115,7 +121,7 @@ TEST_F(ReopenIconTest, ImageMagicksSixteenColourIconSavesItsTableIndicesAndMask)
   const File im = test::ReadFileBytes(dir.File("im.ico"));
   ASSERT_EQ(im.size(), kIcon16.fileSize) << "ImageMagick wrote another kind of icon";
   ASSERT_NO_FATAL_FAILURE(Open(im));
-  EXPECT_EQ(window.BitCount, 4);
+  EXPECT_EQ(window.BitCount(), 4);
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x)
       ASSERT_EQ(window.Source().Pixel(x, y), test::DefaultTable(4)[test::DefaultPixel(x, y, 4)]);
@@ -128,11 +134,13 @@ TEST_F(ReopenIconTest, ImageMagicksSixteenColourIconSavesItsTableIndicesAndMask)
 }
 
 // Another tool's icon keeps its colour table even where an entry could be given up for
-// black: its transparent cells take the entry nearest to black.
+// black: a cell the user marks takes the entry nearest to black, and the cells that came
+// marked keep their own.
 TEST_F(ReopenIconTest, AnotherToolsIconGivesUpNoEntryForBlack) {
   const test::BmpSpec spec = NoBlackHalfUsed();
   const File others = test::BuildIcoFrom(spec, ColumnsThree);
   ASSERT_NO_FATAL_FAILURE(Open(others));
+  window.ToggleCell(1, 5);
   const File saved = Save();
   ASSERT_EQ(saved.size(), kIcon16.fileSize);
   EXPECT_EQ(File(saved.begin() + 62, saved.begin() + 126),
@@ -142,7 +150,7 @@ TEST_F(ReopenIconTest, AnotherToolsIconGivesUpNoEntryForBlack) {
     for (int x = 0; x < 32; ++x) {
       const std::uint8_t byte = saved[126 + static_cast<std::size_t>(31 - y) * 16 + x / 2];
       const int index = x % 2 ? byte & 0xF : byte >> 4;
-      ASSERT_EQ(index, ColumnsThree(x, y) ? nearest : x % 8) << x << "," << y;
+      ASSERT_EQ(index, x == 1 && y == 5 ? nearest : x % 8) << x << "," << y;
     }
 }
 
@@ -158,14 +166,99 @@ TEST_F(ReopenIconTest, UnmarkingACellOfOursShowsTheBlackItWasStoredAs) {
     if (spec.bitCount == 4) {
       EXPECT_EQ(nearestBlack, clBlack);
     }
-    ASSERT_TRUE(window.Mask[5][0]);
+    ASSERT_TRUE(window.Mask().IsMarked(5, 0));
     const TColor before = window.WorkingCopy().Pixel(6, 0);
     window.ToggleCell(5, 0);
-    EXPECT_FALSE(window.Mask[5][0]);
+    EXPECT_FALSE(window.Mask().IsMarked(5, 0));
     EXPECT_EQ(window.WorkingCopy().Pixel(5, 0), nearestBlack);
     EXPECT_NE(test::DefaultTable(spec.bitCount)[test::DefaultPixel(5, 0, spec.bitCount)],
               nearestBlack);
     EXPECT_EQ(window.WorkingCopy().Pixel(6, 0), before);
+  }
+}
+
+// The index an icon stores for cell (x, y), and whether its AND bit is set.
+std::uint32_t XorIndex(const File& icon, const IconKind& k, int x, int y) {
+  const std::size_t stride = k.pixelBytes / static_cast<std::size_t>(k.size);
+  const std::uint8_t byte = icon.at(k.pixelsAt + static_cast<std::size_t>(k.size - 1 - y) * stride +
+                                    static_cast<std::size_t>(k.bitCount == 4 ? x / 2 : x));
+  return k.bitCount == 4 ? (x % 2 ? byte & 0x0F : byte >> 4) : byte;
+}
+bool AndBit(const File& icon, const IconKind& k, int x, int y) {
+  const std::size_t rowBytes = k.maskRowBytes + k.maskRowPadding;
+  return (icon.at(k.maskAt + static_cast<std::size_t>(k.size - 1 - y) * rowBytes +
+                  static_cast<std::size_t>(x / 8)) >>
+          (7 - x % 8)) &
+         1;
+}
+
+// An outline of marks over white: Windows draws those pixels as the inverted screen.
+bool Outline(int x, int y) {
+  return x == 4 || x == 27 || y == 4 || y == 27;
+}
+test::BmpSpec WhiteUnderOutline(test::BmpSpec spec) {
+  const std::uint32_t white =
+      static_cast<std::uint32_t>(test::DefaultTable(spec.bitCount).size()) - 1;
+  spec.colorTable = test::DefaultTable(spec.bitCount);
+  spec.colorTable[white] = RGB(255, 255, 255);
+  const int bitCount = spec.bitCount;
+  spec.pixel = [white, bitCount](int x, int y) {
+    const std::uint32_t index = test::DefaultPixel(x, y, bitCount);
+    return Outline(x, y) ? white : index == white ? 1u : index;
+  };
+  return spec;
+}
+
+TEST_F(ReopenIconTest, AnIconWithMarksOverWhiteKeepsWhiteUnderThemWithNoEdit) {
+  for (const test::BmpSpec& plain : {test::Bmp16(), test::Bmp256()}) {
+    SCOPED_TRACE(plain.bitCount);
+    const test::BmpSpec spec = WhiteUnderOutline(plain);
+    const IconKind& k = VariantFor(static_cast<std::uint8_t>(spec.bitCount));
+    const File others = test::BuildIcoFrom(spec, Outline);
+    ASSERT_NO_FATAL_FAILURE(Open(others));
+    const File saved = Save();
+    ASSERT_EQ(saved.size(), k.fileSize);
+    // Behind our header, the other tool's table, rows and mask as they came.
+    EXPECT_EQ(File(saved.begin() + 62, saved.end()), File(others.begin() + 62, others.end()));
+    EXPECT_FALSE(window.LastSaveBlackEntry().has_value());
+    // Reopened, our icon saves back its own bytes.
+    ASSERT_NO_FATAL_FAILURE(Open(saved, "ours.ico"));
+    EXPECT_EQ(Save(), saved);
+  }
+}
+
+// A cell that came marked keeps its colour while it is marked, through any number of
+// toggles; a cell the user marks is stored black, as in a bitmap's icon.
+TEST_F(ReopenIconTest, UnmarkedAndRemarkedCellsKeepTheirColourNewMarksAreBlack) {
+  const test::BmpSpec spec = WhiteUnderOutline(test::Bmp16());
+  const IconKind& k = kIcon16;
+  ASSERT_NO_FATAL_FAILURE(Open(test::BuildIcoFrom(spec, Outline)));
+  const std::uint32_t white = 15, black = 0;
+  struct Step {
+    const char* what;
+    int x, y;
+    bool marked;
+    std::uint32_t index;
+  } steps[] = {
+      {"a mark it came with, unmarked: opaque white", 4, 10, false, white},
+      {"the same cell marked again: white under the mark", 4, 10, true, white},
+      {"an opaque cell marked: black under the mark", 10, 10, true, black},
+      {"that cell unmarked: its own colour again", 10, 10, false, 0xFF},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    window.ToggleCell(s.x, s.y);
+    const File saved = Save();
+    EXPECT_EQ(AndBit(saved, k, s.x, s.y), s.marked);
+    EXPECT_EQ(XorIndex(saved, k, s.x, s.y),
+              s.index == 0xFF ? window.Source().RawPixel(s.x, s.y) : s.index);
+    // Every other cell is as the icon came.
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        if ((x == 4 && y == 10) || (x == 10 && y == 10)) continue;
+        ASSERT_EQ(AndBit(saved, k, x, y), Outline(x, y)) << x << "," << y;
+        ASSERT_EQ(XorIndex(saved, k, x, y), window.Source().RawPixel(x, y)) << x << "," << y;
+      }
   }
 }
 

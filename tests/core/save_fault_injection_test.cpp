@@ -48,9 +48,9 @@ class SaveFaultInjection : public ::testing::Test {
     test::WriteFileBytes(dir.File("p.bmp"), test::BuildBmp(test::Bmp16()));
     window.StartEditing();
     window.DoLoadBMP(dir.File("p.bmp"));
-    ASSERT_TRUE(window.PictureValid) << window.StatusText();
+    ASSERT_TRUE(window.PictureValid()) << window.StatusText();
     window.MarkMatchingCells(0, 0);
-    window.SaveIcon(dir.File("reference.ico"));
+    window.FinishSave(dir.File("reference.ico"));
     reference = test::ReadFileBytes(dir.File("reference.ico"));
     std::filesystem::remove(dir.File("reference.ico"));
   }
@@ -59,7 +59,7 @@ class SaveFaultInjection : public ::testing::Test {
   std::string SaveThrough(test::FaultyFiles& files) {
     ScopedFileApi seam(files);
     try {
-      window.SaveIcon(dir.File("out.ico"));
+      window.FinishSave(dir.File("out.ico"));
     } catch (const GlyphError& e) {
       return e.what();
     }
@@ -100,14 +100,14 @@ TEST_F(SaveFaultInjection, AFailedSaveLeavesNothingBehindAndLosesNothing) {
     SCOPED_TRACE(c.what);
     const Picture shown = window.WorkingCopy();
     const std::string status = window.StatusText();
-    const EditMode mode = window.EditMode;
+    const EditMode mode = window.EditMode();
     test::WriteFileBytes(dir.File("out.ico"), old);
     test::FaultyFiles files(c.call, c.target, c.error, 0, c.storeNothing);
     EXPECT_EQ(SaveThrough(files), c.message);
     EXPECT_EQ(dir.Listing(), "out.ico p.bmp");
     EXPECT_EQ(test::ReadFileBytes(dir.File("out.ico")), old);
     EXPECT_EQ(window.StatusText(), status);
-    EXPECT_EQ(window.EditMode, mode);
+    EXPECT_EQ(window.EditMode(), mode);
     for (int x = 0; x < 32; ++x)
       for (int y = 0; y < 32; ++y)
         ASSERT_EQ(window.WorkingCopy().RawPixel(x, y), shown.RawPixel(x, y));
@@ -251,7 +251,7 @@ TEST_F(SaveFaultInjection, ASaveKilledPartwayLeavesNothingBehind) {
         KillAt files(c.at);
         ScopedFileApi seam(files);
         try {
-          window.SaveIcon(dir.File("out.ico"));
+          window.FinishSave(dir.File("out.ico"));
         } catch (...) {
         }
         ::_exit(0);

@@ -54,7 +54,7 @@ class ViewTest : public ::testing::Test {
   void LoadAccepted(const test::BmpSpec& spec) {
     core.StartEditing();
     core.DoLoadBMP(Write("p.bmp", test::BuildBmp(spec)));
-    ASSERT_TRUE(core.PictureValid) << core.StatusText();
+    ASSERT_TRUE(core.PictureValid()) << core.StatusText();
     view.Take();
   }
 
@@ -109,17 +109,21 @@ TEST_F(ViewTest, EditsTellOneCellOrOneWholeCopy) {
   EXPECT_EQ(view.Take(), (std::vector<std::string>{"swatch " + std::to_string(RGB(0, 0, 255)),
                                                    "shown", "copy 48x48"}));
   EXPECT_EQ(core.SwatchColor(), RGB(0, 0, 255));
-  EXPECT_EQ(core.BackColor, RGB(0, 0, 255));
+  EXPECT_EQ(core.BackColor(), RGB(0, 0, 255));
 }
 
 TEST_F(ViewTest, ARebuildWithoutAValidPictureOnlyHidesTheView) {
   ASSERT_NO_FATAL_FAILURE(LoadAccepted(test::Bmp16()));
-  core.PictureValid = false;
+  test::BmpSpec big = test::Bmp16();
+  big.width = big.height = 64;  // rejected
+  core.DoLoadBMP(Write("big.bmp", test::BuildBmp(big)));
+  ASSERT_FALSE(core.PictureValid());
+  view.Take();
   core.ApplyBackgroundColor(RGB(1, 2, 3));
   EXPECT_EQ(view.Take(),
             (std::vector<std::string>{"swatch " + std::to_string(RGB(1, 2, 3)), "hidden"}));
   EXPECT_FALSE(core.ViewShown());
-  EXPECT_EQ(core.BackColor, clWhite);  // taken only at the next rebuild with a valid picture
+  EXPECT_EQ(core.BackColor(), clWhite);  // taken only at the next rebuild with a valid picture
 }
 
 TEST_F(ViewTest, TheViewSizeTheWindowGivesMapsItsPoints) {
@@ -136,7 +140,7 @@ TEST_F(ViewTest, TheViewSizeTheWindowGivesMapsItsPoints) {
 TEST_F(ViewTest, AfterAProbeFailureThePointerTouchesNothingAndTheReleaseHidesTheView) {
   ASSERT_NO_FATAL_FAILURE(LoadAccepted(test::Bmp16()));
   core.ToggleCell(4, 4);
-  const MaskGrid marks = core.Mask;
+  const Mask marks = core.Mask();
   EXPECT_THROW(core.DoLoadBMP(Write("empty.bmp", {})), InOutError);
   ASSERT_TRUE(core.Source().IsEmpty());
   ASSERT_TRUE(core.ViewShown());
@@ -152,7 +156,7 @@ TEST_F(ViewTest, AfterAProbeFailureThePointerTouchesNothingAndTheReleaseHidesThe
     core.Image2MouseMove(50, 50);
     core.Image2MouseUp(50, 50);
   });
-  EXPECT_EQ(core.Mask, marks);
+  EXPECT_EQ(core.Mask(), marks);
   for (const std::string& line : view.Take()) EXPECT_NE(line.rfind("cell", 0), 0u) << line;
 }
 

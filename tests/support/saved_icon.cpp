@@ -14,20 +14,22 @@ std::vector<std::uint8_t> SavedIcon(const BmpSpec& spec,
   TestCore core;
   core.StartEditing();
   core.DoLoadBMP(kBmp);
-  if (!core.PictureValid) throw std::logic_error("the core rejected the icon's picture");
-  core.Mask = MarksOf(spec.width, marked);
-  core.RefreshImage();
-  core.SaveIcon(kIco);
+  if (!core.PictureValid()) throw std::logic_error("the core rejected the icon's picture");
+  for (int x = 0; x < spec.width; ++x)
+    for (int y = 0; y < spec.height; ++y)
+      if (marked(x, y)) core.ToggleCell(x, y);
+  core.FinishSave(kIco);
   std::vector<std::uint8_t> icon = ReadFileBytes(kIco);
   std::remove(kBmp);
   std::remove(kIco);
   return icon;
 }
 
-MaskGrid MarksOf(int size, const std::function<bool(int x, int y)>& marked) {
-  MaskGrid marks{};
+Mask MarksOf(int size, const std::function<bool(int x, int y)>& marked) {
+  Mask marks;
   for (int x = 0; x < size; ++x)
-    for (int y = 0; y < size; ++y) marks[x][y] = marked(x, y) ? 1 : 0;
+    for (int y = 0; y < size; ++y)
+      if (marked(x, y)) marks.Mark(x, y);
   return marks;
 }
 

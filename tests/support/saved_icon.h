@@ -15,6 +15,6 @@ std::vector<std::uint8_t> SavedIcon(const BmpSpec& spec,
                                     const std::function<bool(int x, int y)>& marked);
 
 // The marks a predicate names, as the core's grid holds them, for a size x size picture.
-MaskGrid MarksOf(int size, const std::function<bool(int x, int y)>& marked);
+Mask MarksOf(int size, const std::function<bool(int x, int y)>& marked);
 
 }  // namespace gw::test

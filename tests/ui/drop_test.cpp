@@ -55,8 +55,8 @@ TEST_F(DropTest, ADroppedPictureOpensAsIfConfirmedInTheOpenDialog) {
   ASSERT_TRUE(Drop(*Files({Local(path)})));
   EXPECT_TRUE(script.openAsked.empty());  // no dialog: the drop is the confirmation
   EXPECT_TRUE(script.errors.empty());
-  EXPECT_TRUE(form->Core().PictureValid);
-  EXPECT_EQ(form->Core().SourceFileName, path);
+  EXPECT_TRUE(form->Core().PictureValid());
+  EXPECT_EQ(form->Core().SourceFileName(), path);
   EXPECT_EQ(form->OpenDialog1.FileName, path);
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir.File("in")));
   EXPECT_EQ(form->StatusText(), msg::kStatusLoaded);
@@ -71,7 +71,7 @@ TEST_F(DropTest, OfSeveralFilesTheFirstLocalOneOpens) {
   const std::string first = WriteBmp("first.bmp", Bmp16());
   const std::string second = WriteBmp("second.bmp", Bmp256());
   ASSERT_TRUE(Drop(*Files({QUrl("https://example.org/remote.bmp"), Local(first), Local(second)})));
-  EXPECT_EQ(form->Core().SourceFileName, first);
+  EXPECT_EQ(form->Core().SourceFileName(), first);
   EXPECT_EQ(form->Image1->geometry(), QRect(16, 16, 32, 32));
 }
 
@@ -83,7 +83,7 @@ TEST_F(DropTest, AFailingDropShowsTheErrorBoxAndSkipsTheLaterSteps) {
   ASSERT_EQ(script.errors.size(), 1u);
   EXPECT_EQ(script.errors[0].caption, "Glyphwright");
   EXPECT_EQ(script.errors[0].text, "Unknown picture file extension (.dib).");
-  EXPECT_FALSE(form->Core().PictureValid);
+  EXPECT_FALSE(form->Core().PictureValid());
   EXPECT_EQ(form->Image2->cursor().shape(), Qt::CrossCursor);
   EXPECT_EQ(form->rebuilds, rebuilds);
   EXPECT_EQ(form->StatusText(), msg::kStatusPaint);
@@ -95,7 +95,7 @@ TEST_F(DropTest, ADragWithoutLocalFilesIsRefused) {
   text.setText("not a file");
   EXPECT_FALSE(Enter(text));
   EXPECT_FALSE(Enter(*Files({QUrl("https://example.org/remote.bmp")})));
-  EXPECT_EQ(form->Core().SourceFileName, "");
+  EXPECT_EQ(form->Core().SourceFileName(), "");
   EXPECT_EQ(form->StatusText(), msg::kStatusFirst);
 }
 

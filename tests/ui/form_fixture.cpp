@@ -10,7 +10,7 @@ namespace gw::test {
 void FormTest::CreateLoaded(const BmpSpec& spec, const std::string& name) {
   Create(WriteBmp(name, spec));
   ASSERT_TRUE(script.errors.empty()) << script.errors[0].text;
-  ASSERT_TRUE(form->Core().PictureValid);
+  ASSERT_TRUE(form->Core().PictureValid());
 }
 
 void FormTest::Show() {

@@ -45,10 +45,10 @@ void ExpectViewFollowsMask(const TForm1& f) {
   ASSERT_EQ(f.Image2->GetPicture(), &copy);
   ASSERT_EQ(copy.Width(), source.Width());
   ASSERT_EQ(copy.Height(), source.Height());
-  const auto back = static_cast<std::uint32_t>(copy.NearestIndex(f.Core().BackColor));
+  const auto back = static_cast<std::uint32_t>(copy.NearestIndex(f.Core().BackColor()));
   for (int x = 0; x < source.Width(); ++x)
     for (int y = 0; y < source.Height(); ++y)
-      ASSERT_EQ(copy.RawPixel(x, y), f.Core().Mask[x][y] ? back : source.RawPixel(x, y))
+      ASSERT_EQ(copy.RawPixel(x, y), f.Core().Mask().IsMarked(x, y) ? back : source.RawPixel(x, y))
           << x << "," << y;
 }
 
@@ -158,10 +158,10 @@ TEST_F(MainFormTest, HoveringMenuItemsLeavesTheStatusText) {
 TEST_F(MainFormTest, StartsEmptyWithoutAnArgument) {
   Create();
   EXPECT_EQ(form->StatusText(), msg::kStatusFirst);
-  EXPECT_EQ(form->Core().EditMode, EditMode::NoPicture);
+  EXPECT_EQ(form->Core().EditMode(), EditMode::NoPicture);
   EXPECT_EQ(form->Core().SwatchColor(), clWhite);
   EXPECT_EQ(form->Panel2->Color(), QColor(255, 255, 255));
-  EXPECT_EQ(form->Core().BackColor, clWhite);
+  EXPECT_EQ(form->Core().BackColor(), clWhite);
   EXPECT_TRUE(form->Core().WorkingCopy().IsEmpty());
   EXPECT_FALSE(form->Image2->isHidden());
   EXPECT_EQ(form->Image2->cursor().shape(), Qt::ArrowCursor);
@@ -196,9 +196,9 @@ TEST_F(MainFormTest, StartUpLoadsTheFirstArgumentOrIgnoresIt) {
       EXPECT_EQ(script.errors[0].caption, "Glyphwright");
       EXPECT_EQ(script.errors[0].text, c.error);
       EXPECT_FALSE(script.errors[0].windowVisible);  // shown before the window appears
-      EXPECT_EQ(form->Core().SourceFileName, c.argument);
+      EXPECT_EQ(form->Core().SourceFileName(), c.argument);
     }
-    EXPECT_EQ(form->Core().PictureValid, c.accepted);
+    EXPECT_EQ(form->Core().PictureValid(), c.accepted);
     EXPECT_EQ(form->StatusText(), c.accepted ? msg::kStatusLoaded : msg::kStatusFirst);
     EXPECT_EQ(c.accepted ? EditingMenusEnabled(*form) : EditingMenusDisabled(*form), true);
     if (c.accepted) {
@@ -216,18 +216,18 @@ TEST_F(MainFormTest, MaskingCommandsSetModeCursorAndStatus) {
   EXPECT_EQ(form->StatusText(), msg::kStatusLoaded);
 
   form->Selectcolor1->trigger();
-  EXPECT_EQ(form->Core().EditMode, EditMode::SelectingColour);
+  EXPECT_EQ(form->Core().EditMode(), EditMode::SelectingColour);
   EXPECT_EQ(form->Image2->cursor().shape(), Qt::CrossCursor);
   EXPECT_EQ(form->StatusText(), msg::kStatusSelectColor);
 
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     form->Painttotoggletransparency1->trigger();
-    EXPECT_EQ(form->Core().EditMode, EditMode::PaintReady);
+    EXPECT_EQ(form->Core().EditMode(), EditMode::PaintReady);
     EXPECT_EQ(form->Image2->cursor().shape(), Qt::CrossCursor);
     EXPECT_EQ(form->StatusText(), msg::kStatusPaint);
-    EXPECT_EQ(form->Core().LastCellX, 50);
-    EXPECT_EQ(form->Core().LastCellY, 50);
+    EXPECT_EQ(form->Core().LastCellX(), 50);
+    EXPECT_EQ(form->Core().LastCellY(), 50);
   }
   // Only the main window's own cursor is the cross's business.
   EXPECT_EQ(form->Image1->cursor().shape(), Qt::ArrowCursor);
@@ -248,8 +248,8 @@ TEST_F(MainFormTest, OpenLoadsTheChosenFileAndRemembersIt) {
   const std::string first = WriteBmp("first.bmp", Bmp16());
   std::filesystem::create_directory(dir.File("other"));
   Open(first);
-  ASSERT_TRUE(form->Core().PictureValid);
-  EXPECT_EQ(form->Core().EditMode, EditMode::PictureLoaded);
+  ASSERT_TRUE(form->Core().PictureValid());
+  EXPECT_EQ(form->Core().EditMode(), EditMode::PictureLoaded);
   EXPECT_TRUE(EditingMenusEnabled(*form));
   EXPECT_EQ(form->StatusText(), msg::kStatusLoaded);
   EXPECT_EQ(form->Image1->geometry(), QRect(16, 16, 32, 32));
@@ -262,13 +262,13 @@ TEST_F(MainFormTest, OpenLoadsTheChosenFileAndRemembersIt) {
 
   // A second picture from another folder: the dialog opens on the first, the folder of
   // the confirmed file becomes current, and the marks of the first picture are gone.
-  form->Core().Mask[3][4] = 1;
+  form->Core().ToggleCell(3, 4);
   const std::string second = dir.File("other/second.bmp");
   WriteFileBytes(second, BuildBmp(Bmp256()));
   Open(second);
   EXPECT_EQ(script.openAsked[1].FileName, first);
   EXPECT_EQ(std::filesystem::current_path().string(), Canonical(dir.File("other")));
-  EXPECT_EQ(form->Core().Mask[3][4], 0);
+  EXPECT_FALSE(form->Core().Mask().IsMarked(3, 4));
   EXPECT_EQ(form->Image1->geometry(), QRect(8, 8, 48, 48));
   ExpectViewFollowsMask(*form);
 }
@@ -276,11 +276,11 @@ TEST_F(MainFormTest, OpenLoadsTheChosenFileAndRemembersIt) {
 TEST_F(MainFormTest, CancelledOpenKeepsTheModeButResetsCursorAndRebuilds) {
   ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
   form->Painttotoggletransparency1->trigger();
-  form->Core().Mask[5][6] = 1;  // a mark the view does not show yet
+  form->Core().MarkMatchingCells(5, 6);  // marks the view does not show yet
   const int rebuilds = form->rebuilds;
   script.openAnswers.push_back(std::nullopt);
   form->OpenBMP1->trigger();
-  EXPECT_EQ(form->Core().EditMode, EditMode::PaintReady);
+  EXPECT_EQ(form->Core().EditMode(), EditMode::PaintReady);
   EXPECT_EQ(form->StatusText(), msg::kStatusPaint);
   EXPECT_EQ(form->Image2->cursor().shape(), Qt::ArrowCursor);
   EXPECT_EQ(form->rebuilds, rebuilds + 1);
@@ -290,18 +290,18 @@ TEST_F(MainFormTest, CancelledOpenKeepsTheModeButResetsCursorAndRebuilds) {
 TEST_F(MainFormTest, RejectedLoadAfterAnAcceptedOneHidesTheViewOnly) {
   ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
   form->Selectcolor1->trigger();
-  form->Core().Mask[1][2] = 1;
+  form->Core().ToggleCell(1, 2);
   BmpSpec big = Bmp256();
   big.width = big.height = 64;
   Open(WriteBmp("big.bmp", big));
-  EXPECT_FALSE(form->Core().PictureValid);
+  EXPECT_FALSE(form->Core().PictureValid());
   EXPECT_EQ(form->StatusText(), msg::kStatusInvalid);
   EXPECT_EQ(form->Image1->geometry(), QRect(0, 0, 64, 64));  // the preview shows it
   EXPECT_EQ(form->Core().Source().Width(), 64);
   EXPECT_TRUE(form->Image2->isHidden());
   EXPECT_TRUE(EditingMenusEnabled(*form));
-  EXPECT_EQ(form->Core().EditMode, EditMode::SelectingColour);
-  EXPECT_EQ(form->Core().Mask[1][2], 1);
+  EXPECT_EQ(form->Core().EditMode(), EditMode::SelectingColour);
+  EXPECT_TRUE(form->Core().Mask().IsMarked(1, 2));
 }
 
 TEST_F(MainFormTest, FailedOpenShowsTheErrorAndSkipsTheLaterSteps) {
@@ -312,8 +312,8 @@ TEST_F(MainFormTest, FailedOpenShowsTheErrorAndSkipsTheLaterSteps) {
   ASSERT_EQ(script.errors.size(), 1u);
   EXPECT_EQ(script.errors[0].caption, "Glyphwright");
   EXPECT_EQ(script.errors[0].text, "Unknown picture file extension (.dib).");
-  EXPECT_FALSE(form->Core().PictureValid);
-  EXPECT_EQ(form->Core().SourceFileName, dir.File("s.dib"));
+  EXPECT_FALSE(form->Core().PictureValid());
+  EXPECT_EQ(form->Core().SourceFileName(), dir.File("s.dib"));
   // Neither the cursor reset nor the rebuild ran: the view still shows the last copy.
   EXPECT_EQ(form->Image2->cursor().shape(), Qt::CrossCursor);
   EXPECT_EQ(form->rebuilds, rebuilds);
@@ -337,7 +337,7 @@ TEST_F(MainFormTest, SaveWritesTheIconAndEndsEditing) {
   EXPECT_FALSE(std::filesystem::exists(target + ".ico"));
   EXPECT_EQ(std::filesystem::current_path().string(), Canonical(dir.File("out")));
   EXPECT_EQ(form->StatusText(), msg::kStatusSaved);
-  EXPECT_EQ(form->Core().EditMode, EditMode::IconSaved);
+  EXPECT_EQ(form->Core().EditMode(), EditMode::IconSaved);
   EXPECT_EQ(form->Image2->cursor().shape(), Qt::ArrowCursor);
   // Nothing but the icon is left in the folder it went to.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("out")),
@@ -366,7 +366,7 @@ TEST_F(MainFormTest, TheFirstSaveDialogOpensInTheFolderOfTheOpenedPicture) {
   const std::string picture = dir.File("pictures/p.bmp");
   WriteFileBytes(picture, BuildBmp(Bmp256()));
   Open(picture);
-  ASSERT_TRUE(form->Core().PictureValid);
+  ASSERT_TRUE(form->Core().PictureValid());
 
   QFileDialog dialog;
   ui::PrepareFileDialog(dialog, form->SaveDialog1, true);
@@ -396,7 +396,7 @@ TEST_F(MainFormTest, CancelledOrFailedSaveChangesNothing) {
       ASSERT_EQ(script.errors.size(), 1u);
       EXPECT_EQ(script.errors[0].text, c.error);
     }
-    EXPECT_EQ(form->Core().EditMode, EditMode::SelectingColour);
+    EXPECT_EQ(form->Core().EditMode(), EditMode::SelectingColour);
     EXPECT_EQ(form->StatusText(), msg::kStatusSelectColor);
     EXPECT_EQ(form->Image2->cursor().shape(), Qt::CrossCursor);
   }
@@ -407,20 +407,21 @@ TEST_F(MainFormTest, SaveWithoutAValidPictureAsksNothingAndWritesNothing) {
   BmpSpec wrong = Bmp16();
   wrong.bitCount = 8;  // 32 x 32 at 256 colours is not one of the two kinds
   Open(WriteBmp("wrong.bmp", wrong));
-  ASSERT_FALSE(form->Core().PictureValid);
+  ASSERT_FALSE(form->Core().PictureValid());
   form->Selectcolor1->trigger();
   const std::string listing = dir.Listing();
   form->SaveICO1->trigger();
   EXPECT_TRUE(script.saveAsked.empty());
   EXPECT_EQ(form->StatusText(), msg::kStatusInvalid);
-  EXPECT_EQ(form->Core().EditMode, EditMode::SelectingColour);
+  EXPECT_EQ(form->Core().EditMode(), EditMode::SelectingColour);
   EXPECT_EQ(dir.Listing(), listing);
 }
 
 TEST_F(MainFormTest, ColourDialogOpensOnItsOwnColourAndRecoloursTheView) {
   ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
   ASSERT_NO_FATAL_FAILURE(Show());
-  form->Core().Mask[0][0] = form->Core().Mask[31][31] = 1;
+  form->Core().ToggleCell(0, 0);
+  form->Core().ToggleCell(31, 31);
   const TColor red = RGB(255, 0, 0), teal = RGB(0, 128, 128);
 
   // A click on the swatch's rim, outside the preview.
@@ -430,7 +431,7 @@ TEST_F(MainFormTest, ColourDialogOpensOnItsOwnColourAndRecoloursTheView) {
   EXPECT_EQ(script.colorOffered[0], clBlack);  // not the white of the swatch
   EXPECT_EQ(form->Core().SwatchColor(), red);
   EXPECT_EQ(form->Panel2->Color(), QColor(255, 0, 0));
-  EXPECT_EQ(form->Core().BackColor, red);
+  EXPECT_EQ(form->Core().BackColor(), red);
   ExpectViewFollowsMask(*form);
 
   // A click on the preview: the dialog now opens on red; cancelling changes nothing.
@@ -446,9 +447,9 @@ TEST_F(MainFormTest, ColourDialogOpensOnItsOwnColourAndRecoloursTheView) {
   QTest::mouseClick(form->Image1, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(form->Core().SwatchColor(), teal);
   EXPECT_EQ(form->Panel2->Color(), QColor(0, 128, 128));
-  EXPECT_EQ(form->Core().BackColor, teal);
+  EXPECT_EQ(form->Core().BackColor(), teal);
   ExpectViewFollowsMask(*form);
-  EXPECT_EQ(form->Core().EditMode, EditMode::PictureLoaded);
+  EXPECT_EQ(form->Core().EditMode(), EditMode::PictureLoaded);
 }
 
 TEST_F(MainFormTest, ColourChosenWithoutAValidPictureWaitsForTheNextRebuild) {
@@ -456,13 +457,13 @@ TEST_F(MainFormTest, ColourChosenWithoutAValidPictureWaitsForTheNextRebuild) {
   script.colorAnswers.push_back(RGB(0, 0, 255));
   form->Panel2Click();
   EXPECT_EQ(form->Core().SwatchColor(), RGB(0, 0, 255));
-  EXPECT_EQ(form->Core().BackColor, clWhite);
+  EXPECT_EQ(form->Core().BackColor(), clWhite);
   EXPECT_TRUE(form->Image2->isHidden());
 }
 
 TEST_F(MainFormTest, RefreshRebuildsTheViewFromTheMask) {
   ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
-  form->Core().Mask[7][8] = 1;
+  form->Core().MarkMatchingCells(7, 8);  // marks the view does not show yet
   form->Refresh1->trigger();
   ExpectViewFollowsMask(*form);
 }
@@ -484,7 +485,7 @@ QRgb ShownColour(const Picture& picture, int x, int y) {
 
 TEST_F(MainFormTest, DrawsTheViewEnlargedWithoutSmoothingAndThePreviewAsIs) {
   ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp256()));
-  form->Core().Mask[10][20] = 1;
+  form->Core().ToggleCell(10, 20);
   form->Refresh1->trigger();
   ASSERT_NO_FATAL_FAILURE(Show());
   const Picture& copy = form->Core().WorkingCopy();

@@ -69,7 +69,7 @@ class PointerTest : public FormTest {
         form->Painttotoggletransparency1->trigger();
         script.saveAnswers.push_back(dir.File("saved.ico"));
         form->SaveICO1->trigger();
-        ASSERT_EQ(form->Core().EditMode, EditMode::IconSaved);
+        ASSERT_EQ(form->Core().EditMode(), EditMode::IconSaved);
         break;
     }
   }
@@ -99,7 +99,8 @@ class PointerTest : public FormTest {
   }
   void ExpectMaskAllClear() {
     for (int x = 0; x < kMaskSize; ++x)
-      for (int y = 0; y < kMaskSize; ++y) ASSERT_EQ(form->Core().Mask[x][y], 0) << x << "," << y;
+      for (int y = 0; y < kMaskSize; ++y)
+        ASSERT_FALSE(form->Core().Mask().IsMarked(x, y)) << x << "," << y;
   }
 };
 
@@ -326,9 +327,9 @@ TEST_F(PointerTest, StrokesLeaveMaskViewAndModeAsDrawn) {
         for (auto [bx, by] : s.pickBlocks)
           marked = marked || (x < s.size && y < s.size && x / kBlock == bx / kBlock &&
                               y / kBlock == by / kBlock);
-        ASSERT_EQ(form->Core().Mask[x][y] != 0, marked) << "cell " << x << "," << y;
+        ASSERT_EQ(form->Core().Mask().IsMarked(x, y), marked) << "cell " << x << "," << y;
       }
-    EXPECT_EQ(form->Core().EditMode, s.mode);
+    EXPECT_EQ(form->Core().EditMode(), s.mode);
     EXPECT_EQ(form->rebuilds - rebuilds, s.rebuilds);
     EXPECT_FALSE(form->Image2->HasCapture());
     // The view shows exactly the marks: the source where opaque, the table entry nearest to
@@ -338,7 +339,8 @@ TEST_F(PointerTest, StrokesLeaveMaskViewAndModeAsDrawn) {
     const auto back = static_cast<std::uint32_t>(shown.NearestIndex(clWhite));
     for (int x = 0; x < s.size; ++x)
       for (int y = 0; y < s.size; ++y)
-        ASSERT_EQ(shown.RawPixel(x, y), form->Core().Mask[x][y] ? back : source.RawPixel(x, y))
+        ASSERT_EQ(shown.RawPixel(x, y),
+                  form->Core().Mask().IsMarked(x, y) ? back : source.RawPixel(x, y))
             << "cell " << x << "," << y;
     EXPECT_TRUE(script.errors.empty());
   }
@@ -349,11 +351,11 @@ TEST_F(PointerTest, PressesOutsidePaintReadyDoNothing) {
     SCOPED_TRACE(static_cast<int>(start));
     ASSERT_NO_FATAL_FAILURE(Load(32));
     ASSERT_NO_FATAL_FAILURE(Enter(start));
-    const EditMode mode = form->Core().EditMode;
+    const EditMode mode = form->Core().EditMode();
     const int rebuilds = form->rebuilds, redraws = form->redraws;
     Send(At(Act::Press, 32, 5, 5));
     Send(At(Act::Move, 32, 9, 9));
-    EXPECT_EQ(form->Core().EditMode, mode);
+    EXPECT_EQ(form->Core().EditMode(), mode);
     ExpectMaskAllClear();
     EXPECT_EQ(form->rebuilds, rebuilds);
     EXPECT_EQ(form->redraws, redraws);
@@ -369,7 +371,7 @@ TEST_F(PointerTest, TheFirstReleaseBeforeAnyPictureHidesTheView) {
   EXPECT_FALSE(form->Image2->isHidden());  // a press alone does nothing
   Send({Act::Release, 100, 100});
   EXPECT_TRUE(form->Image2->isHidden());
-  EXPECT_EQ(form->Core().EditMode, EditMode::NoPicture);
+  EXPECT_EQ(form->Core().EditMode(), EditMode::NoPicture);
   ExpectMaskAllClear();
 }
 
@@ -435,7 +437,7 @@ TEST_F(PointerTest, CellsOutsideThePictureAreNeverEditedWhateverThePreviewHolds)
   BmpSpec big = Bmp256();
   big.width = big.height = 64;
   form->Core().DoLoadBMP(WriteBmp("big.bmp", big));
-  ASSERT_FALSE(form->Core().PictureValid);
+  ASSERT_FALSE(form->Core().PictureValid());
   ASSERT_FALSE(form->Image2->isHidden());
   Send({Act::Press, 260, 260});  // cell (62, 62)
   Send({Act::Move, 200, 200});   // cell (48, 48): in the grid, beyond the 32 x 32 copy
@@ -444,11 +446,11 @@ TEST_F(PointerTest, CellsOutsideThePictureAreNeverEditedWhateverThePreviewHolds)
   const auto ExpectOnlyThoseTwoMarked = [&] {
     for (int x = 0; x < kMaskSize; ++x)
       for (int y = 0; y < kMaskSize; ++y)
-        ASSERT_EQ(form->Core().Mask[x][y] != 0, (x == 48 && y == 48) || (x == 43 && y == 2))
+        ASSERT_EQ(form->Core().Mask().IsMarked(x, y), (x == 48 && y == 48) || (x == 43 && y == 2))
             << x << "," << y;
   };
   ExpectOnlyThoseTwoMarked();
-  EXPECT_EQ(form->Core().EditMode, EditMode::PaintReady);
+  EXPECT_EQ(form->Core().EditMode(), EditMode::PaintReady);
   EXPECT_TRUE(form->Image2->isHidden());  // the rebuild hides a view with no valid picture
 
   form->Selectcolor1->trigger();
@@ -494,15 +496,15 @@ TEST_F(PointerTest, AnErrorBoxTakesThePointerAwayFromAStroke) {
   // Without the capture the release outside never reaches the view, so the stroke goes
   // on: a move over the view, no button held, still paints.
   Send({Act::Release, -30, 40});
-  EXPECT_EQ(form->Core().EditMode, EditMode::Painting);
+  EXPECT_EQ(form->Core().EditMode(), EditMode::Painting);
   Send(At(Act::Move, 32, 8, 8));
-  EXPECT_EQ(form->Core().Mask[8][8], 1);
+  EXPECT_TRUE(form->Core().Mask().IsMarked(8, 8));
   // The next release on the view ends it.
   Send(At(Act::Press, 32, 8, 8));
   Send(At(Act::Release, 32, 8, 8));
-  EXPECT_EQ(form->Core().EditMode, EditMode::PaintReady);
-  EXPECT_EQ(form->Core().Mask[3][4], 1);
-  EXPECT_EQ(form->Core().Mask[8][8], 1);
+  EXPECT_EQ(form->Core().EditMode(), EditMode::PaintReady);
+  EXPECT_TRUE(form->Core().Mask().IsMarked(3, 4));
+  EXPECT_TRUE(form->Core().Mask().IsMarked(8, 8));
 }
 
 // Reads the AND mask of a one-image icon: after the 62-byte header, the colour table and

@@ -43,8 +43,8 @@ int RunProgram(const std::string& argument, SeenAtFirstShow& seen) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (auto* form = dynamic_cast<ui::TForm1*>(w)) {
         seen.mainWindowShown = form->isVisible();
-        seen.pictureValid = form->Core().PictureValid;
-        seen.sourceFileName = form->Core().SourceFileName;
+        seen.pictureValid = form->Core().PictureValid();
+        seen.sourceFileName = form->Core().SourceFileName();
         seen.status = form->StatusText();
       }
       if (auto* about = dynamic_cast<ui::TForm2*>(w)) seen.aboutBoxHidden = !about->isVisible();

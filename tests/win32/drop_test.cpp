@@ -55,9 +55,9 @@ TEST_F(DropTest, ADroppedPictureOpensAsIfConfirmedInTheOpenDialog) {
   Drop({path});
   EXPECT_TRUE(script.openAsked.empty());  // no dialog: the drop is the confirmation
   EXPECT_TRUE(script.errors.empty());
-  EXPECT_TRUE(form->Core().PictureValid);
-  EXPECT_EQ(std::filesystem::u8path(form->Core().SourceFileName), std::filesystem::u8path(path));
-  EXPECT_EQ(form->OpenDialog1.FileName, form->Core().SourceFileName);
+  EXPECT_TRUE(form->Core().PictureValid());
+  EXPECT_EQ(std::filesystem::u8path(form->Core().SourceFileName()), std::filesystem::u8path(path));
+  EXPECT_EQ(form->OpenDialog1.FileName, form->Core().SourceFileName());
   EXPECT_EQ(std::filesystem::current_path(),
             std::filesystem::canonical(std::filesystem::u8path(dir.File("in"))));
   EXPECT_EQ(form->StatusText(), msg::kStatusLoaded);
@@ -71,7 +71,7 @@ TEST_F(DropTest, OfSeveralFilesTheFirstOpens) {
   const std::string first = WriteBmp("first.bmp", Bmp16());
   const std::string second = WriteBmp("second.bmp", Bmp256());
   Drop({first, second});
-  EXPECT_EQ(std::filesystem::u8path(form->Core().SourceFileName), std::filesystem::u8path(first));
+  EXPECT_EQ(std::filesystem::u8path(form->Core().SourceFileName()), std::filesystem::u8path(first));
   EXPECT_EQ(form->Core().Source().Width(), 32);
 }
 
@@ -83,7 +83,7 @@ TEST_F(DropTest, AFailingDropShowsTheErrorBoxAndSkipsTheLaterSteps) {
   ASSERT_EQ(script.errors.size(), 1u);
   EXPECT_EQ(script.errors[0].caption, "Glyphwright");
   EXPECT_EQ(script.errors[0].text, "Unknown picture file extension (.dib).");
-  EXPECT_FALSE(form->Core().PictureValid);
+  EXPECT_FALSE(form->Core().PictureValid());
   EXPECT_EQ(CursorOver(form->Image2.Handle()), SystemCursor(IDC_CROSS));
   EXPECT_EQ(form->rebuilds, rebuilds);
   EXPECT_EQ(form->StatusText(), msg::kStatusPaint);

@@ -73,7 +73,7 @@ void FormTest::Create(const std::string& firstArgument) {
 
 void FormTest::CreateLoaded(const BmpSpec& spec, const std::string& name) {
   Create(WriteBmp(name, spec));
-  ASSERT_TRUE(form->Core().PictureValid);
+  ASSERT_TRUE(form->Core().PictureValid());
 }
 
 void FormTest::Show() {

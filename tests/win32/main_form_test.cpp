@@ -51,10 +51,10 @@ void ExpectViewFollowsMask(const IconCore& core) {
   const Picture& source = core.Source();
   const Picture& copy = core.WorkingCopy();
   ASSERT_EQ(copy.Width(), source.Width());
-  const auto back = static_cast<std::uint32_t>(copy.NearestIndex(core.BackColor));
+  const auto back = static_cast<std::uint32_t>(copy.NearestIndex(core.BackColor()));
   for (int x = 0; x < source.Width(); ++x)
     for (int y = 0; y < source.Height(); ++y)
-      ASSERT_EQ(copy.RawPixel(x, y), core.Mask[x][y] ? back : source.RawPixel(x, y))
+      ASSERT_EQ(copy.RawPixel(x, y), core.Mask().IsMarked(x, y) ? back : source.RawPixel(x, y))
           << x << "," << y;
 }
 
@@ -158,9 +158,9 @@ TEST_F(MainFormTest, BuildsTheMenuBarAsListed) {
 TEST_F(MainFormTest, StartsEmptyWithoutAnArgument) {
   Create();
   EXPECT_EQ(form->StatusText(), msg::kStatusFirst);
-  EXPECT_EQ(form->Core().EditMode, EditMode::NoPicture);
+  EXPECT_EQ(form->Core().EditMode(), EditMode::NoPicture);
   EXPECT_EQ(form->Panel2.Color(), clWhite);
-  EXPECT_EQ(form->Core().BackColor, clWhite);
+  EXPECT_EQ(form->Core().BackColor(), clWhite);
   EXPECT_TRUE(form->Image2.IsEmpty());
   EXPECT_TRUE(GetWindowLongPtrW(form->Image2.Handle(), GWL_STYLE) & WS_VISIBLE);
   EXPECT_EQ(CursorOver(form->Image2.Handle()), SystemCursor(IDC_ARROW));
@@ -197,9 +197,9 @@ TEST_F(MainFormTest, StartUpLoadsTheFirstArgumentOrIgnoresIt) {
       EXPECT_EQ(script.errors[0].caption, "Glyphwright");
       EXPECT_EQ(script.errors[0].text, c.error);
       EXPECT_FALSE(script.errors[0].windowVisible);  // shown before the window appears
-      EXPECT_EQ(form->Core().SourceFileName, c.argument);
+      EXPECT_EQ(form->Core().SourceFileName(), c.argument);
     }
-    EXPECT_EQ(form->Core().PictureValid, c.accepted);
+    EXPECT_EQ(form->Core().PictureValid(), c.accepted);
     EXPECT_EQ(form->StatusText(), c.accepted ? msg::kStatusLoaded : msg::kStatusFirst);
     EXPECT_TRUE(c.accepted ? EditingItemsEnabled() : EditingItemsDisabled());
     if (c.accepted) {
@@ -215,16 +215,16 @@ TEST_F(MainFormTest, MaskingCommandsSetModeCursorAndStatus) {
   EXPECT_EQ(CursorOver(view), SystemCursor(IDC_ARROW));
 
   Command(TForm1::Selectcolor1);
-  EXPECT_EQ(form->Core().EditMode, EditMode::SelectingColour);
+  EXPECT_EQ(form->Core().EditMode(), EditMode::SelectingColour);
   EXPECT_EQ(CursorOver(view), SystemCursor(IDC_CROSS));
   EXPECT_EQ(form->StatusText(), msg::kStatusSelectColor);
 
   Command(TForm1::Painttotoggletransparency1);
-  EXPECT_EQ(form->Core().EditMode, EditMode::PaintReady);
+  EXPECT_EQ(form->Core().EditMode(), EditMode::PaintReady);
   EXPECT_EQ(CursorOver(view), SystemCursor(IDC_CROSS));
   EXPECT_EQ(form->StatusText(), msg::kStatusPaint);
-  EXPECT_EQ(form->Core().LastCellX, 50);
-  EXPECT_EQ(form->Core().LastCellY, 50);
+  EXPECT_EQ(form->Core().LastCellX(), 50);
+  EXPECT_EQ(form->Core().LastCellY(), 50);
   // Every other control keeps the arrow.
   for (HWND other : {form->Panel1.Handle(), form->Panel2.Handle(), form->Image1.Handle()})
     EXPECT_EQ(CursorOver(other), SystemCursor(IDC_ARROW));
@@ -238,7 +238,7 @@ TEST_F(MainFormTest, DisabledCommandsDoNothingBeforeAPictureIsAccepted) {
   Command(TForm1::Painttotoggletransparency1);
   EXPECT_TRUE(script.saveAsked.empty());
   EXPECT_TRUE(GetWindowLongPtrW(form->Image2.Handle(), GWL_STYLE) & WS_VISIBLE);
-  EXPECT_EQ(form->Core().EditMode, EditMode::NoPicture);
+  EXPECT_EQ(form->Core().EditMode(), EditMode::NoPicture);
   EXPECT_EQ(form->StatusText(), msg::kStatusFirst);
   EXPECT_EQ(CursorOver(form->Image2.Handle()), SystemCursor(IDC_ARROW));
 }
@@ -252,7 +252,7 @@ TEST_F(MainFormTest, OpenLoadsTheChosenFileAndRemembersIt) {
   ASSERT_EQ(script.openAsked.size(), 1u);
   EXPECT_EQ(script.openAsked[0].FileName, "");  // empty the first time
   EXPECT_EQ(script.openAsked[0].Filter, "BMP 16 or 256 colors (*.bmp)|*.bmp|All files (*.*)|*.*");
-  EXPECT_TRUE(form->Core().PictureValid);
+  EXPECT_TRUE(form->Core().PictureValid());
   EXPECT_TRUE(EditingItemsEnabled());
   EXPECT_EQ(form->StatusText(), msg::kStatusLoaded);
   // The confirmed file's folder is now the current directory.
@@ -277,7 +277,7 @@ TEST_F(MainFormTest, CancelledOpenKeepsTheModeButResetsCursorAndRebuilds) {
   const int rebuilds = form->rebuilds;
   script.openAnswers.push_back(std::nullopt);
   Command(TForm1::OpenBMP1);
-  EXPECT_EQ(form->Core().EditMode, EditMode::PaintReady);
+  EXPECT_EQ(form->Core().EditMode(), EditMode::PaintReady);
   EXPECT_EQ(CursorOver(form->Image2.Handle()), SystemCursor(IDC_ARROW));
   EXPECT_EQ(form->rebuilds, rebuilds + 1);
   EXPECT_EQ(form->StatusText(), msg::kStatusPaint);
@@ -288,7 +288,7 @@ TEST_F(MainFormTest, RejectedLoadAfterAnAcceptedOneHidesTheViewOnly) {
   BmpSpec wrong = Bmp16();
   wrong.width = 20;
   Open(WriteBmp("wrong.bmp", wrong));
-  EXPECT_FALSE(form->Core().PictureValid);
+  EXPECT_FALSE(form->Core().PictureValid());
   EXPECT_FALSE(GetWindowLongPtrW(form->Image2.Handle(), GWL_STYLE) & WS_VISIBLE);
   EXPECT_EQ(form->StatusText(), msg::kStatusInvalid);
   EXPECT_TRUE(EditingItemsEnabled());
@@ -328,7 +328,7 @@ TEST_F(MainFormTest, SaveWritesTheIconAndEndsEditing) {
   EXPECT_TRUE(script.errors.empty());
   EXPECT_EQ(ReadFileBytes(target).size(), 766u);
   EXPECT_EQ(form->StatusText(), msg::kStatusSaved);
-  EXPECT_EQ(form->Core().EditMode, EditMode::IconSaved);
+  EXPECT_EQ(form->Core().EditMode(), EditMode::IconSaved);
   EXPECT_EQ(CursorOver(form->Image2.Handle()), SystemCursor(IDC_ARROW));
   // The temporary copy went to the chosen folder, and is gone.
   EXPECT_EQ(std::filesystem::current_path(),
@@ -362,7 +362,7 @@ TEST_F(MainFormTest, CancelledOrFailedSaveChangesNothing) {
     Command(TForm1::SaveICO1);
     EXPECT_EQ(script.errors.size(), c.error ? 1u : 0u);
     EXPECT_EQ(form->StatusText(), msg::kStatusPaint);
-    EXPECT_EQ(form->Core().EditMode, EditMode::PaintReady);
+    EXPECT_EQ(form->Core().EditMode(), EditMode::PaintReady);
     EXPECT_EQ(CursorOver(form->Image2.Handle()), SystemCursor(IDC_CROSS));
   }
 }
@@ -388,7 +388,7 @@ TEST_F(MainFormTest, SwatchClickOpensTheColourDialogOnItsOwnColour) {
   ASSERT_EQ(script.colorOffered.size(), 1u);
   EXPECT_EQ(script.colorOffered[0], clBlack);
   EXPECT_EQ(form->Panel2.Color(), red);
-  EXPECT_EQ(form->Core().BackColor, red);
+  EXPECT_EQ(form->Core().BackColor(), red);
 
   script.colorAnswers.push_back(std::nullopt);
   Click(form->Image1.Handle(), 10, 10);
@@ -410,7 +410,7 @@ TEST_F(MainFormTest, ConfirmedColourRecoloursSwatchAndMarkedCells) {
   const TColor red = 0x0000FF;
   script.colorAnswers.push_back(red);
   Click(form->Panel2.Handle(), 2, 2);
-  ASSERT_EQ(form->Core().Mask[0][0], 1);
+  ASSERT_TRUE(form->Core().Mask().IsMarked(0, 0));
   const Picture& copy = form->Core().WorkingCopy();
   const TColor shown = copy.Pixel(0, 0);
   EXPECT_EQ(shown, copy.ColorTable()[static_cast<std::size_t>(copy.NearestIndex(red))]);
@@ -422,7 +422,7 @@ TEST_F(MainFormTest, ConfirmedColourRecoloursSwatchAndMarkedCells) {
 
 TEST_F(MainFormTest, RefreshRebuildsTheViewFromTheMask) {
   ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
-  form->Core().Mask[3][5] = 1;
+  form->Core().MarkMatchingCells(3, 5);  // marks the view does not show yet
   const int rebuilds = form->rebuilds;
   Command(TForm1::Refresh1);
   EXPECT_EQ(form->rebuilds, rebuilds + 1);
@@ -440,7 +440,7 @@ TEST_F(MainFormTest, AboutShowsTheAboutBox) {
 
 TEST_F(MainFormTest, DrawsTheViewEnlargedWithoutSmoothingAndThePreviewAsIs) {
   ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp256()));
-  form->Core().Mask[10][20] = 1;
+  form->Core().ToggleCell(10, 20);
   Command(TForm1::Refresh1);
   const Picture& copy = form->Core().WorkingCopy();
   const Picture& source = form->Core().Source();

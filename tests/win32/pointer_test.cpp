@@ -22,12 +22,7 @@ class PointerTest : public FormTest {
   void Paint() { Command(TForm1::Painttotoggletransparency1); }
   void Select() { Command(TForm1::Selectcolor1); }
   HWND View() const { return form->Image2.Handle(); }
-  int Marked() const {
-    int n = 0;
-    for (const auto& column : form->Core().Mask)
-      for (auto cell : column) n += cell != 0;
-    return n;
-  }
+  int Marked() const { return form->Core().Mask().MarkedCount(); }
 };
 
 TEST_F(PointerTest, StrokesToggleTheCellsUnderTheReportedPoints) {
@@ -51,15 +46,15 @@ TEST_F(PointerTest, StrokesToggleTheCellsUnderTheReportedPoints) {
     Paint();
     const int rebuilds = form->rebuilds;
     Press(Mid(3, 32), Mid(4, 32));
-    EXPECT_EQ(form->Core().EditMode, EditMode::Painting);
+    EXPECT_EQ(form->Core().EditMode(), EditMode::Painting);
     for (const Point& p : c.moves) Move(Mid(p.cx, 32), Mid(p.cy, 32));
     EXPECT_EQ(form->rebuilds, rebuilds);  // nothing rebuilt during the stroke
     Release(Mid(3, 32), Mid(4, 32));
-    EXPECT_EQ(form->Core().EditMode, EditMode::PaintReady);
+    EXPECT_EQ(form->Core().EditMode(), EditMode::PaintReady);
     EXPECT_EQ(form->rebuilds, rebuilds + 1);
     EXPECT_EQ(Marked(), static_cast<int>(c.marked.size()));
     for (const Point& p : c.marked)
-      EXPECT_EQ(form->Core().Mask[p.cx][p.cy], 1) << p.cx << "," << p.cy;
+      EXPECT_TRUE(form->Core().Mask().IsMarked(p.cx, p.cy)) << p.cx << "," << p.cy;
   }
 }
 
@@ -79,7 +74,7 @@ TEST_F(PointerTest, ALeftPressHoldsThePointerUntilItsRelease) {
   EXPECT_EQ(Marked(), 2);
   Release(-30, -30);
   EXPECT_NE(GetCapture(), View());
-  EXPECT_EQ(form->Core().EditMode, EditMode::PaintReady);
+  EXPECT_EQ(form->Core().EditMode(), EditMode::PaintReady);
 }
 
 TEST_F(PointerTest, OtherButtonsReachTheHandlersButHoldNothing) {
@@ -87,10 +82,10 @@ TEST_F(PointerTest, OtherButtonsReachTheHandlersButHoldNothing) {
   Paint();
   SendMessageW(View(), WM_RBUTTONDOWN, MK_RBUTTON, At(Mid(1, 32), Mid(1, 32)));
   EXPECT_NE(GetCapture(), View());
-  EXPECT_EQ(form->Core().EditMode, EditMode::Painting);
-  EXPECT_EQ(form->Core().Mask[1][1], 1);
+  EXPECT_EQ(form->Core().EditMode(), EditMode::Painting);
+  EXPECT_TRUE(form->Core().Mask().IsMarked(1, 1));
   SendMessageW(View(), WM_RBUTTONUP, 0, At(Mid(1, 32), Mid(1, 32)));
-  EXPECT_EQ(form->Core().EditMode, EditMode::PaintReady);
+  EXPECT_EQ(form->Core().EditMode(), EditMode::PaintReady);
 }
 
 TEST_F(PointerTest, TheSecondPressOfADoubleClickIsAnotherPress) {
@@ -108,8 +103,8 @@ TEST_F(PointerTest, TheSecondPressOfADoubleClickIsAnotherPress) {
     Press(Mid(6, 32), Mid(6, 32));
     Release(Mid(6, 32), Mid(6, 32));
   }
-  EXPECT_EQ(form->Core().Mask[6][6], 0);
-  EXPECT_EQ(form->Core().EditMode, EditMode::PaintReady);
+  EXPECT_FALSE(form->Core().Mask().IsMarked(6, 6));
+  EXPECT_EQ(form->Core().EditMode(), EditMode::PaintReady);
 }
 
 TEST_F(PointerTest, AColourPickTakesTheCellUnderTheRelease) {
@@ -135,9 +130,9 @@ TEST_F(PointerTest, AColourPickTakesTheCellUnderTheRelease) {
     Press(Mid(0, c.size), Mid(0, c.size));  // a press does nothing in this mode
     EXPECT_EQ(Marked(), 0);
     Release(c.x, c.y);
-    EXPECT_EQ(form->Core().Mask[0][0] != 0, c.marks);
+    EXPECT_EQ(form->Core().Mask().IsMarked(0, 0), c.marks);
     EXPECT_EQ(form->rebuilds, rebuilds + 1);
-    EXPECT_EQ(form->Core().EditMode, EditMode::SelectingColour);
+    EXPECT_EQ(form->Core().EditMode(), EditMode::SelectingColour);
   }
 }
 
@@ -191,9 +186,9 @@ TEST_F(PointerTest, AnErrorBoxTakesThePointerAwayFromAStroke) {
   // The stroke goes on: a move over the view, no button held, still paints, and the next
   // release on the view ends it.
   Move(Mid(8, 32), Mid(8, 32));
-  EXPECT_EQ(form->Core().Mask[8][8], 1);
+  EXPECT_TRUE(form->Core().Mask().IsMarked(8, 8));
   Release(Mid(8, 32), Mid(8, 32));
-  EXPECT_EQ(form->Core().EditMode, EditMode::PaintReady);
+  EXPECT_EQ(form->Core().EditMode(), EditMode::PaintReady);
 }
 
 // Reads the AND mask of a one-image icon: after the 62-byte header, the colour table and
@@ -225,13 +220,13 @@ TEST_F(PointerTest, MarksPaintedAndPickedWithThePointerReachTheSavedMask) {
   ASSERT_EQ(icon.size(), 3774u);
   for (int x = 0; x < 48; ++x)
     for (int y = 0; y < 48; ++y)
-      ASSERT_EQ(AndMaskBit(icon, 48, 8, x, y), form->Core().Mask[x][y] != 0) << x << "," << y;
+      ASSERT_EQ(AndMaskBit(icon, 48, 8, x, y), form->Core().Mask().IsMarked(x, y)) << x << "," << y;
   EXPECT_TRUE(AndMaskBit(icon, 48, 8, 30, 40));
   EXPECT_TRUE(AndMaskBit(icon, 48, 8, 0, 0));
   // After the save, presses do nothing until a masking method is chosen again.
   Press(Mid(5, 48), Mid(5, 48));
   Release(Mid(5, 48), Mid(5, 48));
-  EXPECT_EQ(form->Core().Mask[5][5], 0);
+  EXPECT_FALSE(form->Core().Mask().IsMarked(5, 5));
 }
 
 }  // namespace

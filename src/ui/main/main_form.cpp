@@ -207,12 +207,12 @@ void TForm1::Painttotoggletransparency1Click() {
 }
 
 void TForm1::SaveICO1Click() {
-  if (!core_.ReadyToSave()) return;
+  if (!core_.BeginSave()) return;
   const auto path = dialogs_->SaveFileName(this, SaveDialog1);
   if (!path) return;
   SaveDialog1.FileName = *path;
   MakeFolderCurrent(*path);
-  core_.SaveIcon(*path);
+  core_.FinishSave(*path);
   Image2->setCursor(Qt::ArrowCursor);
 }
 

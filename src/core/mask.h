@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "core/icon_layout.h"
+#include "platform/picture.h"
+
+namespace gw {
+
+inline constexpr int kMaskSize = 51;
+
+// A flag for each entry of a colour table of at most 256.
+using EntrySet = std::array<bool, 256>;
+
+// The transparency marks: 51 x 51 cells, larger than the largest accepted picture. Cells
+// are stored column by column, so cell (x, y) is element x * 51 + y. A cell outside the
+// grid is never marked and writing it changes nothing.
+class Mask {
+ public:
+  bool IsMarked(int x, int y) const { return Inside(x, y) && cells_[At(x, y)] != 0; }
+  bool Any() const;
+  int MarkedCount() const;
+
+  void Toggle(int x, int y) {
+    if (Inside(x, y)) cells_[At(x, y)] ^= 1;
+  }
+  void Mark(int x, int y) {
+    if (Inside(x, y)) cells_[At(x, y)] = 1;
+  }
+  void Clear() { cells_ = {}; }
+
+  // Marks every cell of the first columns x rows whose index in the palette bitmap picture
+  // is one of entries; returns how many cells have such an index, marked before or not.
+  int MarkEntries(const Picture& picture, int columns, int rows, const EntrySet& entries);
+
+  // Packs the marks as kind's AND mask: bottom row first, bit 7 the leftmost pixel, a set
+  // bit transparent, each row padded with zero bytes. out holds kind.maskBytes bytes.
+  void PackAndMask(const IconKind& kind, std::span<std::uint8_t> out) const;
+
+  // The marks of an AND mask unpacked one byte a pixel, rows top first, stride bytes a row,
+  // as the icon decoder hands it over; only the first columns x rows cells are read.
+  static Mask FromAndMask(std::span<const std::uint8_t> andMask, std::size_t stride, int columns,
+                          int rows);
+
+  bool operator==(const Mask&) const = default;
+
+ private:
+  static bool Inside(int x, int y) { return x >= 0 && y >= 0 && x < kMaskSize && y < kMaskSize; }
+  static std::size_t At(int x, int y) {
+    return static_cast<std::size_t>(x) * kMaskSize + static_cast<std::size_t>(y);
+  }
+
+  // Only 0 and 1 are ever stored.
+  std::array<std::uint8_t, kMaskSize * kMaskSize> cells_{};
+};
+
+}  // namespace gw
