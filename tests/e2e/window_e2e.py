@@ -51,6 +51,28 @@ def screenshot(env, path):
     return Image.open(path).convert("RGB")
 
 
+def keep_screenshot(shot, corner):
+    """With GLYPHWRIGHT_SCREENSHOT naming a PNG file, saves the window in shot there: the
+    part that differs from the empty screen, from the window's corner on (scripts/screenshots)."""
+    path = os.environ.get("GLYPHWRIGHT_SCREENSHOT")
+    if not path:
+        return
+    shot.crop(window_box(shot, corner)).save(path, optimize=True)
+
+
+def window_box(shot, corner):
+    """The window's box: what differs from the empty screen, whose colour fills the far
+    corner, from the window's corner on."""
+    empty = shot.getpixel((shot.width - 1, shot.height - 1))
+    xs, ys = [], []
+    for y in range(corner[1], shot.height):
+        for x in range(corner[0], shot.width):
+            if shot.getpixel((x, y)) != empty:
+                xs.append(x)
+                ys.append(y)
+    return (min(xs), min(ys), max(xs) + 1, max(ys) + 1)
+
+
 def view_matches(shot, expected, client):
     """Every cell's block in the enlarged view, sampled in its middle, has the cell's colour.
     client is the screen position of the window's client area (below its menu bar)."""
@@ -111,6 +133,7 @@ def main():
                             print("the preview shows the sample but the enlarged view does not")
                             return 1
                         print(f"view and preview show the sample (menu bar {menu} pixels)")
+                        keep_screenshot(shot, (WINDOW_LEFT, WINDOW_TOP))
                         return 0
                 if app.poll() is not None:
                     print(f"glyphwright ended with status {app.returncode} before showing the sample")

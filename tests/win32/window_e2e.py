@@ -16,7 +16,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from window_e2e import preview_matches, screenshot, start_server, view_matches  # noqa: E402
+from window_e2e import (keep_screenshot, preview_matches, screenshot, start_server,  # noqa: E402
+                        view_matches)
 
 SKIP = 77
 WINDOW_LEFT, WINDOW_TOP = 200, 109  # the frame's corner; the client area lies within it
@@ -63,6 +64,7 @@ def main():
                                 print("the preview shows the sample but the enlarged view does not")
                                 return 1
                             print(f"view and preview show the sample (client area at {client})")
+                            keep_screenshot(shot, (WINDOW_LEFT, WINDOW_TOP))
                             return 0
                 if app.poll() is not None:
                     print(f"glyphwright ended with status {app.returncode} before showing the sample")
