@@ -166,6 +166,41 @@ TEST(ReplaceRaces, NoOtherUserCanReadTheNewBytesBeforeTheyCarryTheOldRights) {
   }
 }
 
+// A file system that makes no unnamed files, and the names the side file is made under.
+class NoUnnamedFiles : public FileApi {
+ public:
+  std::vector<std::string> created;
+  FileHandle CreateUnnamed(FileHandle) override {
+    SetLastSystemError(syserr::kNotSupported);
+    return kNoFile;
+  }
+  FileHandle Open(FileHandle folder, const std::string& name, OpenFor how) override {
+    if (how == OpenFor::CreatingNew) created.push_back(name);
+    return FileApi::Open(folder, name, how);
+  }
+};
+
+TEST(ReplaceRaces, WithoutUnnamedFilesTheSideFileTakesANameNoOneCanGuess) {
+  test::TempDir dir;
+  // Names an attacker would plant: the ones a predictable search would take first.
+  for (const char* planted : {"out.ico.new", "out.ico.new1", "out.ico.new00000000"})
+    test::WriteFileBytes(dir.File(planted), kTheirs);
+  for (const bool replacing : {true, false}) {
+    SCOPED_TRACE(replacing ? "replacing" : "a new file");
+    if (replacing) test::WriteFileBytes(dir.File("out.ico"), kOld);
+    NoUnnamedFiles files;
+    {
+      ScopedFileApi seam(files);
+      ReplaceFileWith(dir.File("out.ico"), kNew);
+    }
+    EXPECT_EQ(test::ReadFileBytes(dir.File("out.ico")), kNew);
+    EXPECT_EQ(dir.Listing(), "out.ico out.ico.new out.ico.new00000000 out.ico.new1");
+    ASSERT_EQ(files.created.size(), 1u);
+    EXPECT_EQ(files.created[0].size(), std::string("out.ico.new").size() + 8);
+    fs::remove(dir.File("out.ico"));
+  }
+}
+
 TEST(ReplaceRaces, TheFileAndItsFolderAreOnDiskBeforeTheSaveIsDone) {
   test::TempDir dir;
   for (const bool replacing : {true, false}) {
