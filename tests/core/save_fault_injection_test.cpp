@@ -46,11 +46,11 @@ class SaveFaultInjection : public ::testing::Test {
  protected:
   void SetUp() override {
     test::WriteFileBytes(dir.File("p.bmp"), test::BuildBmp(test::Bmp16()));
-    window.StartEditing();
-    window.DoLoadBMP(dir.File("p.bmp"));
-    ASSERT_TRUE(window.PictureValid()) << window.StatusText();
-    window.MarkMatchingCells(0, 0);
-    window.FinishSave(dir.File("reference.ico"));
+    core.StartEditing();
+    core.DoLoadBMP(dir.File("p.bmp"));
+    ASSERT_TRUE(core.PictureValid()) << core.StatusText();
+    core.MarkMatchingCells(0, 0);
+    core.FinishSave(dir.File("reference.ico"));
     reference = test::ReadFileBytes(dir.File("reference.ico"));
     std::filesystem::remove(dir.File("reference.ico"));
   }
@@ -59,7 +59,7 @@ class SaveFaultInjection : public ::testing::Test {
   std::string SaveThrough(test::FaultyFiles& files) {
     ScopedFileApi seam(files);
     try {
-      window.FinishSave(dir.File("out.ico"));
+      core.FinishSave(dir.File("out.ico"));
     } catch (const GlyphError& e) {
       return e.what();
     }
@@ -67,7 +67,7 @@ class SaveFaultInjection : public ::testing::Test {
   }
 
   test::TempDir dir;
-  test::TestCore window;
+  test::TestCore core;
   Bytes reference;
 };
 
@@ -98,19 +98,19 @@ TEST_F(SaveFaultInjection, AFailedSaveLeavesNothingBehindAndLosesNothing) {
   const Bytes old = {'o', 'l', 'd', ' ', 'i', 'c', 'o', 'n'};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Picture shown = window.WorkingCopy();
-    const std::string status = window.StatusText();
-    const EditMode mode = window.EditMode();
+    const Picture shown = core.WorkingCopy();
+    const std::string status = core.StatusText();
+    const EditMode mode = core.EditMode();
     test::WriteFileBytes(dir.File("out.ico"), old);
     test::FaultyFiles files(c.call, c.target, c.error, 0, c.storeNothing);
     EXPECT_EQ(SaveThrough(files), c.message);
     EXPECT_EQ(dir.Listing(), "out.ico p.bmp");
     EXPECT_EQ(test::ReadFileBytes(dir.File("out.ico")), old);
-    EXPECT_EQ(window.StatusText(), status);
-    EXPECT_EQ(window.EditMode(), mode);
+    EXPECT_EQ(core.StatusText(), status);
+    EXPECT_EQ(core.EditMode(), mode);
     for (int x = 0; x < 32; ++x)
       for (int y = 0; y < 32; ++y)
-        ASSERT_EQ(window.WorkingCopy().RawPixel(x, y), shown.RawPixel(x, y));
+        ASSERT_EQ(core.WorkingCopy().RawPixel(x, y), shown.RawPixel(x, y));
   }
 }
 
@@ -251,7 +251,7 @@ TEST_F(SaveFaultInjection, ASaveKilledPartwayLeavesNothingBehind) {
         KillAt files(c.at);
         ScopedFileApi seam(files);
         try {
-          window.FinishSave(dir.File("out.ico"));
+          core.FinishSave(dir.File("out.ico"));
         } catch (...) {
         }
         ::_exit(0);
