@@ -168,6 +168,15 @@ int IconCore::MarkCellsOfColor(TColor color) {
   return matches;
 }
 
+int IconCore::MarkCellsOfEntry(int index) {
+  if (!source_.IsBitmap() || !source_.HasColorTable() || index < 0 ||
+      static_cast<std::size_t>(index) >= source_.ColorTable().size())
+    return 0;
+  EntrySet entry{};
+  entry[static_cast<std::size_t>(index)] = true;
+  return mask_.MarkEntries(source_, CellColumns(), CellRows(), entry);
+}
+
 void IconCore::MarkMatchingCells(int x, int y) {
   if (!IsEditableCell(x, y)) return;
   MarkCellsOfColor(source_.Pixel(x, y));

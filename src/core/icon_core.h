@@ -83,6 +83,9 @@ class IconCore {
   void MarkMatchingCells(int x, int y);
   // Marks transparent every cell whose source colour is color; returns how many have it.
   int MarkCellsOfColor(TColor color);
+  // Marks transparent every cell whose source pixel uses table entry index; returns how many
+  // do. By entry, not colour: a table may hold one colour in several entries.
+  int MarkCellsOfEntry(int index);
   // A colour confirmed in the colour dialog: the swatch takes it, then the view is rebuilt.
   void ApplyBackgroundColor(TColor color);
   // The state part of "&Select color from picture" and "&Paint to toggle transparency".
