@@ -152,8 +152,8 @@ int Run(const Command& cmd) {
         break;
       case EditKind::Index:
         if (core.MarkCellsOfEntry(e.x) == 0)
-          std::fprintf(stderr, "%s: no pixel uses table entry %s; nothing marked\n", kProgram,
-                       e.text.c_str());
+          gw::cli::Print(stderr, "%s: no pixel uses table entry %s; nothing marked\n", kProgram,
+                         e.text.c_str());
         break;
     }
   }
