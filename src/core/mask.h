@@ -45,6 +45,14 @@ class Mask {
   static Mask FromAndMask(std::span<const std::uint8_t> andMask, std::size_t stride, int columns,
                           int rows);
 
+  // Calls visit(x, y) for every cell whose mark differs from other's.
+  template <class Visit>
+  void ForEachDifference(const Mask& other, Visit&& visit) const {
+    for (std::size_t i = 0; i < cells_.size(); ++i)
+      if (cells_[i] != other.cells_[i])
+        visit(static_cast<int>(i / kMaskSize), static_cast<int>(i % kMaskSize));
+  }
+
   bool operator==(const Mask&) const = default;
 
  private:
