@@ -1,6 +1,6 @@
-#include <windows.h>
+#include "platform/windows_api.h"
 
-#include "win32/startup.h"
+#include "startup_win32.h"
 
 // The command line is read as the system keeps it, in UTF-16, so that any file name
 // reaches the program whole.

@@ -4,10 +4,12 @@
 
 #include <QApplication>
 
-#include "ui/about/about_form.h"
-#include "ui/about/program_identity.h"
-#include "ui/main/main_form.h"
-#include "window/window_texts.h"
+#include "ui/main_form.h"
+#include "ui/qt/about_box.h"
+#include "ui/qt/dialogs.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/program_identity.h"
+#include "ui/window_texts.h"
 
 namespace gw::app {
 
@@ -17,12 +19,13 @@ int RunGlyphwright(int argc, char** argv, const std::function<void()>& afterFirs
   // line and removed the quotes around a path with blanks.
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(msg::kApplicationTitle));
-  ui::ApplyProgramIdentity(app);
-  ui::KeepNoSettingsBetweenRuns();
+  qt::ApplyProgramIdentity(app);
+  qt::KeepNoSettingsBetweenRuns();
 
-  ui::TForm1 form1;
-  form1.FormCreate(argc > 1 && argv[1] ? std::string(argv[1]) : std::string());
-  ui::TForm2 form2(&form1);
+  qt::MainWindow form1;
+  form1.Form().Dispatch(&ui::TForm1::FormCreate,
+                        argc > 1 && argv[1] ? std::string(argv[1]) : std::string());
+  qt::AboutBox form2(&form1);
   form1.SetAboutBox(&form2);
 
   form1.show();

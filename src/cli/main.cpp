@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console_output.h"
 #include "core/icon_core.h"
 #include "core/icon_view.h"
 #include "glyphwright_version.h"
@@ -16,9 +17,6 @@
 #include "platform/picture_file.h"
 
 #ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-
 #include "platform/utf16_win32.h"
 #endif
 
@@ -148,7 +146,7 @@ Command ParseArguments(int argc, char** argv) {
 }
 
 int Usage(const std::string& reason) {
-  std::fprintf(stderr, "%s: %s\n%s", kProgram, reason.c_str(), kUsage);
+  gw::cli::Print(stderr, "%s: %s\n%s", kProgram, reason.c_str(), kUsage);
   return kExitUsage;
 }
 
@@ -158,7 +156,7 @@ int Run(const Command& cmd) {
   core.StartEditing();
   core.DoLoadBMP(cmd.paths[0]);
   if (!core.PictureValid()) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, core.StatusText().c_str());
+    gw::cli::Print(stderr, "%s: %s\n", kProgram, core.StatusText().c_str());
     return kExitFailed;
   }
   for (const Edit& e : cmd.edits) {
@@ -176,8 +174,8 @@ int Run(const Command& cmd) {
         break;
       case EditKind::Color:
         if (core.MarkCellsOfColor(e.color) == 0)
-          std::fprintf(stderr, "%s: colour %s is not in the picture; nothing marked\n", kProgram,
-                       e.text.c_str());
+          gw::cli::Print(stderr, "%s: colour %s is not in the picture; nothing marked\n", kProgram,
+                         e.text.c_str());
         break;
     }
   }
@@ -188,13 +186,13 @@ int Run(const Command& cmd) {
   const std::string iconFolder = gw::FolderPart(cmd.paths[1]);
   core.DoSaveIcon(cmd.paths[1], gw::MayCreateIn(iconFolder) ? iconFolder : std::string());
   if (const auto& black = core.LastSaveBlackEntry(); black && !black->IsPureBlack())
-    std::fprintf(stderr,
-                 core.SourceIsIcon()
-                     ? "%s: the icon's colour table has no black; transparent pixels keep the "
-                       "entry nearest to black\n"
-                     : "%s: the colour table has no black and no unused entry; transparent "
-                       "pixels keep the entry nearest to black\n",
-                 kProgram);
+    gw::cli::Print(stderr,
+                   core.SourceIsIcon()
+                       ? "%s: the icon's colour table has no black; transparent pixels keep the "
+                         "entry nearest to black\n"
+                       : "%s: the colour table has no black and no unused entry; transparent "
+                         "pixels keep the entry nearest to black\n",
+                   kProgram);
   return kExitWritten;
 }
 
@@ -206,17 +204,17 @@ int Main(int argc, char** argv) {
     return Usage(e.reason);
   }
   if (cmd.help) {
-    std::fputs(kUsage, stdout);
+    gw::cli::Print(stdout, "%s", kUsage);
     return kExitWritten;
   }
   if (cmd.version) {
-    std::printf("%s\n", gw::version::kProductVersion);
+    gw::cli::Print(stdout, "%s\n", gw::version::kProductVersion);
     return kExitWritten;
   }
   try {
     return Run(cmd);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, gw::ErrorBoxText(e).c_str());
+    gw::cli::Print(stderr, "%s: %s\n", kProgram, gw::ErrorBoxText(e).c_str());
     return kExitFailed;
   }
 }
@@ -227,9 +225,7 @@ int Main(int argc, char** argv) {
 // Windows hands over the command line in UTF-16, so that any file name arrives whole; the
 // program works in UTF-8 throughout.
 int wmain(int argc, wchar_t** argv) {
-  // Text mode would write every "\n" as "\r\n": the same bytes come out on every system.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
+  gw::cli::SetUpStandardStreams();
   std::vector<std::string> args = gw::Utf8Arguments(argc, argv);
   std::vector<char*> pointers;
   for (std::string& a : args) pointers.push_back(a.data());

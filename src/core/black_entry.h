@@ -13,7 +13,7 @@ namespace gw {
 struct BlackEntry {
   enum class Kind {
     TableBlack,      // the table's own pure black
-    FreedEntry,      // an entry no pixel uses, made pure black in the icon's table
+    FreedEntry,      // an entry no opaque pixel uses, made pure black in the icon's table
     NearestToBlack,  // no black and nothing to spare: the entry nearest to black
   };
   int index = 0;
@@ -22,11 +22,11 @@ struct BlackEntry {
   bool IsPureBlack() const { return kind != Kind::NearestToBlack; }
 };
 
-// Which entries of a table of at most 256 the pixels of a picture use.
+// Which entries of a table of at most 256 the opaque pixels of a picture use.
 using UsedEntries = std::bitset<256>;
 
 // Chooses for a palette table: its first pure-black entry; else its first entry that no
-// pixel uses; else nearestToBlack, the entry the picture's nearest-colour rule gives black.
+// opaque pixel uses; else nearestToBlack, the entry the picture's nearest-colour rule gives black.
 BlackEntry ChooseBlackEntry(std::span<const TColor> table, const UsedEntries& used,
                             int nearestToBlack);
 

@@ -133,9 +133,7 @@ void IconCore::RefreshImage() {
   // One search for the background's entry, then indices: every marked cell gets the same.
   // The source keeps the last colour searched for, so a rebuild in the same colour is free.
   const std::uint32_t back = static_cast<std::uint32_t>(source_.NearestIndex(backColor_));
-  for (int x = 0; x < w; ++x)
-    for (int y = 0; y < h; ++y)
-      if (mask_.IsMarked(x, y)) copy.SetRawPixel(x, y, back);
+  mask_.ForEachMarked(w, h, [&](int x, int y) { copy.SetRawPixel(x, y, back); });
   workingCopy_ = std::move(copy);
   view_.WorkingCopyChanged(workingCopy_);
 }

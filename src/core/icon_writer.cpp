@@ -48,11 +48,10 @@ Picture IconImage(const Picture& source, const Mask& marks, const Mask& kept,
                   const std::optional<BlackEntry>& black) {
   Picture image = source;
   if (!black) return image;
-  const int w = std::min(source.Width(), kMaskSize), h = std::min(source.Height(), kMaskSize);
   const auto index = static_cast<std::uint32_t>(black->index);
-  for (int x = 0; x < w; ++x)
-    for (int y = 0; y < h; ++y)
-      if (marks.IsMarked(x, y) && !kept.IsMarked(x, y)) image.SetRawPixel(x, y, index);
+  marks.ForEachMarked(source.Width(), source.Height(), [&](int x, int y) {
+    if (!kept.IsMarked(x, y)) image.SetRawPixel(x, y, index);
+  });
   return image;
 }
 
@@ -90,25 +89,28 @@ std::optional<BlackEntry> IconCore::EntryForTransparentCells() const {
     return ChooseBlackEntry(table, UsedEntries{}.set(), nearest);
 
   // The saved image keeps the source's own index in every opaque cell, so an entry that only
-  // marked cells use is as free as one no cell uses. Plain flags per entry while walking the
-  // pixels: the bitset's checked set() costs more than the walk itself.
-  std::array<bool, 256> seen{};
-  const int w = source_.Width(), h = source_.Height();
-  for (int y = 0; y < h; ++y) {
-    const std::uint8_t* row = source_.IndexRow(y);
-    for (int x = 0; x < w; ++x)
-      if (!mask_.IsMarked(x, y)) seen[row[x]] = true;
-  }
+  // marked cells use is as free as one no cell uses: every pixel is counted, then the marked
+  // ones are taken off again. Plain counts per entry: the bitset's checked set() costs more
+  // than the walk itself.
+  std::array<int, 256> uses{};
+  // The rows of a palette bitmap lie one after the other.
+  const std::uint8_t* indices = source_.IndexRow(0);
+  const std::size_t count =
+      static_cast<std::size_t>(source_.Width()) * static_cast<std::size_t>(source_.Height());
+  for (std::size_t i = 0; i < count; ++i) ++uses[indices[i]];
+  mask_.ForEachMarked(source_.Width(), source_.Height(),
+                      [&](int x, int y) { --uses[source_.IndexRow(y)[x]]; });
   UsedEntries used;
-  for (std::size_t i = 0; i < seen.size(); ++i) used[i] = seen[i];
+  for (std::size_t i = 0; i < uses.size(); ++i) used[i] = uses[i] > 0;
   return ChooseBlackEntry(table, used, nearest);
 }
 
 bool IconCore::NeedsBlackEntry() const {
-  for (int x = 0; x < CellColumns(); ++x)
-    for (int y = 0; y < CellRows(); ++y)
-      if (mask_.IsMarked(x, y) && !keptMarks_.IsMarked(x, y)) return true;
-  return false;
+  if (!sourceIsIcon_) return mask_.Any();
+  bool needs = false;
+  mask_.ForEachMarked(CellColumns(), CellRows(),
+                      [&](int x, int y) { needs = needs || !keptMarks_.IsMarked(x, y); });
+  return needs;
 }
 
 void IconCore::DoSaveIcon(const std::string& path, const std::string& tempFolder) {

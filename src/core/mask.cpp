@@ -6,7 +6,14 @@
 namespace gw {
 
 bool Mask::Any() const {
-  return std::any_of(cells_.begin(), cells_.end(), [](std::uint8_t c) { return c != 0; });
+  for (std::size_t at = 0; at + 8 <= cells_.size(); at += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, cells_.data() + at, sizeof eight);
+    if (eight != 0) return true;
+  }
+  for (std::size_t at = cells_.size() / 8 * 8; at < cells_.size(); ++at)
+    if (cells_[at]) return true;
+  return false;
 }
 
 int Mask::MarkedCount() const {
@@ -32,15 +39,10 @@ int Mask::MarkEntries(const Picture& picture, int columns, int rows, const Entry
 void Mask::PackAndMask(const IconKind& kind, std::span<std::uint8_t> out) const {
   const std::size_t rowBytes = kind.maskRowBytes + kind.maskRowPadding;
   std::fill_n(out.begin(), kind.maskBytes, std::uint8_t{0});
-  const int size = std::min(kind.size, kMaskSize);
-  // Column by column, as the cells are laid out; only marked cells set a bit.
-  for (int x = 0; x < size; ++x) {
-    const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (x & 7));
-    const std::size_t byte = static_cast<std::size_t>(x >> 3);
-    const std::uint8_t* column = cells_.data() + At(x, 0);
-    for (int y = 0; y < size; ++y)
-      if (column[y]) out[static_cast<std::size_t>(kind.size - 1 - y) * rowBytes + byte] |= bit;
-  }
+  ForEachMarked(kind.size, kind.size, [&](int x, int y) {
+    out[static_cast<std::size_t>(kind.size - 1 - y) * rowBytes +
+        static_cast<std::size_t>(x >> 3)] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+  });
 }
 
 Mask Mask::FromAndMask(std::span<const std::uint8_t> andMask, std::size_t stride, int columns,

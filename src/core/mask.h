@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +47,32 @@ class Mask {
   static Mask FromAndMask(std::span<const std::uint8_t> andMask, std::size_t stride, int columns,
                           int rows);
 
+  // Calls f(x, y) for every marked cell of the first columns x rows, column by column.
+  // Most of a mask is clear: eight cells are passed over at once, so the cost follows the
+  // marked cells rather than the grid.
+  template <class F>
+  void ForEachMarked(int columns, int rows, F&& f) const {
+    columns = std::clamp(columns, 0, kMaskSize);
+    rows = std::clamp(rows, 0, kMaskSize);
+    for (int x = 0; x < columns; ++x) {
+      const std::uint8_t* column = cells_.data() + At(x, 0);
+      int y = 0;
+      for (; y + 8 <= rows; y += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, column + y, sizeof eight);
+        if (eight == 0) continue;
+        if (eight == kEightMarked) {
+          for (int k = y; k < y + 8; ++k) f(x, k);
+          continue;
+        }
+        for (int k = y; k < y + 8; ++k)
+          if (column[k]) f(x, k);
+      }
+      for (; y < rows; ++y)
+        if (column[y]) f(x, y);
+    }
+  }
+
   // Calls visit(x, y) for every cell whose mark differs from other's, in storage order.
   template <class Visit>
   void ForEachDifference(const Mask& other, Visit&& visit) const {
@@ -74,6 +101,7 @@ class Mask {
     return static_cast<std::size_t>(x) * kMaskSize + static_cast<std::size_t>(y);
   }
 
+  static constexpr std::uint64_t kEightMarked = 0x0101010101010101;
   // Only 0 and 1 are ever stored.
   std::array<std::uint8_t, kMaskSize * kMaskSize> cells_{};
 };

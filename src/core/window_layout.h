@@ -1,8 +1,8 @@
 #pragma once
 
-// The main window's layout where the core depends on it: the preview is centred in the
-// swatch and cells are found from the view's size. The window builds its controls from
-// these, and the headless window starts from them.
+// What the core needs of the main window's layout: the preview is centred in the swatch
+// and cells are found from the view's size. The rest of the window's pixels are the form
+// layer's (ui/form_layout.h).
 namespace gw::layout {
 
 // The preview's place in the swatch before the first picture is loaded into it.

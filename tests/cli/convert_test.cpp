@@ -86,7 +86,7 @@ TEST(ConvertUsage, MistakesExitTwoWithAReasonAndTheUsage) {
     const ProcessResult r = Convert(c.args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "glyphwright-convert: " + c.reason);
+    EXPECT_EQ(r.err.substr(0, r.err.find(test::kLineEnd)), "glyphwright-convert: " + c.reason);
     EXPECT_NE(r.err.find("usage: glyphwright-convert SOURCE ICON"), std::string::npos);
     EXPECT_EQ(dir.Listing(), "p.bmp");
   }
@@ -99,7 +99,7 @@ TEST(ConvertUsage, HelpAndVersionExitZero) {
   EXPECT_EQ(help.err, "");
   const ProcessResult version = Convert({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "1.1.00\n");
+  EXPECT_EQ(version.out, std::string("1.1.00") + test::kLineEnd);
 }
 
 TEST(ConvertOutcome, RejectedPicturesAndErrorsExitOneWithTheirText) {
@@ -122,7 +122,7 @@ TEST(ConvertOutcome, RejectedPicturesAndErrorsExitOneWithTheirText) {
     SCOPED_TRACE(c.source);
     const ProcessResult r = Convert({c.source, "o.ico"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "glyphwright-convert: " + c.err + "\n");
+    EXPECT_EQ(r.err, "glyphwright-convert: " + c.err + test::kLineEnd);
     EXPECT_EQ(access("o.ico", F_OK), -1);
   }
   EXPECT_EQ(dir.Listing(), "empty.bmp p.png small.bmp");
@@ -174,7 +174,9 @@ TEST(ConvertOutcome, AColourThePictureLacksMarksNothingAndSaysSo) {
   Write(test::Bmp256(), "p.bmp");
   const ProcessResult r = Convert({"p.bmp", "o.ico", "--color=123456"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "glyphwright-convert: colour 123456 is not in the picture; nothing marked\n");
+  EXPECT_EQ(r.err, std::string("glyphwright-convert: colour 123456 is not in the picture; nothing "
+                               "marked") +
+                       test::kLineEnd);
   const std::vector<std::uint8_t> icon = test::ReadFileBytes("o.ico");
   ASSERT_EQ(icon.size(), 3774u);
   EXPECT_EQ(std::vector<std::uint8_t>(icon.begin() + 3390, icon.end()),
@@ -275,7 +277,8 @@ TEST(ConvertOutcome, ATableWithNoBlackToSpareIsReportedOnce) {
       // Cell (0, 0)'s entry is used by opaque cells too.
       {{"full.bmp", "o.ico", "--toggle", "0,0"},
        "glyphwright-convert: the colour table has no black and no unused entry; transparent "
-       "pixels keep the entry nearest to black\n"},
+       "pixels keep the entry nearest to black" +
+           std::string(test::kLineEnd)},
       // After a pick only marked cells use the picked entry: it is given up for black.
       {{"full.bmp", "o.ico", "--pick", "0,0"}, ""},
       // Nothing transparent, nothing to say.
@@ -285,7 +288,8 @@ TEST(ConvertOutcome, ATableWithNoBlackToSpareIsReportedOnce) {
       // An icon keeps its own table, spare entries and all.
       {{"spare.ico", "o.ico", "--pick", "0,0"},
        "glyphwright-convert: the icon's colour table has no black; transparent pixels keep the "
-       "entry nearest to black\n"},
+       "entry nearest to black" +
+           std::string(test::kLineEnd)},
   };
   Write(test::Bmp16(), "p16.bmp");
   test::WriteFileBytes("spare.ico", test::BuildIcoFrom(spare, [](int, int) { return false; }));

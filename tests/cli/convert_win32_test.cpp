@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ TEST(ConvertOnWindows, NamesOutsideTheCodePageArriveWhole) {
   // The messages carry the names as they were given, in UTF-8.
   const ProcessResult missing = Convert({"ça.bmp", "o.ico"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "glyphwright-convert: Cannot open file ça.bmp.\n");
+  EXPECT_EQ(missing.err, "glyphwright-convert: Cannot open file ça.bmp.\r\n");
 }
 
 TEST(ConvertOnWindows, BackslashAndDrivePathsNameTheirFiles) {
@@ -90,10 +91,113 @@ TEST(ConvertOnWindows, AnIconHeldOpenOrReadOnlyIsRefusedAndKept) {
     SCOPED_TRACE(icon);
     const ProcessResult r = Convert({"p.bmp", icon});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "glyphwright-convert: File access denied.\n");
+    EXPECT_EQ(r.err, "glyphwright-convert: File access denied.\r\n");
   }
   EXPECT_EQ(test::ReadFileBytes("ro.ico"), kOldIcon);
   EXPECT_EQ(dir.Listing(), "held.ico p.bmp ro.ico");
+}
+
+// The child's two streams on a console screen buffer of their own; what it shows is read
+// back as characters once the child has ended. Nothing when no console can be had: Wine's
+// console host needs a display to start.
+std::optional<std::vector<std::wstring>> ConvertInConsole(const std::vector<std::string>& args) {
+  // One console for the whole test process, not the one it was started with, which under
+  // Wine may be a stand-in for a Unix terminal that offers no screen buffers.
+  static const bool console = (FreeConsole(), AllocConsole() != 0);
+  if (!console) return std::nullopt;
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const HANDLE screen =
+      CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                &inherit, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (screen == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(screen, &info)) {
+    if (screen != INVALID_HANDLE_VALUE) CloseHandle(screen);
+    return std::nullopt;
+  }
+
+  std::wstring commandLine = L"\"" + WidePath(kConvert) + L"\"";
+  for (const std::string& a : args) commandLine += L" \"" + WidePath(a) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = screen;
+  startup.hStdError = screen;
+  PROCESS_INFORMATION child{};
+  const bool started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                      nullptr, nullptr, &startup, &child) != 0;
+  EXPECT_TRUE(started);
+  if (started) {
+    WaitForSingleObject(child.hProcess, INFINITE);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+  }
+  std::vector<std::wstring> rows;
+  const SHORT width = info.dwSize.X;
+  for (SHORT y = 0; y < info.dwSize.Y; ++y) {
+    std::wstring row(static_cast<std::size_t>(width), L' ');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(screen, row.data(), static_cast<DWORD>(width), COORD{0, y}, &read);
+    row.resize(read);
+    row.erase(row.find_last_not_of(L' ') + 1);
+    if (!row.empty()) rows.push_back(row);
+  }
+  CloseHandle(screen);
+  return rows;
+}
+
+TEST(ConvertOnWindows, AConsoleShowsEveryCharacterOfTheMessages) {
+  test::TempDir dir;
+  test::WriteFileBytes("ça.bmp", test::BuildBmp(test::Bmp16()));
+  struct Case {
+    std::vector<std::string> args;
+    std::wstring firstRow;
+    std::size_t rows;
+  } cases[] = {
+      {{"Ελληνικά.bmp", "o.ico"}, L"glyphwright-convert: Cannot open file Ελληνικά.bmp.", 1},
+      {{"ça.bmp", "o.ico", "--toggle", "☃"},
+       L"glyphwright-convert: --toggle needs a cell X,Y, not '☃'",
+       0},
+      {{"ça.bmp", "中文.ico", "--color", "123456"},
+       L"glyphwright-convert: colour 123456 is not in the picture; nothing marked",
+       1},
+      {{"--version"}, L"1.1.00", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    const auto rows = ConvertInConsole(c.args);
+    if (!rows) GTEST_SKIP() << "no console to write to (under Wine it takes a display)";
+    ASSERT_FALSE(rows->empty());
+    EXPECT_EQ(rows->front(), c.firstRow);
+    // One row a line: the line ends moved the cursor back to the left edge.
+    if (c.rows != 0) {
+      EXPECT_EQ(rows->size(), c.rows);
+    }
+  }
+  // The usage that follows a mistake, a line on each row.
+  const auto usage = ConvertInConsole({"--frobnicate"});
+  ASSERT_TRUE(usage && usage->size() > 3);
+  EXPECT_EQ((*usage)[1].rfind(L"usage: glyphwright-convert SOURCE ICON", 0), 0u);
+}
+
+TEST(ConvertOnWindows, RedirectedTextIsUtf8WithTheSystemsLineEnds) {
+  const ProcessResult help = Convert({"--help"});
+  EXPECT_EQ(help.status, 0);
+  ASSERT_FALSE(help.out.empty());
+  // Every line ends in CRLF, and no CR stands alone.
+  for (std::size_t i = 0; i < help.out.size(); ++i) {
+    if (help.out[i] == '\n') {
+      EXPECT_TRUE(i > 0 && help.out[i - 1] == '\r') << "bare LF at " << i;
+    }
+    if (help.out[i] == '\r') {
+      EXPECT_TRUE(i + 1 < help.out.size() && help.out[i + 1] == '\n') << "lone CR at " << i;
+    }
+  }
+  EXPECT_EQ(help.out.substr(help.out.size() - 2), "\r\n");
+  const ProcessResult usage = Convert({"--frobnicate=☃"});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_EQ(usage.err.rfind("glyphwright-convert: unknown option '--frobnicate=☃'\r\n", 0), 0u)
+      << usage.err;
 }
 
 TEST(ConvertOnWindows, AnExistingIconIsReplacedWhole) {

@@ -74,22 +74,22 @@ class IconWriterTest : public ::testing::Test {
   void Load(const test::BmpSpec& spec, const std::string& name = "p.bmp") {
     source = test::BuildBmp(spec);
     test::WriteFileBytes(dir.File(name), source);
-    window.StartEditing();
-    window.DoLoadBMP(dir.File(name));
-    ASSERT_TRUE(window.PictureValid()) << window.StatusText();
+    core.StartEditing();
+    core.DoLoadBMP(dir.File(name));
+    ASSERT_TRUE(core.PictureValid()) << core.StatusText();
   }
   Bytes Save(const std::string& name = "out.ico") {
-    window.FinishSave(dir.File(name));
+    core.FinishSave(dir.File(name));
     return test::ReadFileBytes(dir.File(name));
   }
   void MarkAll() {
-    for (int x = 0; x < window.Source().Width(); ++x)
-      for (int y = 0; y < window.Source().Height(); ++y)
-        if (!window.Mask().IsMarked(x, y)) window.ToggleCell(x, y);
+    for (int x = 0; x < core.Source().Width(); ++x)
+      for (int y = 0; y < core.Source().Height(); ++y)
+        if (!core.Mask().IsMarked(x, y)) core.ToggleCell(x, y);
   }
 
   test::TempDir dir;
-  test::TestCore window;
+  test::TestCore core;
   Bytes source;
 };
 
@@ -120,8 +120,8 @@ TEST_F(IconWriterTest, AnEmptyMaskKeepsTheSourceTableAndRowsByteForByte) {
               Slice(source, c.at.sourceTable, c.at.sourcePixels));
     EXPECT_EQ(Slice(icon, c.at.pixels, c.at.mask), Slice(source, c.at.sourcePixels, source.size()));
     EXPECT_EQ(Slice(icon, c.at.mask, c.at.size), Bytes(c.at.size - c.at.mask, 0));
-    EXPECT_EQ(window.StatusText(), msg::kStatusSaved);
-    EXPECT_EQ(window.EditMode(), EditMode::IconSaved);
+    EXPECT_EQ(core.StatusText(), msg::kStatusSaved);
+    EXPECT_EQ(core.EditMode(), EditMode::IconSaved);
     EXPECT_EQ(dir.Listing(), "out.ico p.bmp");
   }
 }
@@ -158,8 +158,8 @@ TEST_F(IconWriterTest, EveryCellMarkedGivesBlackPixelsAndEveryMaskBit) {
 
 TEST_F(IconWriterTest, BottomRowComesFirstAndBitSevenIsTheLeftmostPixel) {
   ASSERT_NO_FATAL_FAILURE(Load(NoBlackSpec(test::Bmp16())));
-  window.ToggleCell(0, 31);  // bottom row, leftmost: the first mask byte, bit 7
-  window.ToggleCell(31, 0);  // top row, rightmost: the last mask byte, bit 0
+  core.ToggleCell(0, 31);  // bottom row, leftmost: the first mask byte, bit 7
+  core.ToggleCell(31, 0);  // top row, rightmost: the last mask byte, bit 0
   Bytes icon = Save();
   Bytes pixels(512, 0x00);
   pixels.front() = 0x10;  // left pixel in the high half
@@ -171,7 +171,7 @@ TEST_F(IconWriterTest, BottomRowComesFirstAndBitSevenIsTheLeftmostPixel) {
   EXPECT_EQ(Slice(icon, 638, 766), mask);
 
   ASSERT_NO_FATAL_FAILURE(Load(NoBlackSpec(test::Bmp256())));
-  window.ToggleCell(47, 0);
+  core.ToggleCell(47, 0);
   icon = Save();
   Bytes mask256(384, 0);
   mask256[3771 - 3390] = 0x01;  // the top row's sixth byte; its two filler bytes stay 0
@@ -232,9 +232,9 @@ TEST_F(IconWriterTest, MarkedPixelsPointAtPureBlackWhereTheTableCanSpareAnEntry)
     SCOPED_TRACE(c.what);
     ASSERT_NO_FATAL_FAILURE(Load(c.spec));
     const Layout at = c.spec.bitCount == 4 ? kLayout16 : kLayout256;
-    if (c.pick) window.MarkMatchingCells(5, 5);
-    window.ToggleCell(0, 0);
-    const Picture& picture = window.Source();
+    if (c.pick) core.MarkMatchingCells(5, 5);
+    core.ToggleCell(0, 0);
+    const Picture& picture = core.Source();
     const Bytes icon = Save();
     ASSERT_EQ(icon.size(), at.size);
     Bytes table = Slice(source, at.sourceTable, at.sourcePixels);
@@ -243,13 +243,13 @@ TEST_F(IconWriterTest, MarkedPixelsPointAtPureBlackWhereTheTableCanSpareAnEntry)
     int marked = 0;
     for (int x = 0; x < picture.Width(); ++x)
       for (int y = 0; y < picture.Height(); ++y) {
-        marked += window.Mask().IsMarked(x, y);
+        marked += core.Mask().IsMarked(x, y);
         ASSERT_EQ(IconIndex(icon, c.spec.bitCount, x, y),
-                  window.Mask().IsMarked(x, y) ? c.expected : picture.RawPixel(x, y))
+                  core.Mask().IsMarked(x, y) ? c.expected : picture.RawPixel(x, y))
             << x << "," << y;
       }
     EXPECT_GT(marked, c.pick ? 1 : 0);
-    EXPECT_EQ(window.StatusText(), msg::kStatusSaved);
+    EXPECT_EQ(core.StatusText(), msg::kStatusSaved);
   }
 }
 
@@ -262,7 +262,7 @@ TEST_F(IconWriterTest, AFreedEntryReadsBackAsBlackUnderTheMask) {
     GTEST_SKIP() << "Pillow is not installed";
   const test::BmpSpec spec = WithoutBlack(test::Bmp256(), 200);
   ASSERT_NO_FATAL_FAILURE(Load(spec));
-  window.MarkMatchingCells(5, 5);
+  core.MarkMatchingCells(5, 5);
   Save();
   // Pillow gives the XOR image's colour under the mask's alpha.
   const test::ProcessResult r = test::RunProcess(
@@ -277,12 +277,12 @@ TEST_F(IconWriterTest, AFreedEntryReadsBackAsBlackUnderTheMask) {
     for (int x = 0; x < 48; ++x) {
       const auto* p = reinterpret_cast<const std::uint8_t*>(r.out.data()) + (y * 48 + x) * 4;
       const TColor shown = RGB(p[0], p[1], p[2]);
-      if (window.Mask().IsMarked(x, y)) {
+      if (core.Mask().IsMarked(x, y)) {
         ++marked;
         ASSERT_EQ(shown, clBlack) << x << "," << y;
         ASSERT_EQ(p[3], 0) << x << "," << y;
       } else {
-        ASSERT_EQ(shown, window.Source().Pixel(x, y)) << x << "," << y;
+        ASSERT_EQ(shown, core.Source().Pixel(x, y)) << x << "," << y;
         ASSERT_EQ(p[3], 255) << x << "," << y;
       }
     }
@@ -306,19 +306,19 @@ TEST_F(IconWriterTest, ADoubleToggleSavesTheSourcesOwnEntryWithOrWithoutARebuild
     int x9 = -1, y9 = -1;
     for (int x = 0; x < 32 && x9 < 0; ++x)
       for (int y = 0; y < 32 && x9 < 0; ++y)
-        if (window.Source().RawPixel(x, y) == 9) x9 = x, y9 = y;
+        if (core.Source().RawPixel(x, y) == 9) x9 = x, y9 = y;
     ASSERT_GE(x9, 0) << "the pattern uses entry 9 nowhere";
-    window.ToggleCell(x9, y9);
-    window.ToggleCell(x9, y9);
-    ASSERT_EQ(window.WorkingCopy().RawPixel(x9, y9), 5u);
-    if (rebuild) window.RefreshImage();  // what the window does at the release
+    core.ToggleCell(x9, y9);
+    core.ToggleCell(x9, y9);
+    ASSERT_EQ(core.WorkingCopy().RawPixel(x9, y9), 5u);
+    if (rebuild) core.RefreshImage();  // what the window does at the release
     Bytes icon = Save();
     EXPECT_EQ(IconIndex(icon, 4, x9, y9), 9u);
     EXPECT_EQ(Slice(icon, kLayout16.pixels, kLayout16.mask),
               Slice(source, kLayout16.sourcePixels, source.size()));
 
     const int xm = x9 == 0 ? 1 : 0;
-    window.ToggleCell(xm, 0);
+    core.ToggleCell(xm, 0);
     icon = Save();
     EXPECT_EQ(IconIndex(icon, 4, x9, y9), 9u);
     EXPECT_EQ(IconIndex(icon, 4, xm, 0), 5u);
@@ -328,19 +328,18 @@ TEST_F(IconWriterTest, ADoubleToggleSavesTheSourcesOwnEntryWithOrWithoutARebuild
 
 TEST_F(IconWriterTest, TheBackgroundColourNeverReachesTheFile) {
   ASSERT_NO_FATAL_FAILURE(Load(test::Bmp256()));
-  window.MarkMatchingCells(3, 4);
-  window.ApplyBackgroundColor(RGB(200, 30, 90));
+  core.MarkMatchingCells(3, 4);
+  core.ApplyBackgroundColor(RGB(200, 30, 90));
   const Bytes first = Save("a.ico");
-  const Picture shown = window.WorkingCopy();
-  window.ApplyBackgroundColor(RGB(0, 255, 0));
+  const Picture shown = core.WorkingCopy();
+  core.ApplyBackgroundColor(RGB(0, 255, 0));
   const Bytes second = Save("b.ico");
   EXPECT_EQ(first, second);
-  window.ApplyBackgroundColor(RGB(200, 30, 90));
+  core.ApplyBackgroundColor(RGB(200, 30, 90));
   // The save blacks out a copy: the working copy on screen keeps its colours.
   Save("c.ico");
   for (int x = 0; x < 48; ++x)
-    for (int y = 0; y < 48; ++y)
-      ASSERT_EQ(window.WorkingCopy().RawPixel(x, y), shown.RawPixel(x, y));
+    for (int y = 0; y < 48; ++y) ASSERT_EQ(core.WorkingCopy().RawPixel(x, y), shown.RawPixel(x, y));
 }
 
 // Sources laid out otherwise than the plain 40-byte header with a full table: the rows
@@ -366,7 +365,7 @@ TEST_F(IconWriterTest, SourcesWithOtherLayoutsSaveTheirOwnPixels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.spec.headerSize));
     ASSERT_NO_FATAL_FAILURE(Load(c.spec));
-    const Picture loaded = window.Source();
+    const Picture loaded = core.Source();
     const Bytes icon = Save();
     const bool four = c.spec.bitCount == 4;
     ASSERT_EQ(icon.size(), four ? 766u : 3774u);
@@ -567,16 +566,16 @@ TEST_F(IconWriterTest, AFailedSaveLeavesNothingBehindAndLosesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_NO_FATAL_FAILURE(Load(test::Bmp16()));
-    window.MarkMatchingCells(0, 0);
-    const Picture shown = window.WorkingCopy();
-    const std::string status = window.StatusText();
-    const EditMode mode = window.EditMode();
+    core.MarkMatchingCells(0, 0);
+    const Picture shown = core.WorkingCopy();
+    const std::string status = core.StatusText();
+    const EditMode mode = core.EditMode();
     test::WriteFileBytes(dir.File("out.ico"), old);
     {
       FaultyFiles files(c.call, c.pathPart, c.error, c.writeResult);
       ScopedFileApi seam(files);
       try {
-        window.FinishSave(dir.File("out.ico"));
+        core.FinishSave(dir.File("out.ico"));
         ADD_FAILURE() << "the save succeeded";
       } catch (const GlyphError& e) {
         EXPECT_EQ(std::string(e.what()), c.message);
@@ -584,11 +583,11 @@ TEST_F(IconWriterTest, AFailedSaveLeavesNothingBehindAndLosesNothing) {
     }
     EXPECT_EQ(dir.Listing(), "out.ico p.bmp");
     EXPECT_EQ(test::ReadFileBytes(dir.File("out.ico")), old);
-    EXPECT_EQ(window.StatusText(), status);
-    EXPECT_EQ(window.EditMode(), mode);
+    EXPECT_EQ(core.StatusText(), status);
+    EXPECT_EQ(core.EditMode(), mode);
     for (int x = 0; x < 32; ++x)
       for (int y = 0; y < 32; ++y)
-        ASSERT_EQ(window.WorkingCopy().RawPixel(x, y), shown.RawPixel(x, y));
+        ASSERT_EQ(core.WorkingCopy().RawPixel(x, y), shown.RawPixel(x, y));
   }
 }
 
@@ -610,7 +609,7 @@ TEST_F(IconWriterTest, TargetsThatCannotBeWritten) {
         Case{"missing/x.ico", msg::kInvalidFilename}}) {
     SCOPED_TRACE(c.name);
     try {
-      window.FinishSave(dir.File(c.name));
+      core.FinishSave(dir.File(c.name));
       ADD_FAILURE() << "the save succeeded";
     } catch (const GlyphError& e) {
       EXPECT_EQ(std::string(e.what()), c.message);
@@ -638,7 +637,7 @@ TEST_F(IconWriterTest, AnIconThatANewFileCannotReplaceIsWrittenInPlace) {
       {"the mode cannot be handed on", Call::Fchmod, EPERM},
   };
   Load(test::Bmp16());
-  window.MarkMatchingCells(0, 0);
+  core.MarkMatchingCells(0, 0);
   const Bytes expected = Save("reference.ico");
   std::filesystem::remove(dir.File("reference.ico"));
   for (const Case& c : cases) {
@@ -649,7 +648,7 @@ TEST_F(IconWriterTest, AnIconThatANewFileCannotReplaceIsWrittenInPlace) {
     {
       FaultyFiles files(c.call, ".ico.new", c.error);
       ScopedFileApi seam(files);
-      window.FinishSave(dir.File("out.ico"));
+      core.FinishSave(dir.File("out.ico"));
     }
     const struct stat after = StatOf(dir.File("out.ico"));
     EXPECT_EQ(after.st_ino, before.st_ino) << "the old file was replaced, not written over";
@@ -663,7 +662,7 @@ TEST_F(IconWriterTest, AnIconThatANewFileCannotReplaceIsWrittenInPlace) {
   FaultyFiles files(Call::Open, ".ico.new", EACCES);
   ScopedFileApi seam(files);
   try {
-    window.FinishSave(dir.File("out.ico"));
+    core.FinishSave(dir.File("out.ico"));
     ADD_FAILURE() << "the save succeeded";
   } catch (const GlyphError& e) {
     EXPECT_EQ(std::string(e.what()), msg::kFileAccessDenied);
@@ -699,7 +698,7 @@ TEST_F(IconWriterTest, FailuresWritingInPlaceAreReported) {
       FaultyFiles files(c.call, "out.ico", c.error, c.room);
       ScopedFileApi seam(files);
       try {
-        window.FinishSave(dir.File("out.ico"));
+        core.FinishSave(dir.File("out.ico"));
         ADD_FAILURE() << "the save succeeded";
       } catch (const GlyphError& e) {
         EXPECT_EQ(std::string(e.what()), c.message);

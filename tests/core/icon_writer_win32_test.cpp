@@ -33,27 +33,27 @@ class Win32IconWriterTest : public ::testing::Test {
  protected:
   void Load(const std::string& name = "p.bmp") {
     test::WriteFileBytes(dir.File(name), test::BuildBmp(test::Bmp16()));
-    window.StartEditing();
-    window.DoLoadBMP(dir.File(name));
-    ASSERT_TRUE(window.PictureValid()) << window.StatusText();
-    window.MarkMatchingCells(0, 0);
+    core.StartEditing();
+    core.DoLoadBMP(dir.File(name));
+    ASSERT_TRUE(core.PictureValid()) << core.StatusText();
+    core.MarkMatchingCells(0, 0);
   }
   // Saves to path and expects message; the icon there and the editing state must be kept.
   void ExpectRefused(const std::string& path, const std::string& message) {
-    const std::string status = window.StatusText();
-    const EditMode mode = window.EditMode();
+    const std::string status = core.StatusText();
+    const EditMode mode = core.EditMode();
     try {
-      window.FinishSave(path);
+      core.FinishSave(path);
       ADD_FAILURE() << "the save succeeded";
     } catch (const GlyphError& e) {
       EXPECT_EQ(std::string(e.what()), message);
     }
-    EXPECT_EQ(window.StatusText(), status);
-    EXPECT_EQ(window.EditMode(), mode);
+    EXPECT_EQ(core.StatusText(), status);
+    EXPECT_EQ(core.EditMode(), mode);
   }
 
   test::TempDir dir;
-  test::TestCore window;
+  test::TestCore core;
 };
 
 // Windows calls that fail on demand for names that contain a given text.
@@ -152,7 +152,7 @@ TEST_F(Win32IconWriterTest, AFailedSaveLeavesNothingBehindAndLosesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_NO_FATAL_FAILURE(Load());
-    const Picture shown = window.WorkingCopy();
+    const Picture shown = core.WorkingCopy();
     test::WriteFileBytes(dir.File("out.ico"), kOldIcon);
     {
       FaultyFiles files(c.call, c.namePart, c.error, c.storeNothing);
@@ -163,7 +163,7 @@ TEST_F(Win32IconWriterTest, AFailedSaveLeavesNothingBehindAndLosesNothing) {
     EXPECT_EQ(test::ReadFileBytes(dir.File("out.ico")), kOldIcon);
     for (int x = 0; x < 32; ++x)
       for (int y = 0; y < 32; ++y)
-        ASSERT_EQ(window.WorkingCopy().RawPixel(x, y), shown.RawPixel(x, y));
+        ASSERT_EQ(core.WorkingCopy().RawPixel(x, y), shown.RawPixel(x, y));
   }
 }
 
@@ -188,9 +188,9 @@ TEST_F(Win32IconWriterTest, ASourceHeldOpenWithoutSharingCannotBeLoaded) {
   test::WriteFileBytes(dir.File("p.bmp"), test::BuildBmp(test::Bmp16()));
   const test::HeldOpen held(dir.File("p.bmp"));
   ASSERT_TRUE(held.IsOpen());
-  window.StartEditing();
+  core.StartEditing();
   try {
-    window.DoLoadBMP(dir.File("p.bmp"));
+    core.DoLoadBMP(dir.File("p.bmp"));
     ADD_FAILURE() << "the load succeeded";
   } catch (const GlyphError& e) {
     EXPECT_EQ(std::string(e.what()), "Cannot open file " + dir.File("p.bmp"));
@@ -200,10 +200,10 @@ TEST_F(Win32IconWriterTest, ASourceHeldOpenWithoutSharingCannotBeLoaded) {
 TEST_F(Win32IconWriterTest, AReplacedIconIsReplacedWholeAndKeepsItsAttributes) {
   ASSERT_NO_FATAL_FAILURE(Load());
   const Bytes expected =
-      (window.FinishSave(dir.File("new.ico")), test::ReadFileBytes(dir.File("new.ico")));
+      (core.FinishSave(dir.File("new.ico")), test::ReadFileBytes(dir.File("new.ico")));
   test::WriteFileBytes(dir.File("out.ico"), Bytes(10000, 0xAB));
   ASSERT_TRUE(test::AddAttributes(dir.File("out.ico"), FILE_ATTRIBUTE_HIDDEN));
-  window.FinishSave(dir.File("out.ico"));
+  core.FinishSave(dir.File("out.ico"));
   EXPECT_EQ(test::ReadFileBytes(dir.File("out.ico")), expected);
   EXPECT_EQ(dir.Listing(), "new.ico out.ico p.bmp");
   if (test::UnderWine()) GTEST_SKIP() << "Wine's ReplaceFileW carries no attributes over";
@@ -213,11 +213,11 @@ TEST_F(Win32IconWriterTest, AReplacedIconIsReplacedWholeAndKeepsItsAttributes) {
 TEST_F(Win32IconWriterTest, AnIconWithASecondNameIsWrittenInPlace) {
   ASSERT_NO_FATAL_FAILURE(Load());
   const Bytes expected =
-      (window.FinishSave(dir.File("new.ico")), test::ReadFileBytes(dir.File("new.ico")));
+      (core.FinishSave(dir.File("new.ico")), test::ReadFileBytes(dir.File("new.ico")));
   test::WriteFileBytes(dir.File("out.ico"), Bytes(10000, 0xAB));
   ASSERT_TRUE(::CreateHardLinkW(WidePath(dir.File("second.ico")).c_str(),
                                 WidePath(dir.File("out.ico")).c_str(), nullptr));
-  window.FinishSave(dir.File("out.ico"));
+  core.FinishSave(dir.File("out.ico"));
   EXPECT_EQ(test::ReadFileBytes(dir.File("out.ico")), expected);
   EXPECT_EQ(test::ReadFileBytes(dir.File("second.ico")), expected);
   EXPECT_EQ(dir.Listing(), "new.ico out.ico p.bmp second.ico");
@@ -274,10 +274,10 @@ TEST_F(Win32IconWriterTest, NamesOutsideTheCodePageAndWindowsPathsSave) {
     for (const auto& e : std::filesystem::directory_iterator(WidePath(dir.Path())))
       std::filesystem::remove(e.path());
     test::WriteFileBytes(dir.File(c.file), test::BuildBmp(test::Bmp16()));
-    window.StartEditing();
-    window.DoLoadBMP(c.source);
-    ASSERT_TRUE(window.PictureValid()) << window.StatusText();
-    window.FinishSave(c.icon);
+    core.StartEditing();
+    core.DoLoadBMP(c.source);
+    ASSERT_TRUE(core.PictureValid()) << core.StatusText();
+    core.FinishSave(c.icon);
     EXPECT_EQ(test::ReadFileBytes(c.icon).size(), 766u);
     EXPECT_EQ(dir.Listing(), c.listing);
   }

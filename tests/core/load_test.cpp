@@ -33,7 +33,7 @@ std::string LoadMessage(test::TestCore& w, const std::string& path) {
 
 class DoLoadBMPTest : public ::testing::Test {
  protected:
-  DoLoadBMPTest() { window.StartEditing(); }
+  DoLoadBMPTest() { core.StartEditing(); }
   std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     test::WriteFileBytes(dir.File(name), bytes);
     return dir.File(name);
@@ -43,18 +43,18 @@ class DoLoadBMPTest : public ::testing::Test {
   }
 
   test::TempDir dir;
-  test::TestCore window;
+  test::TestCore core;
 };
 
 TEST_F(DoLoadBMPTest, StartsWithTheStartValues) {
-  EXPECT_EQ(window.EditMode(), EditMode::NoPicture);
-  EXPECT_FALSE(window.PictureValid());
-  EXPECT_EQ(window.BackColor(), clWhite);
-  EXPECT_EQ(window.SwatchColor(), clWhite);
-  EXPECT_EQ(window.StatusText(), msg::kStatusFirst);
-  EXPECT_EQ(window.LastCellX(), 0);
-  EXPECT_EQ(window.LastCellY(), 0);
-  EXPECT_EQ(window.Mask(), Mask{});
+  EXPECT_EQ(core.EditMode(), EditMode::NoPicture);
+  EXPECT_FALSE(core.PictureValid());
+  EXPECT_EQ(core.BackColor(), clWhite);
+  EXPECT_EQ(core.SwatchColor(), clWhite);
+  EXPECT_EQ(core.StatusText(), msg::kStatusFirst);
+  EXPECT_EQ(core.LastCellX(), 0);
+  EXPECT_EQ(core.LastCellY(), 0);
+  EXPECT_EQ(core.Mask(), Mask{});
 }
 
 TEST_F(DoLoadBMPTest, AcceptsExactlyTheTwoKinds) {
@@ -99,37 +99,37 @@ TEST_F(DoLoadBMPTest, AcceptsExactlyTheTwoKinds) {
 }
 
 TEST_F(DoLoadBMPTest, AnAcceptedLoadClearsTheMarksAndShowsTheView) {
-  window.DoLoadBMP(Write("a.bmp", test::Bmp16()));
-  window.ToggleCell(3, 4);
-  window.DoLoadBMP(Write("big.bmp", Sized(64, 8)));  // rejected
-  window.RefreshImage();
-  ASSERT_FALSE(window.ViewShown());
-  window.DoLoadBMP(Write("b.bmp", test::Bmp256()));
-  EXPECT_EQ(window.Mask(), Mask{});
-  EXPECT_TRUE(window.ViewShown());
-  EXPECT_EQ(window.WorkingCopy().Width(), 48);
-  EXPECT_EQ(window.SourceFileName(), dir.File("b.bmp"));
+  core.DoLoadBMP(Write("a.bmp", test::Bmp16()));
+  core.ToggleCell(3, 4);
+  core.DoLoadBMP(Write("big.bmp", Sized(64, 8)));  // rejected
+  core.RefreshImage();
+  ASSERT_FALSE(core.ViewShown());
+  core.DoLoadBMP(Write("b.bmp", test::Bmp256()));
+  EXPECT_EQ(core.Mask(), Mask{});
+  EXPECT_TRUE(core.ViewShown());
+  EXPECT_EQ(core.WorkingCopy().Width(), 48);
+  EXPECT_EQ(core.SourceFileName(), dir.File("b.bmp"));
 }
 
 TEST_F(DoLoadBMPTest, ARejectedLoadAfterAnAcceptedOneChangesOnlyWhatItMust) {
-  window.DoLoadBMP(Write("a.bmp", test::Bmp16()));
-  window.EnterPaintReady();
-  window.ToggleCell(1, 2);
-  const Mask marks = window.Mask();
-  window.DoLoadBMP(Write("big.bmp", Sized(64, 8)));
-  EXPECT_FALSE(window.PictureValid());
-  EXPECT_EQ(window.SourceFileName(), dir.File("big.bmp"));
-  EXPECT_EQ(window.EditMode(), EditMode::PaintReady);
-  EXPECT_EQ(window.Mask(), marks);
-  EXPECT_TRUE(window.EditingItemsEnabled());
-  EXPECT_EQ(window.Source().Width(), 64);  // the preview shows the rejected picture
-  EXPECT_EQ(window.StatusText(), msg::kStatusInvalid);
+  core.DoLoadBMP(Write("a.bmp", test::Bmp16()));
+  core.EnterPaintReady();
+  core.ToggleCell(1, 2);
+  const Mask marks = core.Mask();
+  core.DoLoadBMP(Write("big.bmp", Sized(64, 8)));
+  EXPECT_FALSE(core.PictureValid());
+  EXPECT_EQ(core.SourceFileName(), dir.File("big.bmp"));
+  EXPECT_EQ(core.EditMode(), EditMode::PaintReady);
+  EXPECT_EQ(core.Mask(), marks);
+  EXPECT_TRUE(core.EditingItemsEnabled());
+  EXPECT_EQ(core.Source().Width(), 64);  // the preview shows the rejected picture
+  EXPECT_EQ(core.StatusText(), msg::kStatusInvalid);
 }
 
 TEST_F(DoLoadBMPTest, FailuresLeaveTheStateTheirStepReached) {
-  window.DoLoadBMP(Write("a.bmp", test::Bmp16()));
-  window.ToggleCell(0, 0);
-  const Mask marks = window.Mask();
+  core.DoLoadBMP(Write("a.bmp", test::Bmp16()));
+  core.ToggleCell(0, 0);
+  const Mask marks = core.Mask();
   struct Case {
     const char* what;
     std::string path;
@@ -146,19 +146,19 @@ TEST_F(DoLoadBMPTest, FailuresLeaveTheStateTheirStepReached) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    window.DoLoadBMP(dir.File("a.bmp"));
-    window.ToggleCell(0, 0);
-    ASSERT_EQ(window.Mask(), marks);
-    const std::string before = window.StatusText();
-    EXPECT_EQ(LoadMessage(window, c.path), c.message);
-    EXPECT_EQ(window.SourceFileName(), c.path);
-    EXPECT_FALSE(window.PictureValid());
-    EXPECT_EQ(window.BitCount(), 4);
-    EXPECT_EQ(window.EditMode(), EditMode::PictureLoaded);
-    EXPECT_EQ(window.Mask(), marks);
-    EXPECT_EQ(window.StatusText(), before);
-    EXPECT_EQ(window.Source().IsEmpty(), c.previewReplaced);
-    EXPECT_EQ(window.PreviewWidth(), 32);  // an empty picture leaves the preview's size
+    core.DoLoadBMP(dir.File("a.bmp"));
+    core.ToggleCell(0, 0);
+    ASSERT_EQ(core.Mask(), marks);
+    const std::string before = core.StatusText();
+    EXPECT_EQ(LoadMessage(core, c.path), c.message);
+    EXPECT_EQ(core.SourceFileName(), c.path);
+    EXPECT_FALSE(core.PictureValid());
+    EXPECT_EQ(core.BitCount(), 4);
+    EXPECT_EQ(core.EditMode(), EditMode::PictureLoaded);
+    EXPECT_EQ(core.Mask(), marks);
+    EXPECT_EQ(core.StatusText(), before);
+    EXPECT_EQ(core.Source().IsEmpty(), c.previewReplaced);
+    EXPECT_EQ(core.PreviewWidth(), 32);  // an empty picture leaves the preview's size
   }
 }
 

@@ -66,6 +66,25 @@ TEST(MaskTest, MarkEntriesMarksEveryCellOfTheEntriesWithinItsBoundsAndCountsThem
   EXPECT_EQ(wide, expected);
 }
 
+TEST(MaskTest, VisitsEveryMarkedCellWithinItsBoundsColumnByColumn) {
+  Mask mask;
+  for (int y = 8; y < 16; ++y) mask.Mark(2, y);  // eight in a row: one word of the column
+  mask.Mark(0, 50);
+  mask.Mark(5, 7);
+  mask.Mark(50, 0);
+  mask.Mark(3, 47);
+  std::vector<std::pair<int, int>> visited;
+  mask.ForEachMarked(48, 48, [&](int x, int y) { visited.emplace_back(x, y); });
+  std::vector<std::pair<int, int>> expected;
+  for (int y = 8; y < 16; ++y) expected.emplace_back(2, y);
+  expected.emplace_back(3, 47);
+  expected.emplace_back(5, 7);
+  EXPECT_EQ(visited, expected);  // (0, 50) and (50, 0) lie beyond the bounds
+  int all = 0;
+  mask.ForEachMarked(kMaskSize, kMaskSize, [&](int, int) { ++all; });
+  EXPECT_EQ(all, mask.MarkedCount());
+}
+
 TEST(MaskTest, PacksAsEachKindsAndMaskBottomRowFirstBitSevenLeftmost) {
   struct Case {
     const IconKind& kind;

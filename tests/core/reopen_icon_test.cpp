@@ -27,17 +27,17 @@ class ReopenIconTest : public ::testing::Test {
   // Opens file as name, as "Open BMP" does, and requires it accepted.
   void Open(const File& file, const std::string& name = "in.ico") {
     test::WriteFileBytes(dir.File(name), file);
-    window.StartEditing();
-    window.DoLoadBMP(dir.File(name));
-    ASSERT_TRUE(window.PictureValid()) << window.StatusText();
+    core.StartEditing();
+    core.DoLoadBMP(dir.File(name));
+    ASSERT_TRUE(core.PictureValid()) << core.StatusText();
   }
   File Save(const std::string& name = "out.ico") {
-    window.FinishSave(dir.File(name));
+    core.FinishSave(dir.File(name));
     return test::ReadFileBytes(dir.File(name));
   }
 
   test::TempDir dir;
-  test::TestCore window;
+  test::TestCore core;
 };
 
 // No pure black, and every entry used by the pixels in column x mod 16.
@@ -121,10 +121,10 @@ TEST_F(ReopenIconTest, ImageMagicksSixteenColourIconSavesItsTableIndicesAndMask)
   const File im = test::ReadFileBytes(dir.File("im.ico"));
   ASSERT_EQ(im.size(), kIcon16.fileSize) << "ImageMagick wrote another kind of icon";
   ASSERT_NO_FATAL_FAILURE(Open(im));
-  EXPECT_EQ(window.BitCount(), 4);
+  EXPECT_EQ(core.BitCount(), 4);
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x)
-      ASSERT_EQ(window.Source().Pixel(x, y), test::DefaultTable(4)[test::DefaultPixel(x, y, 4)]);
+      ASSERT_EQ(core.Source().Pixel(x, y), test::DefaultTable(4)[test::DefaultPixel(x, y, 4)]);
 
   const File saved = Save();
   const auto header = IconHeader(kIcon16);
@@ -140,12 +140,12 @@ TEST_F(ReopenIconTest, AnotherToolsIconGivesUpNoEntryForBlack) {
   const test::BmpSpec spec = NoBlackHalfUsed();
   const File others = test::BuildIcoFrom(spec, ColumnsThree);
   ASSERT_NO_FATAL_FAILURE(Open(others));
-  window.ToggleCell(1, 5);
+  core.ToggleCell(1, 5);
   const File saved = Save();
   ASSERT_EQ(saved.size(), kIcon16.fileSize);
   EXPECT_EQ(File(saved.begin() + 62, saved.begin() + 126),
             File(others.begin() + 62, others.begin() + 126));
-  const std::uint8_t nearest = static_cast<std::uint8_t>(window.Source().NearestIndex(clBlack));
+  const std::uint8_t nearest = static_cast<std::uint8_t>(core.Source().NearestIndex(clBlack));
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {
       const std::uint8_t byte = saved[126 + static_cast<std::size_t>(31 - y) * 16 + x / 2];
@@ -160,20 +160,20 @@ TEST_F(ReopenIconTest, UnmarkingACellOfOursShowsTheBlackItWasStoredAs) {
   for (const test::BmpSpec& spec : {test::Bmp16(), test::Bmp256()}) {
     SCOPED_TRACE(spec.bitCount);
     ASSERT_NO_FATAL_FAILURE(Open(test::SavedIcon(spec, Scattered)));
-    window.ApplyBackgroundColor(RGB(255, 0, 255));
-    const Picture& source = window.Source();
+    core.ApplyBackgroundColor(RGB(255, 0, 255));
+    const Picture& source = core.Source();
     const TColor nearestBlack = source.ColorTable()[source.NearestIndex(clBlack)];
     if (spec.bitCount == 4) {
       EXPECT_EQ(nearestBlack, clBlack);
     }
-    ASSERT_TRUE(window.Mask().IsMarked(5, 0));
-    const TColor before = window.WorkingCopy().Pixel(6, 0);
-    window.ToggleCell(5, 0);
-    EXPECT_FALSE(window.Mask().IsMarked(5, 0));
-    EXPECT_EQ(window.WorkingCopy().Pixel(5, 0), nearestBlack);
+    ASSERT_TRUE(core.Mask().IsMarked(5, 0));
+    const TColor before = core.WorkingCopy().Pixel(6, 0);
+    core.ToggleCell(5, 0);
+    EXPECT_FALSE(core.Mask().IsMarked(5, 0));
+    EXPECT_EQ(core.WorkingCopy().Pixel(5, 0), nearestBlack);
     EXPECT_NE(test::DefaultTable(spec.bitCount)[test::DefaultPixel(5, 0, spec.bitCount)],
               nearestBlack);
-    EXPECT_EQ(window.WorkingCopy().Pixel(6, 0), before);
+    EXPECT_EQ(core.WorkingCopy().Pixel(6, 0), before);
   }
 }
 
@@ -220,7 +220,7 @@ TEST_F(ReopenIconTest, AnIconWithMarksOverWhiteKeepsWhiteUnderThemWithNoEdit) {
     ASSERT_EQ(saved.size(), k.fileSize);
     // Behind our header, the other tool's table, rows and mask as they came.
     EXPECT_EQ(File(saved.begin() + 62, saved.end()), File(others.begin() + 62, others.end()));
-    EXPECT_FALSE(window.LastSaveBlackEntry().has_value());
+    EXPECT_FALSE(core.LastSaveBlackEntry().has_value());
     // Reopened, our icon saves back its own bytes.
     ASSERT_NO_FATAL_FAILURE(Open(saved, "ours.ico"));
     EXPECT_EQ(Save(), saved);
@@ -247,17 +247,17 @@ TEST_F(ReopenIconTest, UnmarkedAndRemarkedCellsKeepTheirColourNewMarksAreBlack) 
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
-    window.ToggleCell(s.x, s.y);
+    core.ToggleCell(s.x, s.y);
     const File saved = Save();
     EXPECT_EQ(AndBit(saved, k, s.x, s.y), s.marked);
     EXPECT_EQ(XorIndex(saved, k, s.x, s.y),
-              s.index == 0xFF ? window.Source().RawPixel(s.x, s.y) : s.index);
+              s.index == 0xFF ? core.Source().RawPixel(s.x, s.y) : s.index);
     // Every other cell is as the icon came.
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x) {
         if ((x == 4 && y == 10) || (x == 10 && y == 10)) continue;
         ASSERT_EQ(AndBit(saved, k, x, y), Outline(x, y)) << x << "," << y;
-        ASSERT_EQ(XorIndex(saved, k, x, y), window.Source().RawPixel(x, y)) << x << "," << y;
+        ASSERT_EQ(XorIndex(saved, k, x, y), core.Source().RawPixel(x, y)) << x << "," << y;
       }
   }
 }

@@ -51,6 +51,28 @@ def screenshot(env, path):
     return Image.open(path).convert("RGB")
 
 
+def keep_screenshot(shot, corner):
+    """With GLYPHWRIGHT_SCREENSHOT naming a PNG file, saves the window in shot there: the
+    part that differs from the empty screen, from the window's corner on (scripts/screenshots)."""
+    path = os.environ.get("GLYPHWRIGHT_SCREENSHOT")
+    if not path:
+        return
+    shot.crop(window_box(shot, corner)).save(path, optimize=True)
+
+
+def window_box(shot, corner):
+    """The window's box: what differs from the empty screen, whose colour fills the far
+    corner, from the window's corner on."""
+    empty = shot.getpixel((shot.width - 1, shot.height - 1))
+    xs, ys = [], []
+    for y in range(corner[1], shot.height):
+        for x in range(corner[0], shot.width):
+            if shot.getpixel((x, y)) != empty:
+                xs.append(x)
+                ys.append(y)
+    return (min(xs), min(ys), max(xs) + 1, max(ys) + 1)
+
+
 def view_matches(shot, expected, client):
     """Every cell's block in the enlarged view, sampled in its middle, has the cell's colour.
     client is the screen position of the window's client area (below its menu bar)."""
@@ -74,6 +96,48 @@ def preview_matches(shot, expected, client):
                for y in range(h) for x in range(w))
 
 
+def copy_with_blanks(sample, tmp):
+    """A copy of the sample in tmp whose path has blanks in the folder and the name."""
+    folder = os.path.join(tmp, "my pictures")
+    os.mkdir(folder)
+    picture = os.path.join(folder, "sample picture.bmp")
+    shutil.copyfile(sample, picture)
+    return picture
+
+
+def watch(app, env, tmp, expected, window, corners, timeout, interval):
+    """Takes screenshots until the preview shows the sample with the client area at one of
+    corners (screen positions), then checks the enlarged view there and keeps the
+    screenshot of the window from its corner window on; the test's status."""
+    shot_path = os.path.join(tmp, "screen.png")
+    deadline = time.monotonic() + timeout
+    while True:
+        shot = screenshot(env, shot_path)
+        for client in corners:
+            if preview_matches(shot, expected, client):
+                if not view_matches(shot, expected, client):
+                    print("the preview shows the sample but the enlarged view does not")
+                    return 1
+                print(f"view and preview show the sample (client area at {client})")
+                keep_screenshot(shot, window)
+                return 0
+        if app.poll() is not None:
+            print(f"glyphwright ended with status {app.returncode} before showing the sample")
+            return 1
+        if time.monotonic() > deadline:
+            print("the window never showed the sample's colours")
+            return 1
+        time.sleep(interval)
+
+
+def stop(app, server):
+    if app is not None and app.poll() is None:
+        app.terminate()
+        app.wait(timeout=10)
+    server.terminate()
+    server.wait(timeout=10)
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
@@ -85,10 +149,7 @@ def main():
     expected = Image.open(sample).convert("RGB")
 
     with tempfile.TemporaryDirectory() as tmp:
-        folder = os.path.join(tmp, "my pictures")
-        os.mkdir(folder)
-        picture = os.path.join(folder, "sample picture.bmp")
-        shutil.copyfile(sample, picture)
+        picture = copy_with_blanks(sample, tmp)
         runtime = os.path.join(tmp, "runtime")
         os.mkdir(runtime, 0o700)
 
@@ -98,33 +159,12 @@ def main():
         app = None
         try:
             app = subprocess.Popen([program, picture], env=env, cwd=tmp)
-            shot_path = os.path.join(tmp, "screen.png")
-            deadline = time.monotonic() + TIMEOUT
-            while True:
-                shot = screenshot(env, shot_path)
-                # The menu bar's height depends on the font; the pixel-exact preview fixes
-                # where the client area starts, and the view must agree with it.
-                for menu in range(MAX_MENU_HEIGHT):
-                    client = (WINDOW_LEFT, WINDOW_TOP + menu)
-                    if preview_matches(shot, expected, client):
-                        if not view_matches(shot, expected, client):
-                            print("the preview shows the sample but the enlarged view does not")
-                            return 1
-                        print(f"view and preview show the sample (menu bar {menu} pixels)")
-                        return 0
-                if app.poll() is not None:
-                    print(f"glyphwright ended with status {app.returncode} before showing the sample")
-                    return 1
-                if time.monotonic() > deadline:
-                    print("the enlarged view never showed the sample's colours")
-                    return 1
-                time.sleep(0.3)
+            # The menu bar's height depends on the font; the pixel-exact preview fixes
+            # where the client area starts, and the view must agree with it.
+            corners = [(WINDOW_LEFT, WINDOW_TOP + menu) for menu in range(MAX_MENU_HEIGHT)]
+            return watch(app, env, tmp, expected, (WINDOW_LEFT, WINDOW_TOP), corners, TIMEOUT, 0.3)
         finally:
-            if app is not None and app.poll() is None:
-                app.terminate()
-                app.wait(timeout=10)
-            server.terminate()
-            server.wait(timeout=10)
+            stop(app, server)
 
 
 if __name__ == "__main__":

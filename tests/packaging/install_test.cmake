@@ -29,7 +29,7 @@ if(STEP STREQUAL "install")
   if(EXPECT_PROGRAM)
     require_file(${PREFIX}/bin/glyphwright)
   endif()
-  foreach(path ${desktop} ${metainfo} ${png})
+  foreach(path ${desktop} ${metainfo} ${png} ${PREFIX}/share/man/man1/glyphwright-convert.1)
     require_file(${path})
   endforeach()
 

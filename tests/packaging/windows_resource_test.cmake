@@ -1,7 +1,9 @@
 cmake_minimum_required(VERSION 3.25)
-# Checks the Windows resource script: the icon it names exists, the numeric versions are
-# 1.1.0.0, the version strings are "1.0" and "1.1.00", and the string table's language
-# is the one the translation entry announces, which Windows needs to find the strings.
+# Checks a Windows resource script (the window's, or with -DNAME=glyphwright-convert the
+# converter's): the numeric versions are 1.1.0.0, the version strings are "1.0" and
+# "1.1.00", the string table's language is the one the translation entry announces, which
+# Windows needs to find the strings, the manifest it names exists, and the window's icon
+# exists (the converter carries none).
 file(STRINGS ${RC} lines)
 list(TRANSFORM lines STRIP)
 
@@ -20,10 +22,35 @@ require_line("VALUE \"ProductName\", \"Glyphwright\"")
 require_line("BLOCK \"040904E4\"")
 require_line("VALUE \"Translation\", 0x0409, 1252")
 require_line("FILETYPE VFT_APP")
+if(NOT NAME)
+  set(NAME glyphwright)
+endif()
+require_line("VALUE \"OriginalFilename\", \"${NAME}.exe\"")
+
+set(manifest_lines ${lines})
+list(FILTER manifest_lines INCLUDE REGEX "^CREATEPROCESS_MANIFEST_RESOURCE_ID RT_MANIFEST \"")
+list(LENGTH manifest_lines count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "${RC} should name exactly one manifest")
+endif()
+string(REGEX REPLACE "^[^\"]*\"(.*)\"$" "\\1" manifest "${manifest_lines}")
+if(NOT EXISTS "${manifest}")
+  message(FATAL_ERROR "the manifest is missing: ${manifest}")
+endif()
+file(READ "${manifest}" manifest_text)
+if(NOT manifest_text MATCHES "version=\"1\\.1\\.0\\.0\"")
+  message(FATAL_ERROR "the manifest should carry the version 1.1.0.0: ${manifest}")
+endif()
 
 set(icon_lines ${lines})
 list(FILTER icon_lines INCLUDE REGEX "^MAINICON ICON \"")
 list(LENGTH icon_lines count)
+if(NAME STREQUAL "glyphwright-convert")
+  if(NOT count EQUAL 0)
+    message(FATAL_ERROR "${RC} should carry no icon")
+  endif()
+  return()
+endif()
 if(NOT count EQUAL 1)
   message(FATAL_ERROR "${RC} should name exactly one MAINICON")
 endif()

@@ -246,4 +246,13 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+BmpSpec BlockPicture(int size) {
+  BmpSpec spec = size == 32 ? Bmp16() : Bmp256();
+  const int blocksPerRow = size / kBlock;
+  spec.pixel = [blocksPerRow](int x, int y) {
+    return static_cast<std::uint32_t>(x / kBlock + blocksPerRow * (y / kBlock));
+  };
+  return spec;
+}
+
 }  // namespace gw::test

@@ -44,6 +44,10 @@ std::vector<std::uint8_t> BuildBmp(const BmpSpec& spec);
 // Shorthands for the two accepted kinds.
 BmpSpec Bmp16();   // 32 x 32, 4 bits
 BmpSpec Bmp256();  // 48 x 48, 8 bits
+// A picture of one colour per kBlock x kBlock cells, every block a different table entry:
+// 32 x 32 at 4 bits or 48 x 48 at 8 bits.
+inline constexpr int kBlock = 8;
+BmpSpec BlockPicture(int size);
 
 // Run-length streams spelt out code by code, so that a fixture shows every escape it
 // uses. Rows go bottom-up; indices are table entries (0 to 15 in RLE4).

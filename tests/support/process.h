@@ -5,6 +5,13 @@
 
 namespace gw::test {
 
+// How a program of this system ends a line of text it writes.
+#ifdef _WIN32
+inline constexpr char kLineEnd[] = "\r\n";
+#else
+inline constexpr char kLineEnd[] = "\n";
+#endif
+
 // What a finished child process left: its exit status (-1 if it did not exit normally)
 // and everything it wrote on its two output streams.
 struct ProcessResult {

@@ -1,4 +1,4 @@
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <string>
 #include <vector>
@@ -6,15 +6,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/utf16_win32.h"
-#include "win32/dialogs.h"
-#include "win32/main_form.h"
-#include "win32/wide_text.h"
-#include "window/window_texts.h"
+#include "ui/main_form.h"
+#include "ui/win32/dialogs.h"
+#include "ui/win32/main_window.h"
+#include "ui/win32/wide_text.h"
+#include "ui/window_texts.h"
 
 namespace gw::test {
 namespace {
 
-using win32::FileDialogRequest;
+using win32::OpenFileNameRequest;
 
 std::wstring FilterOf(const OPENFILENAMEW& ofn) {
   // Pairs separated by NULs, ending in two.
@@ -28,9 +29,9 @@ std::wstring FilterOf(const OPENFILENAMEW& ofn) {
   return out;
 }
 
-TEST(FileDialogRequest, AsksTheOpenDialogForItsFilterAndNoReadOnlyBox) {
-  win32::TForm1 form;
-  FileDialogRequest request(form.Handle(), form.OpenDialog1);
+TEST(OpenFileNameRequest, AsksTheOpenDialogForItsFilterAndNoReadOnlyBox) {
+  win32::MainWindow form;
+  OpenFileNameRequest request(form.Handle(), form.Form().OpenDialog1);
   const OPENFILENAMEW& ofn = request.ofn;
   EXPECT_EQ(ofn.lStructSize, sizeof(OPENFILENAMEW));
   EXPECT_EQ(ofn.hwndOwner, form.Handle());
@@ -40,8 +41,7 @@ TEST(FileDialogRequest, AsksTheOpenDialogForItsFilterAndNoReadOnlyBox) {
   EXPECT_FALSE(ofn.Flags & OFN_OVERWRITEPROMPT);
   // The name typed need not exist, and a confirmed file's folder becomes current.
   EXPECT_FALSE(ofn.Flags & (OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR));
-  // No title, default extension or folder of its own: the first one opens in the current
-  // directory with an empty name.
+  // No title, default extension or folder of its own until the form gives one.
   EXPECT_EQ(ofn.lpstrTitle, nullptr);
   EXPECT_EQ(ofn.lpstrDefExt, nullptr);
   EXPECT_EQ(ofn.lpstrInitialDir, nullptr);
@@ -49,10 +49,10 @@ TEST(FileDialogRequest, AsksTheOpenDialogForItsFilterAndNoReadOnlyBox) {
   EXPECT_GE(ofn.nMaxFile, static_cast<DWORD>(MAX_PATH));
 }
 
-TEST(FileDialogRequest, AsksTheSaveDialogBeforeReplacingAndFillsInTheLastName) {
-  win32::TForm1 form;
-  form.SaveDialog1.FileName = "C:\\icons\\\xce\xb5.ico";
-  FileDialogRequest request(form.Handle(), form.SaveDialog1);
+TEST(OpenFileNameRequest, AsksTheSaveDialogBeforeReplacingAndFillsInTheLastName) {
+  win32::MainWindow form;
+  form.Form().SaveDialog1.FileName = "C:\\icons\\\xce\xb5.ico";
+  OpenFileNameRequest request(form.Handle(), form.Form().SaveDialog1);
   const OPENFILENAMEW& ofn = request.ofn;
   EXPECT_EQ(FilterOf(ofn), L"Icon (*.ico)|*.ico|All files (*.*)|*.*|");
   EXPECT_TRUE(ofn.Flags & OFN_OVERWRITEPROMPT);
@@ -64,9 +64,9 @@ TEST(FileDialogRequest, AsksTheSaveDialogBeforeReplacingAndFillsInTheLastName) {
   EXPECT_EQ(std::wstring(ofn.lpstrFile), L"C:\\icons\\\x03b5.ico");
 }
 
-TEST(FileDialogRequest, OpensInTheFolderItIsGivenWhenItHasOne) {
-  win32::FileDialogSettings settings{"Icon (*.ico)|*.ico", OFN_OVERWRITEPROMPT, "", "C:\\my icons"};
-  FileDialogRequest request(nullptr, settings);
+TEST(OpenFileNameRequest, OpensInTheFolderItIsGivenWhenItHasOne) {
+  const ui::FileDialogRequest settings{"Icon (*.ico)|*.ico", true, "", "C:\\my icons"};
+  OpenFileNameRequest request(nullptr, settings);
   ASSERT_NE(request.ofn.lpstrInitialDir, nullptr);
   EXPECT_EQ(std::wstring(request.ofn.lpstrInitialDir), L"C:\\my icons");
 }
@@ -130,11 +130,11 @@ void CALLBACK InspectAndClose(HWND, UINT, UINT_PTR timer, DWORD) {
 }
 
 TEST(CommonDialogs, TheErrorBoxShowsTheTextWithAnErrorIconAndOneOkButton) {
-  win32::TForm1 owner;
+  win32::MainWindow owner;
   gSeen = {};
   SetTimer(nullptr, 0, 20, &InspectAndClose);
-  win32::CommonDialogs().ShowError(owner.Handle(), msg::kApplicationTitle,
-                                   "Unknown picture file extension (.dib).");
+  win32::ShowErrorBox(owner.Handle(), msg::kApplicationTitle,
+                      "Unknown picture file extension (.dib).");
   EXPECT_EQ(gSeen.caption, "Glyphwright");
   EXPECT_EQ(gSeen.text, "Unknown picture file extension (.dib).");
   EXPECT_EQ(gSeen.buttons, std::vector<std::string>{"OK"});

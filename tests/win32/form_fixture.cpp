@@ -4,13 +4,34 @@
 
 namespace gw::test {
 
-void FakeDialogs::ShowError(HWND owner, const std::string& caption, const std::string& text) {
-  bool lit = false;
-  if (HMENU bar = GetMenu(owner))
-    for (int i = 0; i < GetMenuItemCount(bar); ++i)
-      lit |= (GetMenuState(bar, static_cast<UINT>(i), MF_BYPOSITION) & MF_HILITE) != 0;
-  script_.errors.push_back(
-      {caption, text, owner && IsWindowVisible(owner) != FALSE, GetCapture(), lit});
+std::optional<std::string> FakeDialogs::File() {
+  if (record_.filesAsked == record_.files.size()) {
+    ADD_FAILURE() << "a file dialog nobody expected";
+    return std::nullopt;
+  }
+  return record_.files[record_.filesAsked++];
+}
+
+std::optional<TColor> FakeDialogs::ChooseColor(TColor) {
+  if (record_.coloursAsked == record_.colours.size()) {
+    ADD_FAILURE() << "a colour dialog nobody expected";
+    return std::nullopt;
+  }
+  return record_.colours[record_.coloursAsked++];
+}
+
+namespace {
+bool AnyItemLit(HMENU bar) {
+  for (int i = 0; i < GetMenuItemCount(bar); ++i)
+    if (GetMenuState(bar, static_cast<UINT>(i), MF_BYPOSITION) & MF_HILITE) return true;
+  return false;
+}
+}  // namespace
+
+void CountingWindow::ShowError(const std::string& caption, const std::string& text) {
+  EXPECT_EQ(caption, "Glyphwright");
+  record_.errors.push_back(
+      {text, IsWindowVisible(Handle()) != FALSE, GetCapture(), AnyItemLit(MainMenu1)});
 }
 
 TColor Drawn::At(int x, int y) const {
@@ -65,18 +86,18 @@ LPARAM At(int x, int y) {
                     static_cast<WORD>(static_cast<short>(y)));
 }
 
-void FormTest::Create(const std::string& firstArgument) {
+void WindowTest::Create(const std::string& firstArgument) {
   form.reset();
-  form = std::make_unique<CountingForm>(std::make_unique<FakeDialogs>(script));
-  form->FormCreate(firstArgument);
+  form = std::make_unique<CountingWindow>(script);
+  form->Form().Dispatch(&ui::TForm1::FormCreate, firstArgument);
 }
 
-void FormTest::CreateLoaded(const BmpSpec& spec, const std::string& name) {
+void WindowTest::CreateLoaded(const BmpSpec& spec, const std::string& name) {
   Create(WriteBmp(name, spec));
   ASSERT_TRUE(form->Core().PictureValid());
 }
 
-void FormTest::Show() {
+void WindowTest::Show() {
   ShowWindow(form->Handle(), SW_SHOWNOACTIVATE);
   UpdateWindow(form->Handle());
   MSG message;
@@ -86,32 +107,32 @@ void FormTest::Show() {
   }
 }
 
-std::string FormTest::WriteBmp(const std::string& name, const BmpSpec& spec) {
+std::string WindowTest::WriteBmp(const std::string& name, const BmpSpec& spec) {
   const std::string path = dir.File(name);
   WriteFileBytes(path, BuildBmp(spec));
   return path;
 }
 
-void FormTest::Command(UINT command) {
+void WindowTest::Command(UINT command) {
   SendMessageW(form->Handle(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
 }
 
-void FormTest::Open(const std::string& path) {
-  script.openAnswers.push_back(path);
-  Command(win32::TForm1::OpenBMP1);
+void WindowTest::Open(const std::string& path) {
+  script.files.push_back(path);
+  Command(win32::MainWindow::OpenBMP1);
 }
 
-void FormTest::Press(int x, int y) {
+void WindowTest::Press(int x, int y) {
   SendMessageW(form->Image2.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
 }
-void FormTest::Move(int x, int y) {
+void WindowTest::Move(int x, int y) {
   SendMessageW(form->Image2.Handle(), WM_MOUSEMOVE, MK_LBUTTON, At(x, y));
 }
-void FormTest::Release(int x, int y) {
+void WindowTest::Release(int x, int y) {
   SendMessageW(form->Image2.Handle(), WM_LBUTTONUP, 0, At(x, y));
 }
 
-void FormTest::Click(HWND control, int x, int y) {
+void WindowTest::Click(HWND control, int x, int y) {
   SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
   SendMessageW(control, WM_LBUTTONUP, 0, At(x, y));
 }
@@ -122,15 +143,15 @@ bool Enabled(HMENU menu, UINT item, UINT by) {
 }
 }  // namespace
 
-bool FormTest::EditingItemsEnabled() const {
-  return Enabled(form->MainMenu1, win32::TForm1::kMaskIcon1Position, MF_BYPOSITION) &&
-         Enabled(form->MainMenu1, win32::TForm1::SaveICO1, MF_BYCOMMAND) &&
-         Enabled(form->MainMenu1, win32::TForm1::Refresh1, MF_BYCOMMAND);
+bool WindowTest::EditingItemsEnabled() const {
+  return Enabled(form->MainMenu1, win32::MainWindow::kMaskIcon1Position, MF_BYPOSITION) &&
+         Enabled(form->MainMenu1, win32::MainWindow::SaveICO1, MF_BYCOMMAND) &&
+         Enabled(form->MainMenu1, win32::MainWindow::Refresh1, MF_BYCOMMAND);
 }
-bool FormTest::EditingItemsDisabled() const {
-  return !Enabled(form->MainMenu1, win32::TForm1::kMaskIcon1Position, MF_BYPOSITION) &&
-         !Enabled(form->MainMenu1, win32::TForm1::SaveICO1, MF_BYCOMMAND) &&
-         !Enabled(form->MainMenu1, win32::TForm1::Refresh1, MF_BYCOMMAND);
+bool WindowTest::EditingItemsDisabled() const {
+  return !Enabled(form->MainMenu1, win32::MainWindow::kMaskIcon1Position, MF_BYPOSITION) &&
+         !Enabled(form->MainMenu1, win32::MainWindow::SaveICO1, MF_BYCOMMAND) &&
+         !Enabled(form->MainMenu1, win32::MainWindow::Refresh1, MF_BYCOMMAND);
 }
 
 }  // namespace gw::test

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <cstdint>
 #include <deque>
@@ -13,79 +13,63 @@
 
 #include "support/bmp_builder.h"
 #include "support/temp_dir.h"
-#include "win32/dialogs.h"
-#include "win32/main_form.h"
+#include "ui/main_form.h"
+#include "ui/win32/dialogs.h"
+#include "ui/win32/main_window.h"
 
 namespace gw::test {
 
-// What the window asked of its modals and how they answered, kept by the test so it
-// outlives the window that owns the fake.
-struct DialogScript {
-  std::deque<std::optional<std::string>> openAnswers, saveAnswers;
-  std::deque<std::optional<TColor>> colorAnswers;
-  std::vector<win32::FileDialogSettings> openAsked, saveAsked;
-  std::vector<TColor> colorOffered;
-  struct ShownError {
-    std::string caption, text;
+// Kept by the test, so that it outlives the window: the answers its dialogs give in turn
+// and what the window showed. What the form asks of the dialogs is the form's tests'
+// business.
+struct Record {
+  std::vector<std::optional<std::string>> files;  // open and save dialogs alike
+  std::vector<std::optional<TColor>> colours;
+  std::size_t filesAsked = 0, coloursAsked = 0, aboutAsked = 0;
+  struct ErrorBox {
+    std::string text;
     bool windowVisible;  // whether the main window was on screen under the box
     HWND capture;        // who held the pointer while the box was up
     bool menuItemLit;    // whether an item of the menu bar was still highlighted
   };
-  std::vector<ShownError> errors;
-  std::vector<win32::TForm2*> aboutShown;
+  std::vector<ErrorBox> errors;
 };
 
-// Answers the window's modals from a DialogScript; a modal nobody expected fails the test.
-class FakeDialogs : public win32::Dialogs {
+class FakeDialogs : public ui::FormDialogs {
  public:
-  explicit FakeDialogs(DialogScript& script) : script_(script) {}
-
-  std::optional<std::string> OpenFileName(HWND, const win32::FileDialogSettings& d) override {
-    script_.openAsked.push_back(d);
-    return Next(script_.openAnswers, "open dialog");
-  }
-  std::optional<std::string> SaveFileName(HWND, const win32::FileDialogSettings& d) override {
-    script_.saveAsked.push_back(d);
-    return Next(script_.saveAnswers, "save dialog");
-  }
-  std::optional<TColor> ChooseColor(HWND, TColor initial) override {
-    script_.colorOffered.push_back(initial);
-    return Next(script_.colorAnswers, "colour dialog");
-  }
-  void ShowError(HWND owner, const std::string& caption, const std::string& text) override;
-  void ShowAbout(win32::TForm2& aboutBox) override { script_.aboutShown.push_back(&aboutBox); }
+  explicit FakeDialogs(Record& record) : record_(record) {}
+  std::optional<std::string> OpenFileName(const ui::FileDialogRequest&) override { return File(); }
+  std::optional<std::string> SaveFileName(const ui::FileDialogRequest&) override { return File(); }
+  std::optional<TColor> ChooseColor(TColor) override;
+  void ShowAbout() override { ++record_.aboutAsked; }
 
  private:
-  template <class T>
-  static std::optional<T> Next(std::deque<std::optional<T>>& answers, const char* what) {
-    if (answers.empty()) {
-      ADD_FAILURE() << "unexpected " << what;
-      return std::nullopt;
-    }
-    std::optional<T> answer = std::move(answers.front());
-    answers.pop_front();
-    return answer;
-  }
-  DialogScript& script_;
+  std::optional<std::string> File();
+  Record& record_;
 };
 
-// The main window with a counter on whole rebuilds of the working copy and on redraw
-// requests for single cells.
-class CountingForm : public win32::TForm1 {
+// The main window with its error box answered by the test, and counters on whole
+// rebuilds of the working copy and on redraw requests for single cells.
+class CountingWindow : public win32::MainWindow {
  public:
-  using TForm1::TForm1;
+  explicit CountingWindow(Record& record)
+      : MainWindow(std::make_unique<FakeDialogs>(record)), record_(record) {}
   int rebuilds = 0;
   int cellRedraws = 0;
 
  protected:
-  void WorkingCopyChanged(const Picture& copy) override {
-    ++rebuilds;
-    TForm1::WorkingCopyChanged(copy);
-  }
   void CellChanged(int x, int y) override {
     ++cellRedraws;
-    TForm1::CellChanged(x, y);
+    MainWindow::CellChanged(x, y);
   }
+  void WorkingCopyChanged(const Picture& copy) override {
+    MainWindow::WorkingCopyChanged(copy);
+    ++rebuilds;
+  }
+  void ShowError(const std::string& caption, const std::string& text) override;
+
+ private:
+  Record& record_;
 };
 
 // What a window draws, read back through WM_PRINTCLIENT into a 32-bit memory bitmap.
@@ -104,7 +88,7 @@ HCURSOR SystemCursor(const wchar_t* id);
 // The pointer in a window's own coordinates, as the system sends it.
 LPARAM At(int x, int y);
 
-class FormTest : public ::testing::Test {
+class WindowTest : public ::testing::Test {
  protected:
   // Creates the window as start-up does, with the given first argument.
   void Create(const std::string& firstArgument = {});
@@ -131,8 +115,8 @@ class FormTest : public ::testing::Test {
   bool EditingItemsDisabled() const;
 
   TempDir dir;
-  DialogScript script;
-  std::unique_ptr<CountingForm> form;
+  Record script;
+  std::unique_ptr<CountingWindow> form;
 };
 
 }  // namespace gw::test

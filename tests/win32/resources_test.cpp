@@ -1,4 +1,4 @@
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <cstdlib>
 #include <string>
@@ -7,20 +7,24 @@
 #include <gtest/gtest.h>
 
 #include "platform/utf16_win32.h"
-#include "win32/program_resources.h"
+#include "ui/win32/program_resources.h"
 
 // The resources the test program carries are the program's own, compiled by windres from
 // the same script: what is checked here is what glyphwright.exe carries.
 namespace gw::test {
 namespace {
 
-std::vector<BYTE> VersionInfo() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
+// The version resource of an executable; this test program's own when none is named.
+std::vector<BYTE> VersionInfo(std::wstring path = {}) {
+  if (path.empty()) {
+    path.resize(MAX_PATH);
+    path.resize(GetModuleFileNameW(nullptr, path.data(), MAX_PATH));
+  }
+  const wchar_t* const file = path.c_str();
   DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeW(path, &ignored);
+  const DWORD size = GetFileVersionInfoSizeW(file, &ignored);
   std::vector<BYTE> info(size);
-  if (!size || !GetFileVersionInfoW(path, 0, size, info.data())) info.clear();
+  if (!size || !GetFileVersionInfoW(file, 0, size, info.data())) info.clear();
   return info;
 }
 
@@ -32,8 +36,7 @@ std::string VersionString(std::vector<BYTE>& info, const wchar_t* name) {
   return Utf8FromWide(static_cast<const wchar_t*>(value));
 }
 
-TEST(ProgramResources, CarryTheVersionsAsNumbersAndAsTexts) {
-  std::vector<BYTE> info = VersionInfo();
+void ExpectTheVersions(std::vector<BYTE> info) {
   ASSERT_FALSE(info.empty());
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
@@ -45,6 +48,30 @@ TEST(ProgramResources, CarryTheVersionsAsNumbersAndAsTexts) {
   EXPECT_EQ(VersionString(info, L"FileVersion"), "1.0");
   EXPECT_EQ(VersionString(info, L"ProductVersion"), "1.1.00");
   EXPECT_EQ(VersionString(info, L"ProductName"), "Glyphwright");
+}
+
+TEST(ProgramResources, CarryTheVersionsAsNumbersAndAsTexts) {
+  std::vector<BYTE> info = VersionInfo();
+  ExpectTheVersions(info);
+  EXPECT_EQ(VersionString(info, L"OriginalFilename"), "glyphwright.exe");
+}
+
+TEST(ConverterResources, CarryTheVersionsAndAManifestButNoIcon) {
+  const std::wstring converter = WidePath(GLYPHWRIGHT_CONVERT);
+  std::vector<BYTE> info = VersionInfo(converter);
+  ExpectTheVersions(info);
+  EXPECT_EQ(VersionString(info, L"OriginalFilename"), "glyphwright-convert.exe");
+  const HMODULE module = LoadLibraryExW(converter.c_str(), nullptr,
+                                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(module, nullptr);
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), RT_MANIFEST);
+  ASSERT_NE(found, nullptr);
+  const std::string manifest(static_cast<const char*>(LockResource(LoadResource(module, found))),
+                             SizeofResource(module, found));
+  EXPECT_NE(manifest.find("Glyphwright.Convert"), std::string::npos);
+  EXPECT_NE(manifest.find("asInvoker"), std::string::npos);
+  EXPECT_EQ(FindResourceW(module, win32::kMainIconName, RT_GROUP_ICON), nullptr);
+  FreeLibrary(module);
 }
 
 TEST(ProgramResources, MainIconIsOne32x32SixteenColourImage) {

@@ -13,10 +13,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from window_e2e import preview_matches, screenshot, start_server, view_matches  # noqa: E402
+from window_e2e import copy_with_blanks, start_server, stop, watch  # noqa: E402
 
 SKIP = 77
 WINDOW_LEFT, WINDOW_TOP = 200, 109  # the frame's corner; the client area lies within it
@@ -40,10 +39,7 @@ def main():
     expected = Image.open(sample).convert("RGB")
 
     with tempfile.TemporaryDirectory() as tmp:
-        folder = os.path.join(tmp, "my pictures")
-        os.mkdir(folder)
-        picture = os.path.join(folder, "sample picture.bmp")
-        shutil.copyfile(sample, picture)
+        picture = copy_with_blanks(sample, tmp)
         server, display = start_server(tmp)
         env = dict(os.environ, DISPLAY=display)
         app = None
@@ -51,32 +47,12 @@ def main():
             # Wine reads a Unix path as one on drive Z:, which stands for the root.
             app = subprocess.Popen(command + [picture], env=env, cwd=tmp,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            shot_path = os.path.join(tmp, "screen.png")
-            deadline = time.monotonic() + TIMEOUT
-            while True:
-                shot = screenshot(env, shot_path)
-                for dy in range(MAX_FRAME_TOP):
-                    for dx in range(MAX_FRAME_SIDE):
-                        client = (WINDOW_LEFT + dx, WINDOW_TOP + dy)
-                        if preview_matches(shot, expected, client):
-                            if not view_matches(shot, expected, client):
-                                print("the preview shows the sample but the enlarged view does not")
-                                return 1
-                            print(f"view and preview show the sample (client area at {client})")
-                            return 0
-                if app.poll() is not None:
-                    print(f"glyphwright ended with status {app.returncode} before showing the sample")
-                    return 1
-                if time.monotonic() > deadline:
-                    print("the window never showed the sample's colours")
-                    return 1
-                time.sleep(0.5)
+            corners = [(WINDOW_LEFT + dx, WINDOW_TOP + dy)
+                       for dy in range(MAX_FRAME_TOP) for dx in range(MAX_FRAME_SIDE)]
+            return watch(app, env, tmp, expected, (WINDOW_LEFT, WINDOW_TOP), corners, TIMEOUT,
+                         0.5)
         finally:
-            if app is not None and app.poll() is None:
-                app.terminate()
-                app.wait(timeout=10)
-            server.terminate()
-            server.wait(timeout=10)
+            stop(app, server)
 
 
 if __name__ == "__main__":

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/icon_codec.h"
-#include "ui/picture/qt_picture.h"
+#include "ui/qt/qt_picture.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in),
                                          std::istreambuf_iterator<char>()};
     const gw::Picture icon = gw::DecodeIco(file);
-    const QImage image = gw::ui::ToQImage(icon);
+    const QImage image = gw::qt::ToQImage(icon);
     if (image.isNull()) {
       std::fprintf(stderr, "icon_to_png: %s: no image to render\n", argv[1]);
       return 1;

@@ -1,0 +1,140 @@
+#include "ui/main_form.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/errors.h"
+#include "platform/picture_file.h"
+
+namespace gw::ui {
+
+namespace {
+
+std::string CurrentFolder() {
+  std::error_code ignored;
+  const std::u8string folder = std::filesystem::current_path(ignored).u8string();
+  return std::string(folder.begin(), folder.end());
+}
+
+}  // namespace
+
+TForm1::TForm1(FormView& view, FormDialogs& dialogs)
+    : view_(view), dialogs_(dialogs), core_(view) {}
+
+TCursor TForm1::CursorFor(gw::EditMode mode) {
+  switch (mode) {
+    case gw::EditMode::SelectingColour:
+    case gw::EditMode::PaintReady:
+    case gw::EditMode::Painting:
+      return TCursor::crCross;
+    default:
+      return TCursor::crDefault;
+  }
+}
+
+void TForm1::ShowCursorOfMode() {
+  view_.SetViewCursor(CursorFor(core_.EditMode()));
+}
+
+void TForm1::ShowError(const std::exception& error) {
+  view_.ReleasePointer();
+  view_.ShowError(msg::kApplicationTitle, ErrorBoxText(error));
+}
+
+void TForm1::ChooseInitialFolder(FileDialogRequest& dialog) {
+  // Left to themselves the systems disagree: Qt opens where its last dialog of the
+  // process was, Windows in a folder it remembers for the program from earlier runs.
+  dialog.InitialFolder = dialog.FileName.empty() ? CurrentFolder() : std::string();
+}
+
+// --- Handlers ---
+
+void TForm1::FormCreate(const std::string& firstArgument) {
+  core_.StartEditing();
+  view_.SetViewCursor(TCursor::crDefault);
+  // Anything else (nothing given, a folder, a name that does not exist) is ignored.
+  if (!firstArgument.empty() && FileExists(firstArgument)) core_.DoLoadBMP(firstArgument);
+}
+
+void TForm1::OpenBMP1Click() {
+  ChooseInitialFolder(OpenDialog1);
+  if (const auto path = dialogs_.OpenFileName(OpenDialog1))
+    OpenConfirmedFile(*path);
+  else
+    FinishOpen();
+}
+
+void TForm1::FormDropFile(const std::string& path) {
+  OpenConfirmedFile(path);
+}
+
+void TForm1::OpenConfirmedFile(const std::string& path) {
+  OpenDialog1.FileName = path;
+  // Windows' dialogs make the folder current themselves, Qt's and a drop do not.
+  MakeFolderCurrent(path);
+  core_.DoLoadBMP(path);
+  FinishOpen();
+}
+
+void TForm1::FinishOpen() {
+  // The arrow even when the mode keeps a masking method: the one place the cursor does
+  // not follow the mode, and painting goes on under the arrow.
+  view_.SetViewCursor(TCursor::crDefault);
+  core_.RefreshImage();
+}
+
+void TForm1::Selectcolor1Click() {
+  core_.EnterSelectingColour();
+  ShowCursorOfMode();
+}
+
+void TForm1::Painttotoggletransparency1Click() {
+  core_.EnterPaintReady();
+  ShowCursorOfMode();
+}
+
+void TForm1::SaveICO1Click() {
+  // A rejected or failed load leaves nothing that fits either icon layout; the core says
+  // so on the status line instead of a file being asked for.
+  if (!core_.BeginSave()) return;
+  ChooseInitialFolder(SaveDialog1);
+  const auto path = dialogs_.SaveFileName(SaveDialog1);
+  if (!path) return;
+  SaveDialog1.FileName = *path;
+  MakeFolderCurrent(*path);
+  core_.FinishSave(*path);
+  ShowCursorOfMode();
+}
+
+void TForm1::Refresh1Click() {
+  core_.RefreshImage();
+}
+
+void TForm1::About1Click() {
+  dialogs_.ShowAbout();
+}
+
+void TForm1::Panel2Click() {
+  const auto color = dialogs_.ChooseColor(ColorDialog1Color);
+  if (!color) return;
+  ColorDialog1Color = *color;
+  core_.ApplyBackgroundColor(*color);
+}
+
+void TForm1::Image1Click() {
+  Panel2Click();
+}
+
+void TForm1::Image2MouseDown(int X, int Y) {
+  core_.Image2MouseDown(X, Y);
+}
+
+void TForm1::Image2MouseMove(int X, int Y) {
+  core_.Image2MouseMove(X, Y);
+}
+
+void TForm1::Image2MouseUp(int X, int Y) {
+  core_.Image2MouseUp(X, Y);
+}
+
+}  // namespace gw::ui

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "core/edit_mode.h"
+#include "core/icon_core.h"
+#include "ui/form_dialogs.h"
+#include "ui/form_view.h"
+#include "ui/window_texts.h"
+
+namespace gw::ui {
+
+// The main window's behaviour, whatever draws it: every handler, the order of its steps
+// around the core, the dialogs' state and the view's cursor. A toolkit's window holds one,
+// forwards each raw event to its handler through Dispatch and draws what the core holds.
+class TForm1 {
+ public:
+  // view and dialogs must outlive the form.
+  TForm1(FormView& view, FormDialogs& dialogs);
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  // The editing model the window shows.
+  IconCore& Core() { return core_; }
+  const IconCore& Core() const { return core_; }
+
+  // The window's creation: start values, then the picture named by the first command-line
+  // argument when it names an existing file.
+  void FormCreate(const std::string& firstArgument);
+  void OpenBMP1Click();
+  // A file dropped on the window: opened as "&Open BMP" opens a file confirmed in its
+  // dialog.
+  void FormDropFile(const std::string& path);
+  void Selectcolor1Click();
+  void Painttotoggletransparency1Click();
+  void SaveICO1Click();
+  void Refresh1Click();
+  void About1Click();
+  void Panel2Click();
+  void Image1Click();
+  // The enlarged view's pointer, in view pixels from its top-left corner.
+  void Image2MouseDown(int X, int Y);
+  void Image2MouseMove(int X, int Y);
+  void Image2MouseUp(int X, int Y);
+
+  // The cursor the enlarged view shows in a mode: the cross while a masking method is
+  // chosen, the arrow otherwise.
+  static TCursor CursorFor(gw::EditMode mode);
+
+  // Runs one handler to completion: no exception leaves it, since neither toolkit's event
+  // loop survives one. A failure gives up the pointer, then shows the error box with the
+  // message and a final "."; the handler's later steps do not run.
+  template <class Handler>
+  void Dispatch(Handler&& handler) noexcept {
+    try {
+      try {
+        handler();
+      } catch (const std::exception& error) {
+        ShowError(error);
+      }
+    } catch (...) {
+      // The error box itself failed (out of memory): nothing is left to tell the user
+      // with, and the event loop must not see the exception.
+    }
+  }
+  template <class... Params, class... Args>
+  void Dispatch(void (TForm1::*handler)(Params...), Args&&... args) noexcept {
+    Dispatch([&] { (this->*handler)(std::forward<Args>(args)...); });
+  }
+
+  // The dialogs' own state: what each file dialog is asked to show (with the path last
+  // confirmed in it) and the colour last confirmed in the colour dialog (black until then,
+  // whatever the swatch shows).
+  FileDialogRequest OpenDialog1{msg::kOpenFilter, false, {}, {}};
+  FileDialogRequest SaveDialog1{msg::kSaveFilter, true, {}, {}};
+  TColor ColorDialog1Color = clBlack;
+
+ private:
+  void ShowError(const std::exception& error);
+  // Where a file dialog opens: until a file was confirmed in it, in the current directory
+  // (the folder a file confirmed in the other dialog made current); afterwards on the
+  // name last confirmed, in its folder.
+  static void ChooseInitialFolder(FileDialogRequest& dialog);
+  void OpenConfirmedFile(const std::string& path);
+  // What "&Open BMP" does last, whether or not a file was chosen.
+  void FinishOpen();
+  void ShowCursorOfMode();
+
+  FormView& view_;
+  FormDialogs& dialogs_;
+  IconCore core_;
+};
+
+}  // namespace gw::ui

@@ -1,0 +1,94 @@
+#include "ui/qt/dialogs.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QSettings>
+
+#include "ui/qt/about_box.h"
+#include "ui/qt/qt_picture.h"
+
+namespace gw::qt {
+
+namespace {
+
+QString PatternsForLinux(const QString& patterns) {
+  QStringList out;
+  for (const QString& p : patterns.split(';', Qt::SkipEmptyParts))
+    out << (p.trimmed() == QLatin1String("*.*") ? QStringLiteral("*") : p.trimmed());
+  return out.join(' ');
+}
+
+std::optional<std::string> RunFileDialog(QWidget* parent, const ui::FileDialogRequest& request,
+                                         bool saving) {
+  QFileDialog dialog(parent);
+  PrepareFileDialog(dialog, request, saving);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return std::nullopt;
+  return files.first().toStdString();
+}
+
+}  // namespace
+
+void KeepNoSettingsBetweenRuns() {
+  // A file below a device: every open fails, so nothing is read and nothing is created.
+  const QString nowhere = QStringLiteral("/dev/null");
+  for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+    for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+      QSettings::setPath(format, scope, nowhere);
+}
+
+void PrepareFileDialog(QFileDialog& dialog, const ui::FileDialogRequest& request, bool saving) {
+  dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  // The name typed need not exist: a missing file is for the load to report.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.OverwritePrompt);
+  // No default suffix: a name typed without an extension is used as typed.
+  dialog.setDefaultSuffix(QString());
+  dialog.setNameFilters(QtNameFilters(request.Filter));
+  if (!request.InitialFolder.empty())
+    dialog.setDirectory(QString::fromStdString(request.InitialFolder));
+  if (!request.FileName.empty()) dialog.selectFile(QString::fromStdString(request.FileName));
+}
+
+void PrepareErrorBox(QMessageBox& box, const std::string& caption, const std::string& text) {
+  box.setIcon(QMessageBox::Critical);
+  box.setWindowTitle(QString::fromStdString(caption));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(QString::fromStdString(text));
+  box.setStandardButtons(QMessageBox::Ok);
+}
+
+QStringList QtNameFilters(const std::string& filter) {
+  const QStringList parts = QString::fromStdString(filter).split('|');
+  QStringList out;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString name = parts[i];
+    const qsizetype open = name.lastIndexOf('(');
+    if (open >= 0) name.truncate(open);
+    out << name.trimmed() + " (" + PatternsForLinux(parts[i + 1]) + ")";
+  }
+  return out;
+}
+
+std::optional<std::string> QtDialogs::OpenFileName(const ui::FileDialogRequest& request) {
+  return RunFileDialog(owner_, request, false);
+}
+
+std::optional<std::string> QtDialogs::SaveFileName(const ui::FileDialogRequest& request) {
+  return RunFileDialog(owner_, request, true);
+}
+
+std::optional<TColor> QtDialogs::ChooseColor(TColor initial) {
+  // The custom colours are QColorDialog's own, kept for the life of the process.
+  const QColor chosen = QColorDialog::getColor(ToQColor(initial), owner_);
+  if (!chosen.isValid()) return std::nullopt;
+  return ToTColor(chosen);
+}
+
+void QtDialogs::ShowAbout() {
+  if (aboutBox_) aboutBox_->ShowModal();
+}
+
+}  // namespace gw::qt

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <QStringList>
+
+#include "platform/tcolor.h"
+#include "ui/form_dialogs.h"
+
+class QFileDialog;
+class QMessageBox;
+class QWidget;
+
+namespace gw::qt {
+
+class AboutBox;
+
+// The form's dialogs on Qt: its file, colour and message dialogs, shown above the
+// window that owns them.
+class QtDialogs : public ui::FormDialogs {
+ public:
+  explicit QtDialogs(QWidget* owner) : owner_(owner) {}
+  // The box "&About" shows; without one the command does nothing.
+  void SetAboutBox(AboutBox* aboutBox) { aboutBox_ = aboutBox; }
+
+  std::optional<std::string> OpenFileName(const ui::FileDialogRequest& request) override;
+  std::optional<std::string> SaveFileName(const ui::FileDialogRequest& request) override;
+  std::optional<TColor> ChooseColor(TColor initial) override;
+  void ShowAbout() override;
+
+ private:
+  QWidget* owner_;
+  AboutBox* aboutBox_ = nullptr;
+};
+
+// Qt's file and colour dialogs remember folders, history and custom colours in a settings
+// file of the user's and read them back in the next run. The program keeps nothing between
+// runs, so this points Qt's settings at a place that can be neither read nor written; call
+// it once, before the first dialog.
+void KeepNoSettingsBetweenRuns();
+
+// How the real dialogs are set up before they run, apart so tests can look at them
+// without a modal loop.
+void PrepareFileDialog(QFileDialog& dialog, const ui::FileDialogRequest& request, bool saving);
+void PrepareErrorBox(QMessageBox& box, const std::string& caption, const std::string& text);
+
+// A name|pattern filter as Qt's file dialog takes it, one entry per pair. Qt reads the
+// patterns from the parentheses of each name, so they are rewritten there; "*.*" becomes
+// "*" because on Linux it would skip every name without a dot.
+QStringList QtNameFilters(const std::string& filter);
+
+}  // namespace gw::qt

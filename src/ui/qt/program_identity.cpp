@@ -1,0 +1,22 @@
+#include "ui/qt/program_identity.h"
+
+#include <QApplication>
+#include <QPixmap>
+
+#include "glyphwright_version.h"
+#include "ui/qt/about_artwork.h"
+
+namespace gw::qt {
+
+QIcon ProgramIcon() {
+  return QIcon(QPixmap::fromImage(ProgramIconImage()));
+}
+
+void ApplyProgramIdentity(QApplication& app) {
+  app.setApplicationVersion(QString::fromLatin1(version::kProductVersion));
+  app.setWindowIcon(ProgramIcon());
+  // Lets the desktop match the running windows with the installed desktop entry.
+  app.setDesktopFileName(QString::fromLatin1(version::kDesktopId));
+}
+
+}  // namespace gw::qt

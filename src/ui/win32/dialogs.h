@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/windows_api.h"
+
+#include <commdlg.h>
+// <commdlg.h> makes ChooseColor a macro for ChooseColorA or ChooseColorW; the seam's method
+// of that name must stay one name in every file, and the calls name ChooseColorW.
+#undef ChooseColor
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/tcolor.h"
+#include "ui/form_dialogs.h"
+
+namespace gw::win32 {
+
+class AboutBox;
+
+// The form's dialogs on the system's common dialogs, owned by a window.
+class CommonDialogs : public ui::FormDialogs {
+ public:
+  // GetOpenFileNameW and GetSaveFileNameW.
+  std::optional<std::string> OpenFileName(const ui::FileDialogRequest& request) override;
+  std::optional<std::string> SaveFileName(const ui::FileDialogRequest& request) override;
+  // ChooseColorW, with the custom colours the user defined for as long as the program runs.
+  std::optional<TColor> ChooseColor(TColor initial) override;
+  // The box set here; without one the command does nothing.
+  void ShowAbout() override;
+  void SetAboutBox(AboutBox* aboutBox) { aboutBox_ = aboutBox; }
+  // The window the dialogs belong to, once it exists.
+  void SetOwner(HWND owner) { owner_ = owner; }
+
+ private:
+  COLORREF customColors_[16] = {};
+  HWND owner_ = nullptr;
+  AboutBox* aboutBox_ = nullptr;
+};
+
+// A file dialog's request as GetOpenFileNameW and GetSaveFileNameW take it, with the
+// buffers it points into; apart so that tests can look at it without a modal loop.
+struct OpenFileNameRequest {
+  OpenFileNameRequest(HWND owner, const ui::FileDialogRequest& request);
+  OpenFileNameRequest(const OpenFileNameRequest&) = delete;
+  OpenFileNameRequest& operator=(const OpenFileNameRequest&) = delete;
+
+  OPENFILENAMEW ofn{};
+  std::wstring filter;            // pairs separated by NULs, ending in two
+  std::vector<wchar_t> fileName;  // the path typed or chosen
+  std::wstring initialDir;        // empty: none
+};
+
+// The colour dialog's request: opens on initial, custom colours in customColors.
+CHOOSECOLORW ColorDialogRequest(HWND owner, TColor initial, COLORREF* customColors);
+
+// The error box's type: an error icon and one OK button.
+inline constexpr UINT kErrorBoxType = MB_OK | MB_ICONERROR;
+// The error box over owner.
+void ShowErrorBox(HWND owner, const std::string& caption, const std::string& text);
+
+// A name|pattern filter as the file dialogs take it: every '|' becomes a NUL, and two NULs
+// end the list.
+std::wstring CommonDialogFilter(const std::string& filter);
+
+}  // namespace gw::win32

@@ -1,0 +1,295 @@
+#include "ui/win32/main_window.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include "ui/form_layout.h"
+#include "ui/win32/program_resources.h"
+#include "ui/win32/wide_text.h"
+#include "ui/window_texts.h"
+
+namespace gw::win32 {
+
+using namespace ui::layout;
+using ui::TForm1;
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"GlyphwrightMainWindow";
+// A fixed single border with the system menu and a minimise button only: no sizing
+// frame and no maximise button.
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+
+constexpr int kStatusBar1Id = 1;
+
+void AppendCommand(HMENU menu, UINT command, const char* caption, bool enabled) {
+  AppendMenuW(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), command, Wide(caption).c_str());
+}
+
+}  // namespace
+
+MainWindow::MainWindow(std::unique_ptr<ui::FormDialogs> dialogs)
+    : dialogs_(dialogs ? std::move(dialogs) : MakeCommonDialogs()), form_(*this, *dialogs_) {
+  // The layout was drawn for this face at 11 pixels; the window keeps its pixel sizes at
+  // every density, so the font does too.
+  font_ = CreateFontW(-kFontPixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                      DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+  icon_ = LoadProgramIcon(32);
+  smallIcon_ = LoadProgramIcon(16);
+  RegisterClassOnce(kClassName, LoadCursorW(nullptr, IDC_ARROW),
+                    reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+  Create(kClassName, Wide(msg::kApplicationTitle).c_str(), kStyle, 0, kFormLeft, kFormTop,
+         kClientWidth, kClientHeight, nullptr, nullptr);
+  if (common_) common_->SetOwner(Handle());
+  if (icon_) SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+  if (smallIcon_)
+    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+  BuildMenu();
+  BuildControls();
+  FitFrameToClient();
+  // A picture dragged from the file manager opens as if chosen in the open dialog.
+  DragAcceptFiles(Handle(), TRUE);
+}
+
+MainWindow::~MainWindow() {
+  Destroy();
+  if (font_) DeleteObject(font_);
+  if (icon_) DestroyIcon(icon_);
+  if (smallIcon_) DestroyIcon(smallIcon_);
+}
+
+void MainWindow::BuildMenu() {
+  MainMenu1 = CreateMenu();
+  MaskIcon1 = CreatePopupMenu();
+  AppendCommand(MaskIcon1, Selectcolor1, msg::kMenuSelectColor, true);
+  AppendCommand(MaskIcon1, Painttotoggletransparency1, msg::kMenuPaint, true);
+  // Only "&Mask Icon" opens a submenu; the others are commands on the bar itself and act
+  // as soon as they are clicked. None has a shortcut key.
+  AppendCommand(MainMenu1, OpenBMP1, msg::kMenuOpenBmp, true);
+  // Usable only once a picture has been accepted; nothing disables them again.
+  AppendMenuW(MainMenu1, MF_POPUP | MF_GRAYED, reinterpret_cast<UINT_PTR>(MaskIcon1),
+              Wide(msg::kMenuMaskIcon).c_str());
+  AppendCommand(MainMenu1, SaveICO1, msg::kMenuSaveIco, false);
+  AppendCommand(MainMenu1, Refresh1, msg::kMenuRefresh, false);
+  AppendCommand(MainMenu1, About1, msg::kMenuAbout, true);
+  SetMenu(Handle(), MainMenu1);
+}
+
+void MainWindow::BuildControls() {
+  Panel1.Create(
+      Handle(), {0, 0, kPanel1Size, kPanel1Size},
+      {BevelPanel::Bevel::Raised, BevelPanel::Bevel::Lowered, kPanel1Bevel, kPanel1Border});
+  Image2.Create(Panel1.Handle(), Panel1.ClientRect(), ImageControl::Sizing::Stretch);
+  Image2.OnMouseDown = [this](ImageControl::Button, std::int32_t x, std::int32_t y) {
+    form_.Dispatch(&TForm1::Image2MouseDown, x, y);
+  };
+  Image2.OnMouseMove = [this](std::int32_t x, std::int32_t y) {
+    form_.Dispatch(&TForm1::Image2MouseMove, x, y);
+  };
+  Image2.OnMouseUp = [this](ImageControl::Button, std::int32_t x, std::int32_t y) {
+    form_.Dispatch(&TForm1::Image2MouseUp, x, y);
+  };
+
+  Panel2.Create(Handle(), {kPanel2Left, 0, kPanel2Left + kSwatchSize, kSwatchSize},
+                {BevelPanel::Bevel::Lowered, BevelPanel::Bevel::None, kPanel2Bevel, 0});
+  Panel2.OnClick = [this] { form_.Dispatch(&TForm1::Panel2Click); };
+  Image1.Create(
+      Panel2.Handle(),
+      {Core().PreviewLeft(), Core().PreviewTop(), Core().PreviewLeft() + Core().PreviewWidth(),
+       Core().PreviewTop() + Core().PreviewHeight()},
+      ImageControl::Sizing::AutoSize);
+  Image1.OnClick = [this] { form_.Dispatch(&TForm1::Image1Click); };
+
+  // Placed by the layout, not by the bar itself: CCS_NORESIZE keeps the 22 rows given and
+  // CCS_NOPARENTALIGN the place. No SBARS_SIZEGRIP: the window cannot be resized.
+  StatusBar1 = CreateWindowExW(
+      0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN, 0,
+      kClientHeight - kStatusBarHeight, kClientWidth, kStatusBarHeight, Handle(),
+      reinterpret_cast<HMENU>(kStatusBar1Id), GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(StatusBar1, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  SendMessageW(StatusBar1, SB_SIMPLE, TRUE, 0);
+
+  Hints = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                          WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                          CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
+                          GetModuleHandleW(nullptr), nullptr);
+  AddHint(Panel2.Handle());
+  AddHint(Image1.Handle());
+}
+
+void MainWindow::AddHint(HWND control) {
+  const std::wstring hint = Wide(msg::kSwatchHint);
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  // The tooltip watches the control's own messages and shows when the pointer rests on it.
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = Handle();
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = const_cast<wchar_t*>(hint.c_str());
+  SendMessageW(Hints, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void MainWindow::FitFrameToClient() {
+  // The frame, the caption and the menu bar take what the system's metrics and the font
+  // of the menu need; measuring them after the fact also covers a bar that wraps.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    RECT window{}, client{};
+    GetWindowRect(Handle(), &window);
+    GetClientRect(Handle(), &client);
+    if (client.right == kClientWidth && client.bottom == kClientHeight) return;
+    SetWindowPos(Handle(), nullptr, 0, 0, window.right - window.left - client.right + kClientWidth,
+                 window.bottom - window.top - client.bottom + kClientHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void MainWindow::ReleasePointer() {
+  // No item of the menu bar stays lit behind the error box either.
+  ReleaseCapture();
+  const int items = GetMenuItemCount(MainMenu1);
+  for (int i = 0; i < items; ++i) {
+    // Trap: Wine's HiliteMenuItem ignores MF_UNHILITE and lights the item instead; taking
+    // the state bit away works on both.
+    MENUITEMINFOW item{};
+    item.cbSize = sizeof item;
+    item.fMask = MIIM_STATE;
+    if (!GetMenuItemInfoW(MainMenu1, static_cast<UINT>(i), TRUE, &item) ||
+        !(item.fState & MFS_HILITE))
+      continue;
+    item.fState &= ~static_cast<UINT>(MFS_HILITE);
+    SetMenuItemInfoW(MainMenu1, static_cast<UINT>(i), TRUE, &item);
+  }
+  DrawMenuBar(Handle());
+}
+
+void MainWindow::ShowError(const std::string& caption, const std::string& text) {
+  ShowErrorBox(Handle(), caption, text);
+}
+
+std::unique_ptr<ui::FormDialogs> MainWindow::MakeCommonDialogs() {
+  auto made = std::make_unique<CommonDialogs>();
+  common_ = made.get();
+  return made;
+}
+
+void MainWindow::SetViewCursor(ui::TCursor cursor) {
+  Image2.SetCursor(cursor);
+}
+
+std::string MainWindow::StatusText() const {
+  // A simple bar keeps its one text as part 0.
+  const auto length = LOWORD(SendMessageW(StatusBar1, SB_GETTEXTLENGTHW, 0, 0));
+  std::wstring text(length + 1u, L'\0');
+  SendMessageW(StatusBar1, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(length);
+  return Utf8(text);
+}
+
+void MainWindow::RunCommand(UINT command) {
+  // A greyed item sends nothing when clicked; a command that reaches the window anyway
+  // (sent, not clicked) is held to the same rule.
+  const UINT state = GetMenuState(MainMenu1, command, MF_BYCOMMAND);
+  if (state == static_cast<UINT>(-1) || (state & (MF_GRAYED | MF_DISABLED))) return;
+  if (command == Selectcolor1 || command == Painttotoggletransparency1) {
+    const UINT parent = GetMenuState(MainMenu1, kMaskIcon1Position, MF_BYPOSITION);
+    if (parent & (MF_GRAYED | MF_DISABLED)) return;
+  }
+  void (TForm1::*handler)() = nullptr;
+  switch (command) {
+    case OpenBMP1:
+      handler = &TForm1::OpenBMP1Click;
+      break;
+    case Selectcolor1:
+      handler = &TForm1::Selectcolor1Click;
+      break;
+    case Painttotoggletransparency1:
+      handler = &TForm1::Painttotoggletransparency1Click;
+      break;
+    case SaveICO1:
+      handler = &TForm1::SaveICO1Click;
+      break;
+    case Refresh1:
+      handler = &TForm1::Refresh1Click;
+      break;
+    case About1:
+      handler = &TForm1::About1Click;
+      break;
+    default:
+      return;
+  }
+  form_.Dispatch(handler);
+}
+
+LRESULT MainWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      // Menu items send no control handle; everything else is no command of ours.
+      if (lParam == 0 && HIWORD(wParam) == 0) {
+        RunCommand(LOWORD(wParam));
+        return 0;
+      }
+      return Default(message, wParam, lParam);
+    case WM_DROPFILES: {
+      // Of several files the first opens.
+      const auto drop = reinterpret_cast<HDROP>(wParam);
+      std::wstring path;
+      if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
+        path.resize(DragQueryFileW(drop, 0, nullptr, 0) + 1u);
+        path.resize(DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
+      }
+      DragFinish(drop);
+      if (!path.empty()) form_.Dispatch(&TForm1::FormDropFile, Utf8(path));
+      return 0;
+    }
+    case WM_DPICHANGED:
+      // The layout keeps its pixels on every monitor; only the frame and the menu bar,
+      // drawn by the system, change size.
+      FitFrameToClient();
+      return 0;
+    case WM_DESTROY:
+      if (quitOnClose_) PostQuitMessage(0);
+      return 0;
+    default:
+      return Default(message, wParam, lParam);
+  }
+}
+
+// --- What the core and the form tell their view ---
+
+void MainWindow::PreviewChanged(const Picture& source, int left, int top, int width, int height) {
+  Image1.SetPicture(source);
+  SetWindowPos(Image1.Handle(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::SwatchColorChanged(TColor color) {
+  Panel2.SetColor(color);
+  Image1.SetBackColor(color, Core().Source());
+}
+
+void MainWindow::WorkingCopyChanged(const Picture& copy) {
+  Image2.SetPicture(copy);
+}
+
+void MainWindow::CellChanged(int x, int y) {
+  Image2.PictureCellChanged(Core().WorkingCopy(), x, y);
+}
+
+void MainWindow::ViewShownChanged(bool shown) {
+  ShowWindow(Image2.Handle(), shown ? SW_SHOWNA : SW_HIDE);
+}
+
+void MainWindow::StatusTextChanged(const std::string& text) {
+  SendMessageW(StatusBar1, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(Wide(text).c_str()));
+}
+
+void MainWindow::EditingItemsEnabledChanged(bool enabled) {
+  const UINT state = enabled ? MF_ENABLED : MF_GRAYED;
+  EnableMenuItem(MainMenu1, kMaskIcon1Position, MF_BYPOSITION | state);
+  EnableMenuItem(MainMenu1, SaveICO1, MF_BYCOMMAND | state);
+  EnableMenuItem(MainMenu1, Refresh1, MF_BYCOMMAND | state);
+  // The bar does not redraw itself when its items change.
+  DrawMenuBar(Handle());
+}
+
+}  // namespace gw::win32

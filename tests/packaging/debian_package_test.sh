@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Builds the Debian package with scripts/package-linux (which fails when lintian reports an
+# error), checks what it declares and holds, lets apt resolve its dependencies without
+# installing anything, then unpacks it into a folder and runs the programs from there: the
+# converter must write the same icons as REFERENCE, the converter of the test build.
+#
+#   debian_package_test.sh SOURCE_DIR WORK_DIR REFERENCE
+#
+# Installing into the system would change the machine the rest of the suite runs on, and
+# takes root; unpacked programs find the same system libraries an installed one would.
+set -euo pipefail
+src=$1 work=$2 reference=$3
+
+for tool in dpkg-deb dpkg-shlibdeps lintian apt-get; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIPPED: $tool is not installed (scripts/deps installs dpkg-dev and lintian)"
+    exit 0
+  fi
+done
+
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+mkdir -p "$work"
+log=$work/package.log
+if ! PACKAGE_BUILD_DIR=$work/build PACKAGE_OUT_DIR=$work/out "$src/scripts/package-linux" >"$log" 2>&1; then
+  tail -n 40 "$log" >&2
+  fail "scripts/package-linux failed"
+fi
+grep -E '^[EWI]: ' "$log" || true  # lintian's findings, for the record
+deb=$(tail -n 1 "$log")
+[ -f "$deb" ] || fail "no package at '$deb'"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+declared=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
+  grep -qxF "$lib" <<<"$declared" || fail "Depends lacks $lib"
+done
+
+listing=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+for path in ./usr/bin/glyphwright ./usr/bin/glyphwright-convert \
+  ./usr/share/applications/org.example.glyphwright.desktop \
+  ./usr/share/icons/hicolor/32x32/apps/org.example.glyphwright.png \
+  ./usr/share/metainfo/org.example.glyphwright.metainfo.xml \
+  ./usr/share/man/man1/glyphwright-convert.1.gz ./usr/share/doc/glyphwright/copyright; do
+  grep -qxF "$path" <<<"$listing" || fail "the package lacks $path"
+done
+
+# apt as it would install the file on this machine: every dependency either there or
+# available from the archive, nothing in conflict.
+simulation=$(apt-get install --simulate --no-install-recommends "$deb" 2>&1) ||
+  { echo "$simulation" >&2; fail "apt cannot install the package"; }
+grep -qE '^Inst glyphwright ' <<<"$simulation" || { echo "$simulation" >&2; fail "apt would not install it"; }
+
+root=$work/root
+rm -rf "$root" && dpkg -x "$deb" "$root"
+convert=$root/usr/bin/glyphwright-convert
+[ "$("$convert" --version)" = "$("$reference" --version)" ] || fail "--version differs"
+scratch=$work/samples
+rm -rf "$scratch" && mkdir -p "$scratch"
+cp "$src"/examples/*.bmp "$scratch"
+for sample in badge-16 rosette-256; do
+  (cd "$scratch" && "$convert" "$sample.bmp" "$sample.ico" --pick 0,0 --toggle 5,7 &&
+    "$reference" "$sample.bmp" "$sample-reference.ico" --pick 0,0 --toggle 5,7)
+  cmp "$scratch/$sample.ico" "$scratch/$sample-reference.ico" || fail "$sample: icons differ"
+  echo "$sample: the packaged converter writes the test build's icon"
+done
+
+# The window's libraries all resolve: without a display it gets as far as saying so.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/glyphwright" 2>"$work/window.err" || status=$?
+[ "$status" -eq 2 ] && grep -q 'no display to open' "$work/window.err" ||
+  { cat "$work/window.err" >&2; fail "the packaged window did not start (status $status)"; }
+echo "the package is sound: $deb"

@@ -1,0 +1,411 @@
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "core/status_texts.h"
+#include "form_fixture.h"
+#include "platform/errors.h"
+#include "support/bmp_builder.h"
+#include "ui/window_texts.h"
+
+namespace gw::test {
+namespace {
+
+using ui::TCursor;
+using ui::TForm1;
+
+// Paths are UTF-8 throughout the program; on Windows a narrow path would be ANSI.
+std::filesystem::path Canonical(const std::string& utf8) {
+  return std::filesystem::canonical(std::filesystem::path(std::u8string(utf8.begin(), utf8.end())));
+}
+
+using MainFormTest = FormTest;
+
+TEST_F(MainFormTest, StartsEmptyWithoutAnArgument) {
+  Create();
+  EXPECT_EQ(view.status, msg::kStatusFirst);
+  EXPECT_EQ(Core().EditMode(), EditMode::NoPicture);
+  EXPECT_EQ(Core().SwatchColor(), clWhite);
+  EXPECT_EQ(view.swatch, clWhite);
+  EXPECT_EQ(Core().BackColor(), clWhite);
+  EXPECT_TRUE(Core().WorkingCopy().IsEmpty());
+  EXPECT_TRUE(view.viewShown);
+  EXPECT_EQ(view.cursor, TCursor::crDefault);
+  EXPECT_FALSE(view.editingItemsEnabled);
+  EXPECT_TRUE(view.errors.empty());
+}
+
+TEST_F(MainFormTest, StartUpLoadsTheFirstArgumentOrIgnoresIt) {
+  std::filesystem::create_directory(Canonical(dir.Path()) / "a folder");
+  struct Case {
+    const char* what;
+    std::string argument;
+    bool accepted;
+    std::string error;  // the error box's text, empty when none is shown
+  };
+  const Case cases[] = {
+      {"a path with blanks", WriteBmp("my sample 16.bmp", Bmp16()), true, ""},
+      {"a 256-colour picture", WriteBmp("s.bmp", Bmp256()), true, ""},
+      // UTF-8 inside, UTF-16 at the Windows system: a name beyond the ANSI code page loads.
+      {"a name in Greek and Cyrillic",
+       WriteBmp("\xce\xb5\xce\xb9\xce\xba\xcf\x8c\xd0\xbd\xd0\xb0.bmp", Bmp256()), true, ""},
+      {"no argument", "", false, ""},
+      {"a folder", dir.File("a folder"), false, ""},
+      {"a missing file", dir.File("missing.bmp"), false, ""},
+      {"an unknown extension", WriteBmp("picture.dib", Bmp16()), false,
+       "Unknown picture file extension (.dib)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Create(c.argument);
+    if (c.error.empty()) {
+      EXPECT_TRUE(view.errors.empty());
+    } else {
+      ASSERT_EQ(view.errors.size(), 1u);
+      EXPECT_EQ(view.errors[0].caption, "Glyphwright");
+      EXPECT_EQ(view.errors[0].text, c.error);
+      EXPECT_EQ(Core().SourceFileName(), c.argument);
+    }
+    EXPECT_EQ(Core().PictureValid(), c.accepted);
+    EXPECT_EQ(view.status, c.accepted ? msg::kStatusLoaded : msg::kStatusFirst);
+    EXPECT_EQ(view.editingItemsEnabled, c.accepted);
+    EXPECT_EQ(view.cursor, TCursor::crDefault);
+    if (c.accepted) ExpectViewFollowsMask(Core());
+  }
+}
+
+TEST(CursorFor, ShowsTheCrossOnlyWhileAMaskingMethodIsChosen) {
+  const struct {
+    EditMode mode;
+    TCursor cursor;
+  } cases[] = {
+      {EditMode::NoPicture, TCursor::crDefault},     {EditMode::PictureLoaded, TCursor::crDefault},
+      {EditMode::SelectingColour, TCursor::crCross}, {EditMode::PaintReady, TCursor::crCross},
+      {EditMode::Painting, TCursor::crCross},        {EditMode::IconSaved, TCursor::crDefault}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    EXPECT_EQ(TForm1::CursorFor(c.mode), c.cursor);
+  }
+}
+
+TEST_F(MainFormTest, MaskingCommandsSetModeCursorAndStatus) {
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  EXPECT_EQ(view.status, msg::kStatusLoaded);
+
+  Run(&TForm1::Selectcolor1Click);
+  EXPECT_EQ(Core().EditMode(), EditMode::SelectingColour);
+  EXPECT_EQ(view.cursor, TCursor::crCross);
+  EXPECT_EQ(view.status, msg::kStatusSelectColor);
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Run(&TForm1::Painttotoggletransparency1Click);
+    EXPECT_EQ(Core().EditMode(), EditMode::PaintReady);
+    EXPECT_EQ(view.cursor, TCursor::crCross);
+    EXPECT_EQ(view.status, msg::kStatusPaint);
+    EXPECT_EQ(Core().LastCellX(), 50);
+    EXPECT_EQ(Core().LastCellY(), 50);
+  }
+}
+
+TEST_F(MainFormTest, OpenLoadsTheChosenFileAndRemembersIt) {
+  Create();
+  const std::string first = WriteBmp("first.bmp", Bmp16());
+  std::filesystem::create_directory(Canonical(dir.Path()) / "other");
+  Open(first);
+  ASSERT_TRUE(Core().PictureValid());
+  EXPECT_EQ(Core().EditMode(), EditMode::PictureLoaded);
+  EXPECT_TRUE(view.editingItemsEnabled);
+  EXPECT_EQ(view.status, msg::kStatusLoaded);
+  EXPECT_EQ(view.previewLeft, 16);
+  EXPECT_EQ(view.previewTop, 16);
+  EXPECT_EQ(view.previewWidth, 32);
+  EXPECT_TRUE(view.viewShown);
+  ExpectViewFollowsMask(Core());
+  ASSERT_EQ(script.openAsked.size(), 1u);
+  EXPECT_EQ(script.openAsked[0].Filter, msg::kOpenFilter);
+  EXPECT_FALSE(script.openAsked[0].OverwritePrompt);
+  EXPECT_EQ(script.openAsked[0].FileName, "");
+  // The first showing opens in the current directory.
+  EXPECT_EQ(Canonical(script.openAsked[0].InitialFolder), Canonical(dir.Path()));
+
+  // A second picture from another folder: the dialog opens on the first, the folder of
+  // the confirmed file becomes current, and the marks of the first picture are gone.
+  Mark(3, 4);
+  const std::string second = dir.File("other/second.bmp");
+  WriteFileBytes(second, BuildBmp(Bmp256()));
+  Open(second);
+  EXPECT_EQ(script.openAsked[1].FileName, first);
+  EXPECT_EQ(script.openAsked[1].InitialFolder, "");
+  EXPECT_EQ(std::filesystem::current_path(), Canonical(dir.File("other")));
+  EXPECT_FALSE(Marked(3, 4));
+  EXPECT_EQ(view.previewLeft, 8);
+  EXPECT_EQ(view.previewWidth, 48);
+  ExpectViewFollowsMask(Core());
+}
+
+TEST_F(MainFormTest, ADroppedPictureOpensAsIfConfirmedInTheOpenDialog) {
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  Run(&TForm1::Painttotoggletransparency1Click);
+  std::filesystem::create_directory(Canonical(dir.Path()) / "dropped");
+  const std::string path = dir.File("dropped/p.bmp");
+  WriteFileBytes(path, BuildBmp(Bmp256()));
+  const int rebuilds = view.rebuilds;
+  Run(&TForm1::FormDropFile, path);
+  EXPECT_TRUE(script.openAsked.empty());
+  EXPECT_TRUE(Core().PictureValid());
+  EXPECT_EQ(Core().SourceFileName(), path);
+  EXPECT_EQ(view.cursor, TCursor::crDefault);
+  EXPECT_GT(view.rebuilds, rebuilds);
+  EXPECT_EQ(std::filesystem::current_path(), Canonical(dir.File("dropped")));
+  // The open dialog then opens on the dropped file.
+  script.openAnswers.push_back(std::nullopt);
+  Run(&TForm1::OpenBMP1Click);
+  EXPECT_EQ(script.openAsked[0].FileName, path);
+}
+
+TEST_F(MainFormTest, AFailingDropShowsTheErrorBoxAndSkipsTheLaterSteps) {
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  Run(&TForm1::Selectcolor1Click);
+  const int rebuilds = view.rebuilds;
+  Run(&TForm1::FormDropFile, WriteBmp("p.dib", Bmp16()));
+  ASSERT_EQ(view.errors.size(), 1u);
+  EXPECT_EQ(view.errors[0].text, "Unknown picture file extension (.dib).");
+  EXPECT_EQ(view.cursor, TCursor::crCross);
+  EXPECT_EQ(view.rebuilds, rebuilds);
+}
+
+TEST_F(MainFormTest, CancelledOpenKeepsTheModeButResetsCursorAndRebuilds) {
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  Run(&TForm1::Painttotoggletransparency1Click);
+  Mark(5, 6);
+  const int rebuilds = view.rebuilds;
+  script.openAnswers.push_back(std::nullopt);
+  Run(&TForm1::OpenBMP1Click);
+  EXPECT_EQ(Core().EditMode(), EditMode::PaintReady);
+  EXPECT_EQ(view.status, msg::kStatusPaint);
+  EXPECT_EQ(view.cursor, TCursor::crDefault);
+  EXPECT_EQ(view.rebuilds, rebuilds + 1);
+  ExpectViewFollowsMask(Core());
+}
+
+TEST_F(MainFormTest, RejectedLoadAfterAnAcceptedOneHidesTheViewOnly) {
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  Run(&TForm1::Selectcolor1Click);
+  Mark(1, 2);
+  BmpSpec big = Bmp256();
+  big.width = big.height = 64;
+  Open(WriteBmp("big.bmp", big));
+  EXPECT_FALSE(Core().PictureValid());
+  EXPECT_EQ(view.status, msg::kStatusInvalid);
+  // The preview shows it.
+  EXPECT_EQ(view.previewLeft, 0);
+  EXPECT_EQ(view.previewWidth, 64);
+  EXPECT_EQ(Core().Source().Width(), 64);
+  EXPECT_FALSE(view.viewShown);
+  EXPECT_TRUE(view.editingItemsEnabled);
+  EXPECT_EQ(Core().EditMode(), EditMode::SelectingColour);
+  EXPECT_TRUE(Marked(1, 2));
+}
+
+TEST_F(MainFormTest, FailedOpenShowsTheErrorAndSkipsTheLaterSteps) {
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  Run(&TForm1::Painttotoggletransparency1Click);
+  const int rebuilds = view.rebuilds;
+  Open(WriteBmp("s.dib", Bmp16()));
+  ASSERT_EQ(view.errors.size(), 1u);
+  EXPECT_EQ(view.errors[0].caption, "Glyphwright");
+  EXPECT_EQ(view.errors[0].text, "Unknown picture file extension (.dib).");
+  EXPECT_FALSE(Core().PictureValid());
+  EXPECT_EQ(Core().SourceFileName(), dir.File("s.dib"));
+  // Neither the cursor reset nor the rebuild ran: the view still shows the last copy.
+  EXPECT_EQ(view.cursor, TCursor::crCross);
+  EXPECT_EQ(view.rebuilds, rebuilds);
+  EXPECT_TRUE(view.viewShown);
+  EXPECT_EQ(view.status, msg::kStatusPaint);
+}
+
+TEST_F(MainFormTest, SaveWritesTheIconAndEndsEditing) {
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp256()));
+  Run(&TForm1::Painttotoggletransparency1Click);
+  std::filesystem::create_directory(Canonical(dir.Path()) / "out");
+  // No extension is added to a name typed without one.
+  const std::string target = dir.File("out/icon");
+  Save(target);
+  ASSERT_TRUE(view.errors.empty()) << view.errors[0].text;
+  ASSERT_EQ(script.saveAsked.size(), 1u);
+  EXPECT_EQ(script.saveAsked[0].Filter, msg::kSaveFilter);
+  EXPECT_TRUE(script.saveAsked[0].OverwritePrompt);
+  EXPECT_EQ(std::filesystem::file_size(Canonical(target)), 3774u);
+  EXPECT_FALSE(std::filesystem::exists(Canonical(dir.File("out")) / "icon.ico"));
+  EXPECT_EQ(std::filesystem::current_path(), Canonical(dir.File("out")));
+  EXPECT_EQ(view.status, msg::kStatusSaved);
+  EXPECT_EQ(Core().EditMode(), EditMode::IconSaved);
+  EXPECT_EQ(view.cursor, TCursor::crDefault);
+  // Nothing but the icon is left in the folder it went to.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Canonical(dir.File("out"))),
+                          std::filesystem::directory_iterator()),
+            1);
+
+  // The dialog opens on the name last chosen in it.
+  script.saveAnswers.push_back(std::nullopt);
+  Run(&TForm1::SaveICO1Click);
+  EXPECT_EQ(script.saveAsked[1].FileName, target);
+  EXPECT_EQ(script.saveAsked[1].InitialFolder, "");
+}
+
+TEST_F(MainFormTest, TheFirstSaveDialogOpensInTheFolderOfTheOpenedPicture) {
+  std::filesystem::create_directory(Canonical(dir.Path()) / "pictures");
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  const std::string picture = dir.File("pictures/p.bmp");
+  WriteFileBytes(picture, BuildBmp(Bmp256()));
+  Open(picture);
+  ASSERT_TRUE(Core().PictureValid());
+  script.saveAnswers.push_back(std::nullopt);
+  Run(&TForm1::SaveICO1Click);
+  ASSERT_EQ(script.saveAsked.size(), 1u);
+  EXPECT_EQ(script.saveAsked[0].FileName, "");
+  EXPECT_EQ(Canonical(script.saveAsked[0].InitialFolder), Canonical(dir.File("pictures")));
+}
+
+TEST_F(MainFormTest, CancelledOrFailedSaveChangesNothing) {
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  Run(&TForm1::Selectcolor1Click);
+  std::filesystem::create_directory(Canonical(dir.Path()) / "taken");
+  struct Case {
+    const char* what;
+    std::optional<std::string> answer;
+    std::string error;
+  };
+  const Case cases[] = {{"cancelled", std::nullopt, ""},
+                        {"target is a folder", dir.File("taken"), "File access denied."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view.errors.clear();
+    script.saveAnswers.push_back(c.answer);
+    Run(&TForm1::SaveICO1Click);
+    if (c.error.empty()) {
+      EXPECT_TRUE(view.errors.empty());
+    } else {
+      ASSERT_EQ(view.errors.size(), 1u);
+      EXPECT_EQ(view.errors[0].text, c.error);
+    }
+    EXPECT_EQ(Core().EditMode(), EditMode::SelectingColour);
+    EXPECT_EQ(view.status, msg::kStatusSelectColor);
+    EXPECT_EQ(view.cursor, TCursor::crCross);
+  }
+}
+
+TEST_F(MainFormTest, SaveWithoutAValidPictureAsksNothingAndWritesNothing) {
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  BmpSpec wrong = Bmp16();
+  wrong.bitCount = 8;  // 32 x 32 at 256 colours is not one of the two kinds
+  Open(WriteBmp("wrong.bmp", wrong));
+  ASSERT_FALSE(Core().PictureValid());
+  Run(&TForm1::Selectcolor1Click);
+  const std::string listing = dir.Listing();
+  Run(&TForm1::SaveICO1Click);
+  EXPECT_TRUE(script.saveAsked.empty());
+  EXPECT_EQ(view.status, msg::kStatusInvalid);
+  EXPECT_EQ(Core().EditMode(), EditMode::SelectingColour);
+  EXPECT_EQ(dir.Listing(), listing);
+}
+
+TEST_F(MainFormTest, ColourDialogOpensOnItsOwnColourAndRecoloursTheView) {
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  Mark(0, 0);
+  Mark(31, 31);
+  const TColor red = RGB(255, 0, 0), teal = RGB(0, 128, 128);
+
+  // The swatch's rim, outside the preview.
+  script.colorAnswers.push_back(red);
+  Run(&TForm1::Panel2Click);
+  ASSERT_EQ(script.colorOffered.size(), 1u);
+  EXPECT_EQ(script.colorOffered[0], clBlack);  // not the white of the swatch
+  EXPECT_EQ(Core().SwatchColor(), red);
+  EXPECT_EQ(view.swatch, red);
+  EXPECT_EQ(Core().BackColor(), red);
+  ExpectViewFollowsMask(Core());
+
+  // The preview: the dialog now opens on red; cancelling changes nothing.
+  const int rebuilds = view.rebuilds;
+  script.colorAnswers.push_back(std::nullopt);
+  Run(&TForm1::Image1Click);
+  ASSERT_EQ(script.colorOffered.size(), 2u);
+  EXPECT_EQ(script.colorOffered[1], red);
+  EXPECT_EQ(Core().SwatchColor(), red);
+  EXPECT_EQ(view.rebuilds, rebuilds);
+
+  script.colorAnswers.push_back(teal);
+  Run(&TForm1::Image1Click);
+  EXPECT_EQ(Core().SwatchColor(), teal);
+  EXPECT_EQ(view.swatch, teal);
+  EXPECT_EQ(Core().BackColor(), teal);
+  ExpectViewFollowsMask(Core());
+  EXPECT_EQ(Core().EditMode(), EditMode::PictureLoaded);
+}
+
+TEST_F(MainFormTest, ColourChosenWithoutAValidPictureWaitsForTheNextRebuild) {
+  Create();
+  script.colorAnswers.push_back(RGB(0, 0, 255));
+  Run(&TForm1::Panel2Click);
+  EXPECT_EQ(Core().SwatchColor(), RGB(0, 0, 255));
+  EXPECT_EQ(Core().BackColor(), clWhite);
+  EXPECT_FALSE(view.viewShown);
+}
+
+TEST_F(MainFormTest, RefreshRebuildsTheViewFromTheMask) {
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  Mark(7, 8);
+  const int rebuilds = view.rebuilds;
+  Run(&TForm1::Refresh1Click);
+  EXPECT_EQ(view.rebuilds, rebuilds + 1);
+  ExpectViewFollowsMask(Core());
+}
+
+TEST_F(MainFormTest, AboutShowsTheAboutBoxAndChangesNothing) {
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  Run(&TForm1::Selectcolor1Click);
+  const int rebuilds = view.rebuilds;
+  Run(&TForm1::About1Click);
+  EXPECT_EQ(script.aboutShown, 1);
+  EXPECT_EQ(Core().EditMode(), EditMode::SelectingColour);
+  EXPECT_EQ(view.status, msg::kStatusSelectColor);
+  EXPECT_EQ(view.rebuilds, rebuilds);
+}
+
+TEST_F(MainFormTest, DispatcherGivesUpThePointerThenShowsEveryFailureInTheErrorBox) {
+  Create();
+  struct Case {
+    const char* what;
+    std::function<void()> fail;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"our own error", [] { throw GlyphError("Bitmap image is not valid"); },
+       "Bitmap image is not valid."},
+      // The full stop is appended even after one that is already there.
+      {"a message ending in a full stop", [] { throw GlyphError("Ends in a full stop."); },
+       "Ends in a full stop.."},
+      {"a standard exception", [] { throw std::runtime_error("Out of system resources"); },
+       "Out of system resources."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view.errors.clear();
+    form->Dispatch(c.fail);
+    ASSERT_EQ(view.errors.size(), 1u);
+    EXPECT_EQ(view.errors[0].caption, "Glyphwright");
+    EXPECT_EQ(view.errors[0].text, c.text);
+    EXPECT_TRUE(view.errors[0].pointerReleasedFirst);
+  }
+  // A handler that succeeds leaves the pointer alone.
+  const int releases = view.pointerReleases;
+  Run(&TForm1::Refresh1Click);
+  EXPECT_EQ(view.pointerReleases, releases);
+}
+
+}  // namespace
+}  // namespace gw::test

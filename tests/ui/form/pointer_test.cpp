@@ -1,0 +1,459 @@
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "form_fixture.h"
+#include "platform/errors.h"
+#include "support/bmp_builder.h"
+
+namespace gw::test {
+namespace {
+
+using ui::TForm1;
+
+constexpr int kView = 266;
+// The view pixel in the middle of a cell's block of pixels.
+int Centre(int cell, int cells) {
+  return (2 * cell + 1) * kView / (2 * cells);
+}
+
+enum class Start { Loaded, Selecting, Painting, Saved };
+// What a toolkit hands the form: the point of each press, move and release, in view
+// pixels, outside the view too while the pointer is held.
+enum class Act { Press, Move, Release };
+struct Event {
+  Act act;
+  int x, y;
+};
+struct Stroke {
+  const char* what;
+  int size;  // 32 or 48
+  Start start;
+  std::vector<Event> events;
+  std::set<std::pair<int, int>> toggled;     // cells made transparent one by one
+  std::set<std::pair<int, int>> pickBlocks;  // cells whose whole block was picked
+  EditMode mode;
+  int rebuilds;
+};
+
+class PointerTest : public FormTest {
+ protected:
+  void Load(int size) { ASSERT_NO_FATAL_FAILURE(CreateLoaded(BlockPicture(size), "blocks.bmp")); }
+  void Enter(Start start) {
+    switch (start) {
+      case Start::Loaded:
+        break;
+      case Start::Selecting:
+        Run(&TForm1::Selectcolor1Click);
+        break;
+      case Start::Painting:
+        Run(&TForm1::Painttotoggletransparency1Click);
+        break;
+      case Start::Saved:
+        Run(&TForm1::Painttotoggletransparency1Click);
+        Save(dir.File("saved.ico"));
+        ASSERT_EQ(Core().EditMode(), EditMode::IconSaved);
+        break;
+    }
+  }
+  void Send(const Event& e) {
+    switch (e.act) {
+      case Act::Press:
+        Run(&TForm1::Image2MouseDown, e.x, e.y);
+        break;
+      case Act::Move:
+        Run(&TForm1::Image2MouseMove, e.x, e.y);
+        break;
+      case Act::Release:
+        Run(&TForm1::Image2MouseUp, e.x, e.y);
+        break;
+    }
+  }
+  void ExpectMaskAllClear() {
+    for (int x = 0; x < kMaskSize; ++x)
+      for (int y = 0; y < kMaskSize; ++y) ASSERT_FALSE(Marked(x, y)) << x << "," << y;
+  }
+};
+
+// A point in the middle of cell (x, y) of a picture of the given size.
+Event At(Act act, int size, int x, int y) {
+  return {act, Centre(x, size), Centre(y, size)};
+}
+
+TEST_F(PointerTest, StrokesLeaveMaskViewAndModeAsDrawn) {
+  const int r20 = Centre(20, 32), c20 = Centre(20, 32);
+  const std::vector<Stroke> strokes = {
+      {"one cell pressed and released",
+       32,
+       Start::Painting,
+       {At(Act::Press, 32, 3, 4), At(Act::Release, 32, 3, 4)},
+       {{3, 4}},
+       {},
+       EditMode::PaintReady,
+       1},
+      {"the second press of a double click toggles again",
+       32,
+       Start::Painting,
+       {At(Act::Press, 32, 3, 4), At(Act::Release, 32, 3, 4), At(Act::Press, 32, 3, 4),
+        At(Act::Release, 32, 3, 4)},
+       {},
+       {},
+       EditMode::PaintReady,
+       2},
+      {"A, then B, then back to A",
+       32,
+       Start::Painting,
+       {At(Act::Press, 32, 3, 4), At(Act::Move, 32, 4, 4), At(Act::Move, 32, 3, 4),
+        At(Act::Release, 32, 3, 4)},
+       {{4, 4}},
+       {},
+       EditMode::PaintReady,
+       1},
+      {"a stroke released outside the view ends there",
+       32,
+       Start::Painting,
+       {At(Act::Press, 32, 3, 4), At(Act::Move, 32, 4, 4), {Act::Release, -30, 40}},
+       {{3, 4}, {4, 4}},
+       {},
+       EditMode::PaintReady,
+       1},
+      {"moving about within one cell",
+       32,
+       Start::Painting,
+       {{Act::Press, 26, 26},
+        {Act::Move, 27, 28},
+        {Act::Move, 32, 25},
+        {Act::Move, 26, 26},
+        {Act::Release, 31, 31}},
+       {{3, 3}},
+       {},
+       EditMode::PaintReady,
+       1},
+      {"leaving the view and coming back to the last cell",
+       32,
+       Start::Painting,
+       {At(Act::Press, 32, 3, 4),
+        At(Act::Move, 32, 4, 4),
+        {Act::Move, -20, 40},
+        {Act::Move, 40, -3},
+        At(Act::Move, 32, 4, 4),
+        At(Act::Release, 32, 4, 4)},
+       {{3, 4}, {4, 4}},
+       {},
+       EditMode::PaintReady,
+       1},
+      {"leaving the view and coming back to another cell",
+       32,
+       Start::Painting,
+       {At(Act::Press, 32, 3, 4),
+        {Act::Move, -20, 40},
+        At(Act::Move, 32, 10, 10),
+        At(Act::Release, 32, 10, 10)},
+       {{3, 4}, {10, 10}},
+       {},
+       EditMode::PaintReady,
+       1},
+      {"a fast stroke skips the cells between its points",
+       32,
+       Start::Painting,
+       {At(Act::Press, 32, 0, 5), At(Act::Move, 32, 5, 5), At(Act::Move, 32, 10, 5),
+        At(Act::Release, 32, 10, 5)},
+       {{0, 5}, {5, 5}, {10, 5}},
+       {},
+       EditMode::PaintReady,
+       1},
+      {"a pick on an opaque cell",
+       32,
+       Start::Selecting,
+       {At(Act::Press, 32, 10, 10), At(Act::Release, 32, 10, 10)},
+       {},
+       {{10, 10}},
+       EditMode::SelectingColour,
+       1},
+      {"the colour is taken where the button is released",
+       32,
+       Start::Selecting,
+       {At(Act::Press, 32, 2, 2), At(Act::Release, 32, 20, 20)},
+       {},
+       {{20, 20}},
+       EditMode::SelectingColour,
+       1},
+      {"a pick on a transparent cell does not even rebuild",
+       32,
+       Start::Selecting,
+       {At(Act::Press, 32, 10, 10), At(Act::Release, 32, 10, 10), At(Act::Press, 32, 11, 12),
+        At(Act::Release, 32, 11, 12)},
+       {},
+       {{10, 10}},
+       EditMode::SelectingColour,
+       1},
+      {"a release 8 pixels left of the view picks column 0",
+       32,
+       Start::Selecting,
+       {{Act::Press, 4, r20}, {Act::Release, -8, r20}},
+       {},
+       {{0, 20}},
+       EditMode::SelectingColour,
+       1},
+      {"a release 8 pixels above the view picks row 0",
+       32,
+       Start::Selecting,
+       {{Act::Press, c20, 4}, {Act::Release, c20, -8}},
+       {},
+       {{20, 0}},
+       EditMode::SelectingColour,
+       1},
+      {"a release 9 pixels left of the view marks nothing",
+       32,
+       Start::Selecting,
+       {{Act::Press, 4, r20}, {Act::Release, -9, r20}},
+       {},
+       {},
+       EditMode::SelectingColour,
+       1},
+      {"a release right of the view marks nothing",
+       32,
+       Start::Selecting,
+       {{Act::Press, 260, r20}, {Act::Release, kView, r20}},
+       {},
+       {},
+       EditMode::SelectingColour,
+       1},
+      {"a release below the view marks nothing",
+       32,
+       Start::Selecting,
+       {{Act::Press, c20, 260}, {Act::Release, c20, kView}},
+       {},
+       {},
+       EditMode::SelectingColour,
+       1},
+      {"a release 5 pixels left of a 48-cell view picks column 0",
+       48,
+       Start::Selecting,
+       {{Act::Press, 4, Centre(30, 48)}, {Act::Release, -5, Centre(30, 48)}},
+       {},
+       {{0, 30}},
+       EditMode::SelectingColour,
+       1},
+      {"a release 6 pixels above a 48-cell view marks nothing",
+       48,
+       Start::Selecting,
+       {{Act::Press, Centre(30, 48), 4}, {Act::Release, Centre(30, 48), -6}},
+       {},
+       {},
+       EditMode::SelectingColour,
+       1},
+      {"a 48-cell stroke over the last column",
+       48,
+       Start::Painting,
+       {{Act::Press, 265, 265}, {Act::Move, 262, 265}, {Act::Release, 262, 265}},
+       {{47, 47}},
+       {},
+       EditMode::PaintReady,
+       1},
+      {"a release with a picture loaded only rebuilds",
+       32,
+       Start::Loaded,
+       {At(Act::Press, 32, 5, 5), At(Act::Move, 32, 6, 6), At(Act::Release, 32, 6, 6)},
+       {},
+       {},
+       EditMode::PictureLoaded,
+       1},
+      {"a release after a save only rebuilds",
+       32,
+       Start::Saved,
+       {At(Act::Press, 32, 5, 5), At(Act::Move, 32, 6, 6), At(Act::Release, 32, 6, 6)},
+       {},
+       {},
+       EditMode::IconSaved,
+       1},
+  };
+  for (const Stroke& s : strokes) {
+    SCOPED_TRACE(s.what);
+    ASSERT_NO_FATAL_FAILURE(Load(s.size));
+    ASSERT_NO_FATAL_FAILURE(Enter(s.start));
+    const int rebuilds = view.rebuilds;
+    for (const Event& e : s.events) Send(e);
+
+    for (int x = 0; x < kMaskSize; ++x)
+      for (int y = 0; y < kMaskSize; ++y) {
+        bool marked = s.toggled.count({x, y}) > 0;
+        for (auto [bx, by] : s.pickBlocks)
+          marked = marked || (x < s.size && y < s.size && x / kBlock == bx / kBlock &&
+                              y / kBlock == by / kBlock);
+        ASSERT_EQ(Marked(x, y), marked) << "cell " << x << "," << y;
+      }
+    EXPECT_EQ(Core().EditMode(), s.mode);
+    EXPECT_EQ(view.rebuilds - rebuilds, s.rebuilds);
+    // The working copy shows exactly the marks: the source where opaque, the table entry
+    // nearest to the white background where transparent.
+    ExpectViewFollowsMask(Core());
+    EXPECT_TRUE(view.errors.empty());
+  }
+}
+
+TEST_F(PointerTest, PressesOutsidePaintReadyDoNothing) {
+  for (Start start : {Start::Loaded, Start::Selecting, Start::Saved}) {
+    SCOPED_TRACE(static_cast<int>(start));
+    ASSERT_NO_FATAL_FAILURE(Load(32));
+    ASSERT_NO_FATAL_FAILURE(Enter(start));
+    const EditMode mode = Core().EditMode();
+    const int rebuilds = view.rebuilds, redraws = view.redraws;
+    Send(At(Act::Press, 32, 5, 5));
+    Send(At(Act::Move, 32, 9, 9));
+    EXPECT_EQ(Core().EditMode(), mode);
+    ExpectMaskAllClear();
+    EXPECT_EQ(view.rebuilds, rebuilds);
+    EXPECT_EQ(view.redraws, redraws);
+    Send(At(Act::Release, 32, 9, 9));
+  }
+}
+
+TEST_F(PointerTest, TheFirstReleaseBeforeAnyPictureHidesTheView) {
+  Create();
+  ASSERT_TRUE(view.viewShown);
+  Send({Act::Press, 100, 100});
+  EXPECT_TRUE(view.viewShown);  // a press alone does nothing
+  Send({Act::Release, 100, 100});
+  EXPECT_FALSE(view.viewShown);
+  EXPECT_EQ(Core().EditMode(), EditMode::NoPicture);
+  ExpectMaskAllClear();
+}
+
+TEST_F(PointerTest, AMoveDuringAStrokeRedrawsOnceAndRebuildsNothing) {
+  ASSERT_NO_FATAL_FAILURE(Load(48));
+  ASSERT_NO_FATAL_FAILURE(Enter(Start::Painting));
+  const int rebuilds = view.rebuilds, redraws = view.redraws;
+  Send(At(Act::Press, 48, 0, 0));
+  EXPECT_EQ(view.redraws, redraws + 1);
+  for (int x = 1; x < 48; ++x) {
+    Send(At(Act::Move, 48, x, x));
+    ASSERT_EQ(view.redraws, redraws + 1 + x);
+  }
+  Send({Act::Move, Centre(47, 48) + 1, Centre(47, 48)});  // same cell: nothing to draw
+  EXPECT_EQ(view.redraws, redraws + 48);
+  EXPECT_EQ(view.rebuilds, rebuilds);
+  Send(At(Act::Release, 48, 47, 47));
+  EXPECT_EQ(view.rebuilds, rebuilds + 1);
+}
+
+TEST_F(PointerTest, CellsOutsideThePictureAreNeverEditedWhateverThePreviewHolds) {
+  ASSERT_NO_FATAL_FAILURE(Load(32));
+  ASSERT_NO_FATAL_FAILURE(Enter(Start::Painting));
+  // A rejected picture larger than the grid, loaded without the rebuild that would hide
+  // the view: view points now map to cells beyond the working copy and beyond the mask.
+  // Cells of that picture inside the grid take marks (the next accepted load clears
+  // them); nothing beyond the grid is touched.
+  BmpSpec big = Bmp256();
+  big.width = big.height = 64;
+  form->Core().DoLoadBMP(WriteBmp("big.bmp", big));
+  ASSERT_FALSE(Core().PictureValid());
+  ASSERT_TRUE(view.viewShown);
+  Send({Act::Press, 260, 260});  // cell (62, 62)
+  Send({Act::Move, 200, 200});   // cell (48, 48): in the grid, beyond the 32 x 32 copy
+  Send({Act::Move, 180, 10});    // cell (43, 2)
+  Send({Act::Release, 180, 10});
+  const auto ExpectOnlyThoseTwoMarked = [&] {
+    for (int x = 0; x < kMaskSize; ++x)
+      for (int y = 0; y < kMaskSize; ++y)
+        ASSERT_EQ(Marked(x, y), (x == 48 && y == 48) || (x == 43 && y == 2)) << x << "," << y;
+  };
+  ExpectOnlyThoseTwoMarked();
+  EXPECT_EQ(Core().EditMode(), EditMode::PaintReady);
+  EXPECT_FALSE(view.viewShown);  // the rebuild hides a view with no valid picture
+
+  Run(&TForm1::Selectcolor1Click);
+  Send({Act::Press, 260, 10});
+  Send({Act::Release, 260, 10});  // cell (62, 2)
+  ExpectOnlyThoseTwoMarked();
+  EXPECT_TRUE(view.errors.empty());
+}
+
+TEST_F(PointerTest, AfterAnEmptyPictureFailedToLoadThePointerTouchesNoCell) {
+  for (Start start : {Start::Selecting, Start::Painting}) {
+    SCOPED_TRACE(start == Start::Selecting ? "a colour pick" : "a stroke");
+    ASSERT_NO_FATAL_FAILURE(Load(32));
+    ASSERT_NO_FATAL_FAILURE(Enter(start));
+    // The picture decodes as nothing, and reading its byte 28 then fails: the view keeps
+    // the last working copy on screen while the preview has lost its picture.
+    WriteFileBytes(dir.File("empty.bmp"), {});
+    Open(dir.File("empty.bmp"));
+    ASSERT_EQ(view.errors.size(), 1u);
+    EXPECT_EQ(view.errors[0].text, "Read beyond end of file.");
+    EXPECT_TRUE(Core().Source().IsEmpty());
+    ASSERT_TRUE(view.viewShown);
+
+    view.errors.clear();
+    Send(At(Act::Press, 32, 3, 4));
+    Send(At(Act::Move, 32, 6, 7));
+    Send(At(Act::Release, 32, 6, 7));
+    EXPECT_TRUE(view.errors.empty()) << view.errors[0].text;
+    ExpectMaskAllClear();
+    EXPECT_FALSE(view.viewShown);
+  }
+}
+
+TEST_F(PointerTest, AStrokeWhoseReleaseWasLostGoesOnPaintingUntilTheNextRelease) {
+  ASSERT_NO_FATAL_FAILURE(Load(32));
+  ASSERT_NO_FATAL_FAILURE(Enter(Start::Painting));
+  Send(At(Act::Press, 32, 3, 4));
+  // An error box took the pointer away: the release outside never reached the view.
+  form->Dispatch([] { throw GlyphError("Out of system resources"); });
+  ASSERT_EQ(view.errors.size(), 1u);
+  EXPECT_TRUE(view.errors[0].pointerReleasedFirst);
+  EXPECT_EQ(Core().EditMode(), EditMode::Painting);
+  // A move over the view, no button held, still paints.
+  Send(At(Act::Move, 32, 8, 8));
+  EXPECT_TRUE(Marked(8, 8));
+  // The next release on the view ends it.
+  Send(At(Act::Press, 32, 8, 8));
+  Send(At(Act::Release, 32, 8, 8));
+  EXPECT_EQ(Core().EditMode(), EditMode::PaintReady);
+  EXPECT_TRUE(Marked(3, 4));
+  EXPECT_TRUE(Marked(8, 8));
+}
+
+// Reads the AND mask of a one-image icon: after the 62-byte header, the colour table and
+// the XOR rows; rows bottom first, each padded to 4 bytes, bit 0x80 the leftmost pixel.
+bool AndMaskBit(const std::vector<std::uint8_t>& icon, int size, int bitCount, int x, int y) {
+  const std::size_t header = 6 + 16 + 40;
+  const std::size_t table = (std::size_t{1} << bitCount) * 4;
+  const std::size_t xorRow = (static_cast<std::size_t>(size * bitCount) + 31) / 32 * 4;
+  const std::size_t andRow = (static_cast<std::size_t>(size) + 31) / 32 * 4;
+  const std::size_t at = header + table + xorRow * static_cast<std::size_t>(size) +
+                         andRow * static_cast<std::size_t>(size - 1 - y) +
+                         static_cast<std::size_t>(x / 8);
+  return (icon.at(at) & (0x80 >> (x % 8))) != 0;
+}
+
+TEST_F(PointerTest, MarksPaintedAndPickedWithThePointerReachTheSavedMask) {
+  ASSERT_NO_FATAL_FAILURE(Load(32));
+  ASSERT_NO_FATAL_FAILURE(Enter(Start::Selecting));
+  Send(At(Act::Press, 32, 1, 1));
+  Send(At(Act::Release, 32, 1, 1));  // block (0, 0)
+  ASSERT_NO_FATAL_FAILURE(Enter(Start::Painting));
+  Send(At(Act::Press, 32, 20, 20));
+  Send(At(Act::Move, 32, 21, 20));
+  Send(At(Act::Move, 32, 21, 21));
+  Send(At(Act::Release, 32, 21, 21));
+  Send(At(Act::Press, 32, 2, 2));  // back to opaque inside the picked block
+  Send(At(Act::Release, 32, 2, 2));
+
+  const std::string path = dir.File("painted.ico");
+  Save(path);
+  ASSERT_TRUE(view.errors.empty()) << view.errors[0].text;
+  const std::vector<std::uint8_t> icon = ReadFileBytes(path);
+  ASSERT_EQ(icon.size(), 766u);
+  const std::set<std::pair<int, int>> painted = {{20, 20}, {21, 20}, {21, 21}};
+  for (int x = 0; x < 32; ++x)
+    for (int y = 0; y < 32; ++y) {
+      const bool transparent =
+          painted.count({x, y}) || (x < kBlock && y < kBlock && !(x == 2 && y == 2));
+      ASSERT_EQ(AndMaskBit(icon, 32, 4, x, y), transparent) << x << "," << y;
+    }
+}
+
+}  // namespace
+}  // namespace gw::test
