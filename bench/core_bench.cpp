@@ -6,12 +6,16 @@
 #include <cstdint>
 #include <cstdlib>  // mkdtemp
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/icon_core.h"
+#include "core/icon_set.h"
 #include "core/icon_view.h"
+#include "platform/icon_directory.h"
 #include "platform/picture.h"
 #include "sample_bmp.h"
 
@@ -387,3 +391,57 @@ BENCHMARK_CAPTURE(BM_DecodeBmp, 32x32_16/run_length, Kind::Icon16, true);
 BENCHMARK_CAPTURE(BM_DecodeBmp, 48x48_256/uncompressed, Kind::Icon256, false);
 BENCHMARK_CAPTURE(BM_DecodeBmp, 48x48_256/run_length, Kind::Icon256, true);
 // clang-format on
+
+// Icon files of many images: opening one decodes only the image that is edited, so a file
+// of a 32 x 32 image and seven large ones opens for far less than one large image costs to
+// decode.
+namespace {
+
+gw::SetEntry BenchEntry(int size, int bitCount) {
+  std::vector<gw::TColor> table(std::size_t{1} << bitCount);
+  for (std::size_t i = 0; i < table.size(); ++i)
+    table[i] = gw::RGB(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7);
+  gw::Picture p = gw::Picture::Bitmap(size, size, bitCount, table);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x)
+      p.SetRawPixel(x, y, static_cast<std::uint32_t>((x + 3 * y) % (1 << bitCount)));
+  gw::SetEntry e = gw::SetEntry::FromPicture(std::move(p));
+  for (int i = 0; i < size; ++i) e.Toggle(i, i);
+  return e;
+}
+
+const std::vector<std::uint8_t>& ManyImages() {
+  static const std::vector<std::uint8_t> file = [] {
+    std::vector<gw::SetEntry> entries{BenchEntry(32, 4)};
+    for (const auto& [size, bits] :
+         {std::pair{256, 8}, {256, 4}, {256, 1}, {128, 8}, {128, 4}, {128, 1}, {64, 8}})
+      entries.push_back(BenchEntry(size, bits));
+    return gw::EncodeIconSet(entries, false);
+  }();
+  return file;
+}
+
+void BM_OpenIconSet(benchmark::State& state) {
+  const std::vector<std::uint8_t>& file = ManyImages();
+  for (auto _ : state) {
+    gw::OpenedSet set = gw::OpenIconSet(gw::Bytes(file), std::nullopt);
+    benchmark::DoNotOptimize(set);
+  }
+  state.counters["file bytes"] = static_cast<double>(file.size());
+}
+
+void BM_DecodeIconDib(benchmark::State& state) {
+  const std::vector<std::uint8_t>& file = ManyImages();
+  const gw::IconDirectory directory = gw::ReadIconDirectory(gw::Bytes(file));
+  const gw::Bytes image = gw::ImageBytes(gw::Bytes(file), directory, 1);  // 256 x 256, 8 bits
+  for (auto _ : state) {
+    std::vector<std::uint8_t> mask;
+    gw::Picture p = gw::DecodeIconDib(image, mask);
+    benchmark::DoNotOptimize(p);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_OpenIconSet)->Name("BM_OpenIconSet/many");
+BENCHMARK(BM_DecodeIconDib)->Name("BM_DecodeIconDib/256x256_8");

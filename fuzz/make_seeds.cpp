@@ -13,6 +13,7 @@
 #include "platform/bmp_codec.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"
+#include "support/icon_set_builder.h"
 #include "support/saved_icon.h"
 
 namespace {
@@ -174,6 +175,28 @@ int main(int argc, char** argv) {
     Put(out / "road", "16c-core-header",
         RoadInput({0, 9, 9, 0}, gw::test::BuildBmp(With(gw::test::Bmp16(),
                                                         [](BmpSpec& s) { s.headerSize = 12; }))));
+
+    // Whole icon and cursor files: one toggle byte pair, then the file.
+    const auto setInput = [](const Bytes& file) {
+      Bytes in = {1, 3, 4};
+      in.insert(in.end(), file.begin(), file.end());
+      return in;
+    };
+    using gw::test::DirImage;
+    BmpSpec small = gw::test::Bmp16();
+    small.width = small.height = 16;
+    const DirImage large =
+        gw::test::DirImageOf(gw::test::BuildIcoFrom(gw::test::Bmp16(), diagonal));
+    const DirImage little = gw::test::DirImageOf(gw::test::BuildIcoFrom(small, diagonal));
+    const DirImage big256 = gw::test::DirImageOf(ours256);
+    const DirImage png{gw::test::BuildPng(48, 48), 48, 48, 0, 1, 32};
+    DirImage hot = large;
+    hot.planes = 5, hot.bitCount = 7;
+    Put(out / "set", "pair.ico", setInput(gw::test::BuildIconFile(1, {large, little})));
+    Put(out / "set", "three-and-png.ico",
+        setInput(gw::test::BuildIconFile(1, {little, png, large, big256})));
+    Put(out / "set", "cursor.cur", setInput(gw::test::BuildIconFile(2, {hot, little})));
+    Put(out / "set", "ours-16c.ico", setInput(ours16));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
     return 1;

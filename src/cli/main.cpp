@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,10 @@
 #include "core/icon_core.h"
 #include "core/icon_view.h"
 #include "glyphwright_version.h"
+#include "options.h"
 #include "platform/errors.h"
 #include "platform/picture_file.h"
+#include "set_command.h"
 
 #ifdef _WIN32
 #include "platform/utf16_win32.h"
@@ -22,8 +25,10 @@
 
 namespace {
 
-constexpr char kProgram[] = "glyphwright-convert";
-constexpr int kExitWritten = 0, kExitFailed = 1, kExitUsage = 2;
+using gw::cli::kExitFailed;
+using gw::cli::kExitUsage;
+using gw::cli::kExitWritten;
+using gw::cli::kProgram;
 
 constexpr char kUsage[] =
     "usage: glyphwright-convert SOURCE ICON [--pick X,Y] [--toggle X,Y] [--color RRGGBB] ...\n"
@@ -36,64 +41,32 @@ constexpr char kUsage[] =
     "                   as a colour pick in the window does (nothing if it is transparent)\n"
     "  --toggle X,Y     flip cell (X, Y) between opaque and transparent\n"
     "  --color RRGGBB   make every cell of exactly this colour (hexadecimal) transparent\n"
+    "  --index N        make every cell that uses colour-table entry N transparent\n"
     "  --help           show this text\n"
     "  --version        show the version\n"
+    "\n"
+    "       glyphwright-convert SOURCE TARGET [EDITS] [--add SOURCE [EDITS]]... [--set]\n"
+    "Writes an icon set, or a cursor when TARGET ends in .cur:\n"
+    "  --add SOURCE     start another image of the same file; the edits after it apply to it\n"
+    "  --set            write a set even of one image\n"
+    "  --image N        after an icon or cursor SOURCE: take its image N, counting from 0\n"
+    "  --hotspot X,Y    after a SOURCE: its cursor hotspot (default the cursor's own, or 0,0)\n"
+    "A SOURCE of a set is a palette BMP of 16, 24, 32, 48, 64, 128 or 256 pixels square at 1, 4\n"
+    "or 8 bits, a PNG of up to 256x256 (kept byte for byte) or one image of an icon or cursor.\n"
+    "An icon or cursor of several images converts whole: its first 32x32 16-colour or 48x48\n"
+    "256-colour image, else its first of a kind above (or image N), takes the edits and\n"
+    "every other image is kept as it is.\n"
+    "\n"
+    "       glyphwright-convert --info FILE...\n"
+    "Describes every image of icon and cursor files and each rule a known reader trips on;\n"
+    "exit status 0 when every file is clean, 1 when one breaks a rule.\n"
+    "\n"
     "Cells count from (0, 0) at the top left.\n"
     "Exit status: 0 icon written, 1 picture rejected or an error, 2 usage error.\n";
 
-enum class EditKind { Pick, Toggle, Color };
-struct Edit {
-  EditKind kind;
-  int x = 0, y = 0;
-  gw::TColor color = 0;
-  std::string text;  // as given, for messages
-};
-
-struct UsageError {
-  std::string reason;
-};
-
-bool ParseInt(std::string_view s, int& out) {
-  if (s.empty() || s.size() > 9) return false;
-  int v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  out = v;
-  return true;
-}
-
-Edit ParseCell(EditKind kind, std::string_view option, std::string_view value) {
-  const auto comma = value.find(',');
-  Edit e{kind, 0, 0, 0, std::string(value)};
-  if (comma == std::string_view::npos || !ParseInt(value.substr(0, comma), e.x) ||
-      !ParseInt(value.substr(comma + 1), e.y))
-    throw UsageError{std::string(option) + " needs a cell X,Y, not '" + std::string(value) + "'"};
-  return e;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-Edit ParseColor(std::string_view value) {
-  Edit e{EditKind::Color, 0, 0, 0, std::string(value)};
-  int rgb[3];
-  bool ok = value.size() == 6;
-  for (int i = 0; ok && i < 3; ++i) {
-    const int hi = HexDigit(value[2 * i]), lo = HexDigit(value[2 * i + 1]);
-    ok = hi >= 0 && lo >= 0;
-    rgb[i] = hi * 16 + lo;
-  }
-  if (!ok) throw UsageError{"--color needs a colour RRGGBB, not '" + std::string(value) + "'"};
-  e.color = gw::RGB(static_cast<std::uint8_t>(rgb[0]), static_cast<std::uint8_t>(rgb[1]),
-                    static_cast<std::uint8_t>(rgb[2]));
-  return e;
-}
+using gw::cli::Edit;
+using gw::cli::EditKind;
+using gw::cli::UsageError;
 
 struct Command {
   std::vector<std::string> paths;
@@ -125,16 +98,12 @@ Command ParseArguments(int argc, char** argv) {
       cmd.help = true;
     } else if (name == "--version" && !hasValue) {
       cmd.version = true;
-    } else if (name == "--pick" || name == "--toggle" || name == "--color") {
+    } else if (gw::cli::IsEditOption(name)) {
       if (!hasValue) {
         if (i + 1 >= argc) throw UsageError{std::string(name) + " needs a value"};
         value = argv[++i];
       }
-      if (name == "--color")
-        cmd.edits.push_back(ParseColor(value));
-      else
-        cmd.edits.push_back(
-            ParseCell(name == "--pick" ? EditKind::Pick : EditKind::Toggle, name, value));
+      cmd.edits.push_back(gw::cli::ParseEdit(name, value));
     } else {
       throw UsageError{"unknown option '" + std::string(arg) + "'"};
     }
@@ -159,8 +128,12 @@ int Run(const Command& cmd) {
     gw::cli::Print(stderr, "%s: %s\n", kProgram, core.StatusText().c_str());
     return kExitFailed;
   }
+  const int tableSize = static_cast<int>(core.Source().ColorTable().size());
   for (const Edit& e : cmd.edits) {
-    if (e.kind != EditKind::Color && !core.IsEditableCell(e.x, e.y))
+    if (e.kind == EditKind::Index && e.x >= tableSize)
+      return Usage("--index " + e.text + " is not an entry of the picture's " +
+                   std::to_string(tableSize) + "-entry table");
+    if ((e.kind == EditKind::Pick || e.kind == EditKind::Toggle) && !core.IsEditableCell(e.x, e.y))
       return Usage("cell " + e.text + " is outside the " + std::to_string(core.Source().Width()) +
                    "x" + std::to_string(core.Source().Height()) + " picture");
   }
@@ -175,6 +148,11 @@ int Run(const Command& cmd) {
       case EditKind::Color:
         if (core.MarkCellsOfColor(e.color) == 0)
           gw::cli::Print(stderr, "%s: colour %s is not in the picture; nothing marked\n", kProgram,
+                         e.text.c_str());
+        break;
+      case EditKind::Index:
+        if (core.MarkCellsOfEntry(e.x) == 0)
+          gw::cli::Print(stderr, "%s: no pixel uses table entry %s; nothing marked\n", kProgram,
                          e.text.c_str());
         break;
     }
@@ -197,6 +175,11 @@ int Run(const Command& cmd) {
 }
 
 int Main(int argc, char** argv) {
+  try {
+    if (const std::optional<int> status = gw::cli::RunSetCommand(argc, argv)) return *status;
+  } catch (const UsageError& e) {
+    return Usage(e.reason);
+  }
   Command cmd;
   try {
     cmd = ParseArguments(argc, argv);

@@ -153,8 +153,7 @@ void IconCore::ToggleCell(int x, int y) {
 int IconCore::MarkCellsOfColor(TColor color) {
   const gw::Mask before = mask_;
   const int matches = MarkColor(color);
-  history_.Changed(before, mask_);
-  CloseStepUnlessPainting();
+  RecordChangeSince(before);
   return matches;
 }
 
@@ -177,6 +176,18 @@ int IconCore::MarkColor(TColor color) {
         mask_.Mark(i, j);
         ++matches;
       }
+  return matches;
+}
+
+int IconCore::MarkCellsOfEntry(int index) {
+  if (!source_.IsBitmap() || !source_.HasColorTable() || index < 0 ||
+      static_cast<std::size_t>(index) >= source_.ColorTable().size())
+    return 0;
+  EntrySet entry{};
+  entry[static_cast<std::size_t>(index)] = true;
+  const gw::Mask before = mask_;
+  const int matches = mask_.MarkEntries(source_, CellColumns(), CellRows(), entry);
+  RecordChangeSince(before);
   return matches;
 }
 
@@ -265,6 +276,11 @@ void IconCore::Image2MouseUp(std::int32_t X, std::int32_t Y) {
 
 void IconCore::CloseStepUnlessPainting() {
   if (editMode_ != gw::EditMode::Painting) history_.Close();
+}
+
+void IconCore::RecordChangeSince(const gw::Mask& before) {
+  history_.Changed(before, mask_);
+  CloseStepUnlessPainting();
 }
 
 bool IconCore::CanUndo() const {

@@ -84,6 +84,9 @@ class IconCore {
   void MarkMatchingCells(int x, int y);
   // Marks transparent every cell whose source colour is color; returns how many have it.
   int MarkCellsOfColor(TColor color);
+  // Marks transparent every cell whose source pixel uses table entry index; returns how many
+  // do. By entry, not colour: a table may hold one colour in several entries.
+  int MarkCellsOfEntry(int index);
   // A colour confirmed in the colour dialog: the swatch takes it, then the view is rebuilt.
   void ApplyBackgroundColor(TColor color);
   // The state part of "&Select color from picture" and "&Paint to toggle transparency".
@@ -138,6 +141,8 @@ class IconCore {
   int MarkColor(TColor color);
   // An edit outside a stroke is a step of its own; one inside joins the stroke's.
   void CloseStepUnlessPainting();
+  // The marks changed from before by one edit of many cells.
+  void RecordChangeSince(const gw::Mask& before);
 
   gw::EditMode editMode_ = gw::EditMode::NoPicture;
   std::string sourceFileName_;

@@ -54,6 +54,20 @@ inline constexpr const IconKind& kIcon256 = kIconKinds[1];
 static_assert(kIcon16.pixelsAt == 126 && kIcon16.maskAt == 638 && kIcon16.fileSize == 766);
 static_assert(kIcon256.pixelsAt == 1086 && kIcon256.maskAt == 3390 && kIcon256.fileSize == 3774);
 
+// The images an icon set or a cursor may hold in our layout: square palette images of
+// these sizes at these depths (1-bit is what most cursors carry).
+inline constexpr int kSetSizes[] = {16, 24, 32, 48, 64, 128, 256};
+inline constexpr int kSetBitCounts[] = {1, 4, 8};
+constexpr bool IsSetKind(int width, int height, int bitCount) {
+  if (width != height) return false;
+  bool size = false, depth = false;
+  for (int s : kSetSizes) size = size || s == width;
+  for (int b : kSetBitCounts) depth = depth || b == bitCount;
+  return size && depth;
+}
+static_assert(IsSetKind(kIcon16.size, kIcon16.size, kIcon16.bitCount) &&
+              IsSetKind(kIcon256.size, kIcon256.size, kIcon256.bitCount));
+
 // The picture component loads exactly these kinds of icon back as editable bitmaps.
 constexpr bool LoadsBackAsBitmaps() {
   if (std::size(kIconKinds) != std::size(ico::kEditableKinds)) return false;

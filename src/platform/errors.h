@@ -23,6 +23,8 @@ class InOutError : public GlyphError {
   // own: errno on POSIX, GetLastError() on Windows.
   static InOutError FromErrno(int err, bool creating);
   static InOutError FromWin32(unsigned long err, bool creating);
+  // The code LastSystemError() gives: FromErrno on POSIX, FromWin32 on Windows.
+  static InOutError FromSystem(int err, bool creating);
   static std::string MessageForCode(int code);
 
   int ErrorCode;

@@ -17,7 +17,6 @@ int RuntimeCodeForErrno(int err, bool creating) {
     case ENOTDIR:
     case ENAMETOOLONG:
     case EINVAL:
-    case ELOOP:
     case EILSEQ:
       return io::kInvalidFilename;
     case EMFILE:
@@ -29,6 +28,8 @@ int RuntimeCodeForErrno(int err, bool creating) {
     case EISDIR:
     case ETXTBSY:
     case EEXIST:
+    // A chain of links that never ends, or a link where none may be followed.
+    case ELOOP:
       return io::kFileAccessDenied;
     case ENOSPC:
     case EDQUOT:
@@ -45,6 +46,10 @@ InOutError InOutError::FromErrno(int err, bool creating) {
   if (int code = RuntimeCodeForErrno(err, creating)) return InOutError(code);
   std::string pattern = msg::kIoErrorCode;
   return InOutError(err, pattern.replace(pattern.find("%d"), 2, std::to_string(err)));
+}
+
+InOutError InOutError::FromSystem(int err, bool creating) {
+  return FromErrno(err, creating);
 }
 
 }  // namespace gw

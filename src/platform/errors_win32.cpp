@@ -27,6 +27,8 @@ int RuntimeCodeForWin32(unsigned long err) {
     case ERROR_WRITE_PROTECT:
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
+    // A name that is no regular file, such as a link Windows will not follow.
+    case ERROR_CANT_ACCESS_FILE:
     // The file to be replaced could not be moved aside: held open or refused.
     case ERROR_UNABLE_TO_REMOVE_REPLACED:
       return io::kFileAccessDenied;
@@ -48,6 +50,10 @@ InOutError InOutError::FromWin32(unsigned long err, bool /*creating*/) {
   const int code = static_cast<int>(err);
   std::string pattern = msg::kIoErrorCode;
   return InOutError(code, pattern.replace(pattern.find("%d"), 2, std::to_string(code)));
+}
+
+InOutError InOutError::FromSystem(int err, bool creating) {
+  return FromWin32(static_cast<unsigned long>(err), creating);
 }
 
 }  // namespace gw

@@ -1,7 +1,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/file_api_win32.h"
+#include "platform/file_api.h"
 #include "platform/picture_file.h"
 #include "platform/utf16_win32.h"
 #include "platform/windows_api.h"
@@ -16,19 +16,17 @@ std::string FileNamePart(const std::string& path) {
 
 bool FileExists(const std::string& path) {
   // A name that is not UTF-8 names no file.
-  const std::optional<std::wstring> wide = ToWide(path);
-  if (path.empty() || !wide) return false;
-  const unsigned long attributes = Files().Attributes(wide->c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  FileInfo info;
+  return !path.empty() && Files().InspectName(kCurrentFolder, path, &info) &&
+         info.kind != FileInfo::Kind::Folder;
 }
 
 bool MayCreateIn(const std::string& folder) {
   // A folder's read-only attribute does not stop files being added to it, and its security
   // is only known by trying: any existing folder is taken to be writable.
-  const std::optional<std::wstring> wide = ToWide(folder.empty() ? "." : folder);
-  if (!wide) return false;
-  const unsigned long attributes = Files().Attributes(wide->c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  FileInfo info;
+  return Files().InspectName(kCurrentFolder, folder.empty() ? "." : folder, &info) &&
+         info.kind == FileInfo::Kind::Folder;
 }
 
 void MakeFolderCurrent(const std::string& path) {

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "platform/file_api.h"
+
 namespace gw {
 
 // A file of fixed-size records (1 or 2 bytes) with I/O checking on: every open, seek,
@@ -12,27 +14,29 @@ namespace gw {
 // closed by the destructor on every way out; Close() is the checked close.
 class RecordFile {
  public:
-  // Opens an existing file for reading only, so read-only files work like any other.
+  // Opens an existing regular file for reading only, so read-only files work like any
+  // other. Anything else (a folder, a FIFO, a device) is refused with "File access denied"
+  // before a byte is read, and never waited on.
   static RecordFile OpenRead(const std::string& path, int recordSize);
-  // Creates the file for writing, replacing one that is there.
-  static RecordFile Create(const std::string& path, int recordSize);
   // Creates the file for writing and reading back only if no file or link of that name
   // exists yet, readable by its owner alone. Returns false (and opens nothing) when the name
   // is taken; other failures raise.
   static bool CreateExclusive(const std::string& path, int recordSize, RecordFile& out);
   // Deletes the file by name.
   static void Erase(const std::string& path);
-  // Moves a file over another name in the same folder, replacing what is there.
-  static void Rename(const std::string& from, const std::string& to);
 
   RecordFile() = default;
+  // Takes over an open file or folder: this object closes it from now on.
+  explicit RecordFile(FileHandle handle, int recordSize = 1)
+      : fd_(handle), recordSize_(recordSize) {}
   RecordFile(RecordFile&& other) noexcept;
   RecordFile& operator=(RecordFile&& other) noexcept;
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
   ~RecordFile();
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ != kNoFile; }
+  FileHandle Handle() const { return fd_; }
   // Goes to record n: byte n * recordSize. A position past the end is allowed.
   void Seek(std::int64_t record);
   // Reads exactly buf.size() bytes; fewer left raises "Read beyond end of file".
@@ -41,13 +45,17 @@ class RecordFile {
   std::size_t ReadSome(std::span<std::uint8_t> buf);
   // Writes every byte; fewer stored raises "Disk full".
   void Write(std::span<const std::uint8_t> buf);
+  // The same from byte position at.
+  void WriteAt(std::uint64_t at, std::span<const std::uint8_t> buf);
+  // The file ends at byte length.
+  void Truncate(std::uint64_t length);
+  FileInfo Inspect() const;
   // Makes what was written durable before the file takes another's place.
   void Sync();
   void Close();
 
  private:
-  RecordFile(std::intptr_t fd, int recordSize) : fd_(fd), recordSize_(recordSize) {}
-  std::intptr_t fd_ = -1;  // a descriptor; on Windows a HANDLE's value
+  FileHandle fd_ = kNoFile;
   int recordSize_ = 1;
 };
 

@@ -20,6 +20,7 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -151,8 +152,23 @@ struct Entry {
   uid_t owner = 0;
   gid_t group = 0;
   nlink_t links = 0;
+  std::map<std::string, std::string> xattrs;  // the access list among them
   bool operator==(const Entry&) const = default;
 };
+
+std::map<std::string, std::string> XattrsOf(const fs::path& path) {
+  std::map<std::string, std::string> out;
+  std::string names(4096, '\0');
+  const ssize_t n = ::llistxattr(path.c_str(), names.data(), names.size());
+  for (ssize_t at = 0; at < n;) {
+    const std::string name(names.c_str() + at);
+    at += static_cast<ssize_t>(name.size()) + 1;
+    std::string value(4096, '\0');
+    const ssize_t got = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    out[name] = got < 0 ? "(unreadable)" : value.substr(0, static_cast<std::size_t>(got));
+  }
+  return out;
+}
 
 Entry EntryOf(const fs::path& path) {
   struct stat st {};
@@ -160,7 +176,7 @@ Entry EntryOf(const fs::path& path) {
     ADD_FAILURE() << "lstat " << path << ": " << std::strerror(errno);
     return {};
   }
-  Entry e{"", "", st.st_mode & 07777u, st.st_uid, st.st_gid, st.st_nlink};
+  Entry e{"", "", st.st_mode & 07777u, st.st_uid, st.st_gid, st.st_nlink, XattrsOf(path)};
   switch (st.st_mode & S_IFMT) {
     case S_IFREG: {
       const File bytes = test::ReadFileBytes(path.string());
@@ -204,9 +220,11 @@ Snapshot TakeOf(const std::vector<std::string>& roots) {
 std::string Describe(const Entry& e) {
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", e.mode);
+  std::string xattrs;
+  for (const auto& [name, value] : e.xattrs) xattrs += " " + name;
   return e.kind + " mode " + mode + " owner " + std::to_string(e.owner) + ":" +
          std::to_string(e.group) + " links " + std::to_string(e.links) + ", " +
-         std::to_string(e.content.size()) + " bytes";
+         std::to_string(e.content.size()) + " bytes" + (xattrs.empty() ? "" : ", xattrs" + xattrs);
 }
 
 // Every name that is missing, new or changed in got against want; empty when they agree.
@@ -724,9 +742,13 @@ TEST_F(SaveFaults, AnyNameTheFolderTakesSaves) {
       Snapshot expected = f.Take();
       const mode_t umask = ::umask(0);
       ::umask(umask);
-      expected[at.target] = {"file",         std::string(reference.begin(), reference.end()),
-                             0666u & ~umask, nobodyUid,
-                             nobodyGid,      1};
+      expected[at.target] = {"file",
+                             std::string(reference.begin(), reference.end()),
+                             0666u & ~umask,
+                             nobodyUid,
+                             nobodyGid,
+                             1,
+                             {}};
       const Outcome o = RunIn(argv, f.work);
       EXPECT_EQ(o.err, "");
       EXPECT_EQ(o.status, 0);
@@ -812,6 +834,112 @@ TEST_F(SaveFaults, WrittenInPlaceAFullDiskCannotCutTheOldIconShort) {
       ExpectSavedInto(f, AsNobody(f.Convert()), {f.icon, second}, reference);
     }
     EXPECT_EQ(InodeOf(f.icon), InodeOf(second));
+  }
+}
+
+// A link at path owned by owner, pointing to to.
+void PlantLink(const std::string& to, const std::string& path, uid_t owner) {
+  fs::create_symlink(to, path);
+  ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << std::strerror(errno);
+}
+
+TEST_F(SaveFaults, ALinkPlantedInASharedStickyFolderIsNotFollowed) {
+  RequireNobody();
+  if (IsSkipped()) return;
+  const File reference = ReferenceIcon();
+  constexpr uid_t kOther = 4242;
+  struct Case {
+    const char* what;
+    bool asNobody;
+    uid_t linkOwner;  // 0 stands for root, the folder's owner
+    bool targetExists;
+    bool followed;
+  } cases[] = {
+      {"root meets nobody's link to its file", false, 65534, true, false},
+      {"root meets nobody's dangling link", false, 65534, false, false},
+      {"root follows its own link", false, 0, true, true},
+      {"nobody meets another user's link", true, kOther, true, false},
+      {"nobody follows the folder owner's link", true, 0, true, true},
+      {"nobody follows its own link", true, 65534, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Folders f = NewFoldersForNobody();
+    fs::permissions(f.icons, fs::perms(01777));  // shared, as /tmp is
+    // Root's own folder, for root's case; nobody's cases need a file nobody may write.
+    fs::permissions(f.targets, c.asNobody ? fs::perms(0777) : fs::perms(0700));
+    const std::string target = f.targets + "/secret.ico";
+    if (c.targetExists) {
+      test::WriteFileBytes(target, OldIcon());
+      if (c.asNobody) GiveToNobody(target);
+    }
+    const uid_t owner = c.linkOwner == 65534 ? nobodyUid : c.linkOwner;
+    ASSERT_NO_FATAL_FAILURE(PlantLink(target, f.icon, owner));
+    const std::vector<std::string> argv = c.asNobody ? AsNobody(f.Convert()) : f.Convert();
+    if (c.followed) {
+      ExpectSavedInto(f, argv, {target}, reference);
+    } else {
+      ExpectRefusedLeavingAllAsItWas(f, argv, "File access denied");
+    }
+  }
+}
+
+TEST_F(SaveFaults, ALinkLoopIsAccessDenied) {
+  const Folders f = NewFolders();
+  fs::create_symlink("loop.ico", f.icons + "/icon.ico");
+  fs::create_symlink("icon.ico", f.icons + "/loop.ico");
+  ExpectRefusedLeavingAllAsItWas(f, f.Convert(), "File access denied");
+}
+
+TEST_F(SaveFaults, AReplacedFileKeepsItsAccessListAndAttributes) {
+  RequireNobody();
+  if (IsSkipped()) return;
+  const File reference = ReferenceIcon();
+  for (const bool asNobody : {false, true}) {
+    SCOPED_TRACE(asNobody ? "as nobody, its own file" : "as root");
+    const Folders f = NewFoldersForNobody();
+    fs::permissions(f.icons, fs::perms(0777));
+    test::WriteFileBytes(f.icon, OldIcon());
+    ASSERT_EQ(::chmod(f.icon.c_str(), 0640), 0);
+    if (asNobody) GiveToNobody(f.icon);
+    // One more user may write: the mask widens to rw, while the owning group may only read.
+    const Outcome acl = RunIn({"setfacl", "-m", "u:4242:rw", f.icon}, f.work);
+    if (acl.status != 0) GTEST_SKIP() << "no access lists here: " << acl.err;
+    const char note[] = "kept";
+    if (::setxattr(f.icon.c_str(), "user.note", note, sizeof note - 1, 0) != 0)
+      GTEST_SKIP() << "no user attributes here: " << std::strerror(errno);
+    const std::vector<std::string> argv = asNobody ? AsNobody(f.Convert()) : f.Convert();
+    ExpectSavedInto(f, argv, {f.icon}, reference);
+    const Outcome got = RunIn({"getfacl", "-cp", f.icon}, f.work);
+    EXPECT_EQ(got.out, "user::rw-\nuser:4242:rw-\ngroup::r--\nmask::rw-\nother::---\n\n");
+  }
+}
+
+TEST_F(SaveFaults, PlantedSideNamesCannotBlockASave) {
+  RequireNobody();
+  if (IsSkipped()) return;
+  const File reference = ReferenceIcon();
+  const Folders f = NewFoldersForNobody();
+  fs::permissions(f.icons, fs::perms(01777));
+  test::WriteFileBytes(f.icon, OldIcon());
+  for (int n = 0; n <= 100; ++n) {
+    const std::string name = f.icon + ".new" + (n == 0 ? "" : std::to_string(n));
+    test::WriteFileBytes(name, {'x'});
+    GiveToNobody(name);
+  }
+  ExpectSavedInto(f, f.Convert(), {f.icon}, reference);
+}
+
+TEST_F(SaveFaults, ASourceThatIsNoRegularFileIsRefusedUnread) {
+  const Folders f = NewFolders();
+  const std::string zero = f.pictures + "/zero.bmp", fifo = f.pictures + "/fifo.bmp";
+  // Endless: it was read to the size limit before it was refused.
+  fs::create_symlink("/dev/zero", zero);
+  // With no writer, opening it for reading would wait for ever.
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0) << std::strerror(errno);
+  for (const std::string& source : {zero, fifo}) {
+    SCOPED_TRACE(source);
+    ExpectRefusedLeavingAllAsItWas(f, ConvertArgs(source, f.icon), "Cannot open file " + source);
   }
 }
 

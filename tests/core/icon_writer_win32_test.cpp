@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/file_api_win32.h"
+#include "platform/file_api.h"
 #include "platform/messages.h"
 #include "platform/utf16_win32.h"
 #include "platform/windows_api.h"
 #include "support/bmp_builder.h"
+#include "support/faulty_files.h"
 #include "support/temp_dir.h"
 #include "support/test_core.h"
 #include "support/win32_files.h"
@@ -56,98 +57,36 @@ class Win32IconWriterTest : public ::testing::Test {
   test::TestCore core;
 };
 
-// Windows calls that fail on demand for names that contain a given text.
-class FaultyFiles : public FileApi {
+// The replace step's own Windows failures, which the faults of every system leave out.
+class ReplaceFaults : public test::FaultyFiles {
  public:
-  // Grow: writes into an existing file opened under such a name fail where they would make
-  // it longer than it was, as on a disk with no room left.
-  enum class Call { Create, Write, Grow, Sync, Replace, ReplaceAfterSettingAside };
-  FaultyFiles(Call call, const wchar_t* namePart, DWORD error, bool storeNothing = false)
-      : call_(call), namePart_(namePart), error_(error), storeNothing_(storeNothing) {}
-
-  Handle Create(const wchar_t* path, unsigned long access, unsigned long share,
-                unsigned long disposition, unsigned long flags) override {
-    const bool creating = disposition == CREATE_NEW || disposition == CREATE_ALWAYS;
-    if (call_ == Call::Create && creating && Matches(path)) return Fail(), INVALID_HANDLE_VALUE;
-    Handle h = FileApi::Create(path, access, share, disposition, flags);
-    const bool inPlace =
-        call_ == Call::Grow && disposition == OPEN_EXISTING && (access & GENERIC_WRITE);
-    if ((creating || inPlace) && Matches(path)) faulty_ = h;
-    LARGE_INTEGER size{};
-    if (inPlace && h == faulty_ && ::GetFileSizeEx(h, &size)) room_ = size.QuadPart;
-    return h;
-  }
-  bool Write(Handle h, const void* buf, unsigned long count, unsigned long* done) override {
-    if (call_ == Call::Grow && h == faulty_) {
-      if (position_ + count > room_) return Fail();
-      position_ += count;
-      return FileApi::Write(h, buf, count, done);
-    }
-    if (call_ == Call::Write && h == faulty_) {
-      if (storeNothing_) return *done = 0, true;
-      return Fail();
-    }
-    return FileApi::Write(h, buf, count, done);
-  }
-  bool Seek(Handle h, std::int64_t offset) override {
-    if (h == faulty_) position_ = offset;
-    return FileApi::Seek(h, offset);
-  }
-  bool Sync(Handle h) override {
-    return call_ == Call::Sync && h == faulty_ ? Fail() : FileApi::Sync(h);
-  }
-  bool Replace(const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup,
-               unsigned long flags) override {
-    if (call_ == Call::Replace && Matches(replacement)) return Fail();
-    if (call_ == Call::ReplaceAfterSettingAside && Matches(replacement)) {
-      // As Windows leaves it when the new file cannot take the name: the old file moved to
-      // the backup name, the new one still under its own.
-      ::MoveFileExW(replaced, backup, 0);
-      return Fail();
-    }
-    return FileApi::Replace(replaced, replacement, backup, flags);
+  // setAside: the old file is moved to the set-aside name before the replace fails, as
+  // Windows leaves it when the new file cannot take the name.
+  ReplaceFaults(DWORD error, bool setAside)
+      : FaultyFiles(Call::PutInPlace, Target::Side, static_cast<int>(error)), setAside_(setAside) {}
+  bool Replace(const std::string& replaced, const std::string& /*replacement*/,
+               const std::string& backup) override {
+    if (setAside_)
+      ::MoveFileExW(WidePath(replaced).c_str(), WidePath(backup).c_str(),
+                    MOVEFILE_REPLACE_EXISTING);
+    return Fail();
   }
 
  private:
-  bool Matches(const wchar_t* path) const { return std::wcsstr(path, namePart_) != nullptr; }
-  bool Fail() {
-    ::SetLastError(error_);
-    return false;
-  }
-  Call call_;
-  const wchar_t* namePart_;
-  DWORD error_;
-  bool storeNothing_;
-  Handle faulty_ = INVALID_HANDLE_VALUE;
-  std::int64_t room_ = 0, position_ = 0;
+  bool setAside_;
 };
 
-TEST_F(Win32IconWriterTest, AFailedSaveLeavesNothingBehindAndLosesNothing) {
-  using Call = FaultyFiles::Call;
+TEST_F(Win32IconWriterTest, AReplaceThatFailsKeepsTheOldIcon) {
   struct Case {
     const char* what;
-    Call call;
-    const wchar_t* namePart;
     DWORD error;
-    bool storeNothing;
+    bool setAside;
     std::string message;
   } cases[] = {
-      {"temporary copy refused", Call::Create, L".tmp", ERROR_ACCESS_DENIED, false,
-       "Cannot create file p.bmp.tmp"},
-      {"temporary copy on a full disk", Call::Write, L".tmp", ERROR_DISK_FULL, false,
-       msg::kStreamWriteError},
-      {"temporary copy stores nothing", Call::Write, L".tmp", 0, true, msg::kStreamWriteError},
-      {"no room for the icon's new name", Call::Create, L".ico.new", ERROR_DISK_FULL, false,
-       msg::kDiskFull},
-      {"icon on a full disk", Call::Write, L".ico.new", ERROR_HANDLE_DISK_FULL, false,
-       msg::kDiskFull},
-      {"icon stores nothing", Call::Write, L".ico.new", 0, true, msg::kDiskFull},
-      {"icon refused by the device", Call::Write, L".ico.new", ERROR_CRC, false, "I/O error 23"},
-      {"icon not flushed", Call::Sync, L".ico.new", ERROR_CRC, false, "I/O error 23"},
-      {"old icon held by another program", Call::Replace, L".ico.new",
-       ERROR_UNABLE_TO_REMOVE_REPLACED, false, msg::kFileAccessDenied},
-      {"old icon set aside, new one not moved", Call::ReplaceAfterSettingAside, L".ico.new",
-       ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, false, "I/O error 1177"},
+      {"old icon held by another program", ERROR_UNABLE_TO_REMOVE_REPLACED, false,
+       msg::kFileAccessDenied},
+      {"old icon set aside, new one not moved", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true,
+       "I/O error 1177"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -155,7 +94,7 @@ TEST_F(Win32IconWriterTest, AFailedSaveLeavesNothingBehindAndLosesNothing) {
     const Picture shown = core.WorkingCopy();
     test::WriteFileBytes(dir.File("out.ico"), kOldIcon);
     {
-      FaultyFiles files(c.call, c.namePart, c.error, c.storeNothing);
+      ReplaceFaults files(c.error, c.setAside);
       ScopedFileApi seam(files);
       ExpectRefused(dir.File("out.ico"), c.message);
     }
@@ -223,8 +162,8 @@ TEST_F(Win32IconWriterTest, AnIconWithASecondNameIsWrittenInPlace) {
   EXPECT_EQ(dir.Listing(), "new.ico out.ico p.bmp second.ico");
 }
 
-// Written in place, the growth goes first: a disk with no room for it stops the save before
-// an old byte is touched.
+// Written in place, the growth goes first: a disk with no room for it, by either of
+// Windows' codes, stops the save before an old byte is touched.
 TEST_F(Win32IconWriterTest, FailuresWritingInPlaceKeepTheOldBytes) {
   struct Case {
     const char* what;
@@ -241,7 +180,8 @@ TEST_F(Win32IconWriterTest, FailuresWritingInPlaceKeepTheOldBytes) {
     ASSERT_TRUE(::CreateHardLinkW(WidePath(dir.File("second.ico")).c_str(),
                                   WidePath(dir.File("out.ico")).c_str(), nullptr));
     {
-      FaultyFiles files(FaultyFiles::Call::Grow, L"out.ico", c.error);
+      test::FaultyFiles files(test::FaultyFiles::Call::Grow, test::FaultyFiles::Target::Existing,
+                              static_cast<int>(c.error));
       ScopedFileApi seam(files);
       ExpectRefused(dir.File("out.ico"), c.message);
     }

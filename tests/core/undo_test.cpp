@@ -27,9 +27,9 @@ CellXY CellOfEntry(std::uint32_t entry, int nth = 0) {
 
 // What a user does to the core. Each kind is one thing the window or the converter asks.
 struct Action {
-  enum Kind { Stroke, Pick, Color, Toggle, Undo, Redo, Reload, Reject, Reopen, Swatch } kind;
+  enum Kind { Stroke, Pick, Color, Entry, Toggle, Undo, Redo, Reload, Reject, Reopen, Swatch } kind;
   std::vector<CellXY> cells = {};  // Stroke: the cells visited in order; Pick, Toggle: one
-  TColor color = 0;
+  TColor color = 0;                // Color, Swatch: the colour; Entry: the table entry
 };
 Action Stroke(std::vector<CellXY> cells) {
   return {Action::Stroke, std::move(cells)};
@@ -42,6 +42,9 @@ Action Toggle(CellXY c) {
 }
 Action Color(TColor c) {
   return {Action::Color, {}, c};
+}
+Action Entry(int index) {
+  return {Action::Entry, {}, static_cast<TColor>(index)};
 }
 const Action kUndo{Action::Undo}, kRedo{Action::Redo};
 // The same picture opened again; a picture of the wrong size; the marks saved as an icon
@@ -85,6 +88,9 @@ class UndoTest : public ::testing::Test {
         break;
       case Action::Color:
         core.MarkCellsOfColor(a.color);
+        break;
+      case Action::Entry:
+        core.MarkCellsOfEntry(static_cast<int>(a.color));
         break;
       case Action::Toggle:
         core.ToggleCell(a.cells[0].first, a.cells[0].second);
@@ -165,6 +171,11 @@ TEST_F(UndoTest, SequencesOfEditsUndoAndRedoStepByStep) {
        true,
        false},
       {"a colour by value is one step", {Toggle(a), Color(entry2), kUndo}, {Toggle(a)}, true, true},
+      {"an entry by index is one step",
+       {Toggle(a), Entry(5), kUndo, kRedo, kUndo},
+       {Toggle(a)},
+       true,
+       true},
       {"a colour with nothing left to mark makes no step",
        {Pick(pick), Color(entry2), kUndo},
        {},
@@ -225,7 +236,7 @@ TEST_F(UndoTest, SequencesOfEditsUndoAndRedoStepByStep) {
     for (const Action& action : k.actions) {
       ASSERT_NO_FATAL_FAILURE(Run(core, action));
       // A colour by value changes only the marks, as in the converter, which shows nothing.
-      if (core.PictureValid() && action.kind != Action::Color) {
+      if (core.PictureValid() && action.kind != Action::Color && action.kind != Action::Entry) {
         ASSERT_NO_FATAL_FAILURE(ExpectViewFollowsTheMask(core));
       }
     }

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/file_api_win32.h"
+#include "platform/file_api.h"
+#include "platform/file_replace.h"
 #include "platform/picture_file.h"
 #include "platform/record_file.h"
 #include "platform/windows_api.h"
@@ -59,60 +60,11 @@ TEST(Win32Errors, MapOntoTheRuntimesCodesOrKeepTheirOwnNumber) {
   EXPECT_EQ(InOutError::FromWin32(ERROR_CRC, false).ErrorCode, 23);
 }
 
-// Makes one kind of call fail with a Windows code, or writes store nothing.
-class FailingFiles : public FileApi {
- public:
-  DWORD createError = 0, writeError = 0, closeError = 0;
-  bool shortWrites = false;
-  Handle Create(const wchar_t* p, unsigned long a, unsigned long s, unsigned long d,
-                unsigned long f) override {
-    if (createError) return ::SetLastError(createError), INVALID_HANDLE_VALUE;
-    return FileApi::Create(p, a, s, d, f);
-  }
-  bool Write(Handle h, const void* b, unsigned long n, unsigned long* done) override {
-    if (writeError) return ::SetLastError(writeError), false;
-    if (shortWrites) return *done = 0, true;
-    return FileApi::Write(h, b, n, done);
-  }
-  bool Close(Handle h) override {
-    const bool closed = FileApi::Close(h);
-    if (closeError) return ::SetLastError(closeError), false;
-    return closed;
-  }
-};
-
-TEST(Win32RecordFile, WordsInjectedSystemFailures) {
-  test::TempDir dir;
-  struct Case {
-    const char* what;
-    std::function<void(FailingFiles&)> setUp;
-    const char* message;
-  } cases[] = {
-      {"too many open files", [](FailingFiles& f) { f.createError = ERROR_TOO_MANY_OPEN_FILES; },
-       "Too many open files"},
-      {"a name Windows does not take", [](FailingFiles& f) { f.createError = ERROR_INVALID_NAME; },
-       "Invalid filename"},
-      {"a write that stores nothing", [](FailingFiles& f) { f.shortWrites = true; }, "Disk full"},
-      {"a full disk", [](FailingFiles& f) { f.writeError = ERROR_DISK_FULL; }, "Disk full"},
-      {"a full disk, by handle", [](FailingFiles& f) { f.writeError = ERROR_HANDLE_DISK_FULL; },
-       "Disk full"},
-      {"a code with no word of its own", [](FailingFiles& f) { f.writeError = ERROR_CRC; },
-       "I/O error 23"},
-      {"a failing close", [](FailingFiles& f) { f.closeError = ERROR_CRC; }, "I/O error 23"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    FailingFiles files;
-    c.setUp(files);
-    ScopedFileApi seam(files);
-    EXPECT_EQ(MessageOf([&] {
-                RecordFile f = RecordFile::Create(dir.File("out"), 1);
-                const std::uint8_t b[3] = {1, 2, 3};
-                f.Write(b);
-                f.Close();
-              }),
-              c.message);
-  }
+// A fresh file for writing, through the runtime's one way of making files.
+RecordFile NewFile(const std::string& path) {
+  RecordFile f;
+  if (!RecordFile::CreateExclusive(path, 1, f)) ADD_FAILURE() << path << " exists";
+  return f;
 }
 
 // Whether Windows refuses to create over such a file is left out: Wine, run as root, lets
@@ -136,14 +88,13 @@ TEST(Win32RecordFile, AFileAnotherProgramHoldsWithoutSharingIsAccessDenied) {
   const test::HeldOpen held(dir.File("held"));
   ASSERT_TRUE(held.IsOpen());
   EXPECT_EQ(MessageOf([&] { RecordFile::OpenRead(dir.File("held"), 1); }), "File access denied");
-  EXPECT_EQ(MessageOf([&] { RecordFile::Create(dir.File("held"), 1); }), "File access denied");
   EXPECT_EQ(MessageOf([&] { RecordFile::Erase(dir.File("held")); }), "File access denied");
 }
 
 TEST(Win32RecordFile, AFileIsClosedBeforeItCanBeErased) {
   // Windows deletes no file that is open without delete sharing, so the order matters.
   test::TempDir dir;
-  RecordFile f = RecordFile::Create(dir.File("f"), 1);
+  RecordFile f = NewFile(dir.File("f"));
   EXPECT_EQ(MessageOf([&] { RecordFile::Erase(dir.File("f")); }), "File access denied");
   f.Close();
   RecordFile::Erase(dir.File("f"));
@@ -154,7 +105,7 @@ TEST(Win32RecordFile, NamesAreUtf8AtEveryCall) {
   test::TempDir dir;
   for (const std::string name : {"été.bmp", "中文.bmp", "Ελληνικά ☃.bmp"}) {
     SCOPED_TRACE(name);
-    RecordFile out = RecordFile::Create(dir.File(name), 1);
+    RecordFile out = NewFile(dir.File(name));
     const std::uint8_t bytes[] = {7, 8, 9};
     out.Write(bytes);
     out.Close();
@@ -165,7 +116,7 @@ TEST(Win32RecordFile, NamesAreUtf8AtEveryCall) {
     EXPECT_FALSE(FileExists(dir.File(name)));
   }
   // Bytes that are not UTF-8 name no file.
-  EXPECT_EQ(MessageOf([&] { RecordFile::Create(dir.File("bad\xff.bmp"), 1); }), "Invalid filename");
+  EXPECT_EQ(MessageOf([&] { NewFile(dir.File("bad\xff.bmp")); }), "Invalid filename");
   EXPECT_FALSE(FileExists(dir.File("bad\xff.bmp")));
 }
 
@@ -204,6 +155,40 @@ TEST(Win32Paths, BackslashAndDriveRelativePathsNameTheSameFile) {
   EXPECT_TRUE(FileExists(driveRelative));
   EXPECT_EQ(ReadWholeFile(driveRelative, 1), "\x01");
   EXPECT_FALSE(FileExists(dir.Path()));
+}
+
+// Plants a file of another program's at the name the old file is to be set aside under,
+// right before ReplaceFileW runs: the name must already be the save's own.
+class PlantAtSetAsideName : public FileApi {
+ public:
+  bool planted = false;
+  std::string backupName;
+  bool Replace(const std::string& replaced, const std::string& replacement,
+               const std::string& backup) override {
+    backupName = backup;
+    const FileHandle h = FileApi::Open(kCurrentFolder, backup, OpenFor::CreatingNew);
+    if (h != kNoFile) {
+      planted = true;
+      const char theirs[] = "theirs";
+      FileApi::Write(h, theirs, sizeof theirs - 1);
+      FileApi::Close(h);
+    }
+    return FileApi::Replace(replaced, replacement, backup);
+  }
+};
+
+TEST(Win32Replace, TheSetAsideNameIsTheSavesOwnBeforeTheOldFileMoves) {
+  test::TempDir dir;
+  test::WriteFileBytes(dir.File("out.ico"), {'o', 'l', 'd'});
+  PlantAtSetAsideName files;
+  {
+    ScopedFileApi seam(files);
+    ReplaceFileWith(dir.File("out.ico"), std::vector<std::uint8_t>(766, 0x5A));
+  }
+  EXPECT_FALSE(files.backupName.empty());
+  EXPECT_FALSE(files.planted) << "another program could take the set-aside name first";
+  EXPECT_EQ(test::ReadFileBytes(dir.File("out.ico")), std::vector<std::uint8_t>(766, 0x5A));
+  EXPECT_EQ(dir.Listing(), "out.ico");
 }
 
 }  // namespace

@@ -6,18 +6,24 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/icon_check.h"
+#include "core/icon_set.h"
 #include "platform/bmp_codec.h"
 #include "platform/errors.h"
 #include "platform/icon_codec.h"
+#include "platform/icon_directory.h"
 #include "platform/messages.h"
 #include "platform/picture_file.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"
+#include "support/icon_set_builder.h"
 
 // The largest single allocation while a decoder runs, so a test can tell a refusal made
 // from the header from one made after reserving what the header claims.
@@ -651,6 +657,54 @@ TEST(HostileMetafiles, AreRefusedWithTheirMessage) {
        test::BuildEmf(INT_MIN, INT_MIN, INT_MAX, INT_MAX), msg::kMetafileInvalid},
   };
   for (const Case& c : cases) ExpectRefused(c);
+}
+
+// Whole icon and cursor files, opened for a set and checked: whatever their fields claim,
+// neither costs more than a buffer the file itself backs.
+TEST(HostileIconSets, CostNoMoreThanTheFileBacks) {
+  const File pair = test::BuildIconFile(1, {test::DirImageOf(test::BuildIco(32, 32, 4)),
+                                            test::DirImageOf(test::BuildIco(16, 16, 4))});
+  const auto with = [&](std::function<void(File&)> change) {
+    File f = pair;
+    change(f);
+    return f;
+  };
+  struct SetCase {
+    const char* name;
+    File file;
+  };
+  const SetCase cases[] = {
+      {"65535 images in a few bytes", with([](File& f) { f.resize(6), Put16(f, 4, 0xFFFF); })},
+      {"512 images, directory cut", with([](File& f) { Put16(f, 4, 512); })},
+      {"an image of 0xFFFFFFFF bytes", with([](File& f) { Put32(f, 6 + 8, 0xFFFFFFFF); })},
+      {"an image 32767 wide", with([](File& f) { Put32(f, 6 + 32 + 4, 32767); })},
+      {"an image 2^31 rows high", with([](File& f) { Put32(f, 6 + 32 + 8, 0x7FFFFFFE); })},
+      {"a PNG 2^31 wide",
+       [] {
+         File png = test::BuildPng(16, 16);
+         png[16] = 0x7F;
+         return test::BuildIconFile(1, {{png, 16, 16, 0, 1, 32}});
+       }()},
+  };
+  for (const SetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes bytes(c.file.data(), c.file.size());
+    gLargest = 0;
+    gTracking = true;
+    bool refused = false;
+    try {
+      OpenIconSet(bytes, std::nullopt, true);
+    } catch (const GlyphError&) {
+      refused = true;
+    }
+    try {
+      CheckIconFile(bytes);
+    } catch (const GlyphError&) {
+    }
+    gTracking = false;
+    EXPECT_TRUE(refused);
+    EXPECT_LE(gLargest, std::max(kRefusalAllocationBound, c.file.size()));
+  }
 }
 
 }  // namespace

@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/errors.h"
-#ifdef _WIN32
-#include "platform/file_api_win32.h"
-#else
 #include "platform/file_api.h"
-#endif
 #include "support/bmp_builder.h"
 #include "support/temp_dir.h"
 
@@ -26,28 +26,32 @@ std::string MessageOf(const std::function<void()>& f) {
   return "(no error)";
 }
 
-#ifndef _WIN32
-// Makes one kind of call fail with an errno, or writes fall short.
+// Makes one kind of call fail with the system's code, or writes fall short.
 class FailingFiles : public FileApi {
  public:
-  int openErrno = 0, writeErrno = 0, closeErrno = 0;
+  int openError = 0, writeError = 0, closeError = 0;
   bool shortWrites = false;
-  int Open(const char* p, int f, mode_t m) override {
-    if (openErrno) return errno = openErrno, -1;
-    return FileApi::Open(p, f, m);
+  FileHandle Open(FileHandle folder, const std::string& name, OpenFor how) override {
+    if (openError) return SetLastSystemError(openError), kNoFile;
+    return FileApi::Open(folder, name, how);
   }
-  ssize_t Write(int fd, const void* b, std::size_t n) override {
-    if (writeErrno) return errno = writeErrno, -1;
-    return shortWrites ? 0 : FileApi::Write(fd, b, n);
+  std::int64_t Write(FileHandle f, const void* b, std::size_t n) override {
+    if (writeError) return SetLastSystemError(writeError), -1;
+    return shortWrites ? 0 : FileApi::Write(f, b, n);
   }
-  int Close(int fd) override {
-    const int r = FileApi::Close(fd);
-    if (closeErrno) return errno = closeErrno, -1;
-    return r;
+  bool Close(FileHandle f) override {
+    const bool closed = FileApi::Close(f);
+    if (closeError) return SetLastSystemError(closeError), false;
+    return closed;
   }
 };
 
-#endif
+// A fresh file for writing, through the runtime's one way of making files.
+RecordFile NewFile(const std::string& path) {
+  RecordFile f;
+  if (!RecordFile::CreateExclusive(path, 1, f)) ADD_FAILURE() << path << " exists";
+  return f;
+}
 
 TEST(RecordFile, ReadsRecordsAtTheirPositions) {
   test::TempDir dir;
@@ -74,9 +78,7 @@ TEST(RecordFile, WordsEachFailureByItsCode) {
       {"opening a missing file", [&] { RecordFile::OpenRead(dir.File("missing"), 1); },
        "File not found"},
       {"opening a folder", [&] { RecordFile::OpenRead(dir.Path(), 1); }, "File access denied"},
-      {"creating in a missing folder", [&] { RecordFile::Create(dir.File("no/f"), 1); },
-       "Invalid filename"},
-      {"creating over a folder", [&] { RecordFile::Create(dir.Path(), 1); }, "File access denied"},
+      {"creating in a missing folder", [&] { NewFile(dir.File("no/f")); }, "Invalid filename"},
       {"a name through a file", [&] { RecordFile::OpenRead(dir.File("f/x"), 1); },
        "Invalid filename"},
       {"erasing a missing file", [&] { RecordFile::Erase(dir.File("missing")); }, "File not found"},
@@ -89,20 +91,24 @@ TEST(RecordFile, WordsEachFailureByItsCode) {
   }
 }
 
-#ifndef _WIN32
 TEST(RecordFile, WordsInjectedSystemFailures) {
   test::TempDir dir;
+  const std::string kDeviceErrorMessage = "I/O error " + std::to_string(syserr::kDeviceError);
   struct Case {
     const char* what;
     std::function<void(FailingFiles&)> setUp;
-    const char* message;
+    std::string message;
   } cases[] = {
-      {"too many open files", [](FailingFiles& f) { f.openErrno = EMFILE; }, "Too many open files"},
+      {"too many open files", [](FailingFiles& f) { f.openError = syserr::kTooManyOpenFiles; },
+       "Too many open files"},
+      {"a name the system does not take",
+       [](FailingFiles& f) { f.openError = syserr::kInvalidName; }, "Invalid filename"},
       {"a write that stores nothing", [](FailingFiles& f) { f.shortWrites = true; }, "Disk full"},
-      {"no space left", [](FailingFiles& f) { f.writeErrno = ENOSPC; }, "Disk full"},
-      {"a code with no word of its own", [](FailingFiles& f) { f.writeErrno = EIO; },
-       "I/O error 5"},
-      {"a failing close", [](FailingFiles& f) { f.closeErrno = EIO; }, "I/O error 5"},
+      {"no space left", [](FailingFiles& f) { f.writeError = syserr::kDiskFull; }, "Disk full"},
+      {"a code with no word of its own",
+       [](FailingFiles& f) { f.writeError = syserr::kDeviceError; }, kDeviceErrorMessage},
+      {"a failing close", [](FailingFiles& f) { f.closeError = syserr::kDeviceError; },
+       kDeviceErrorMessage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -110,16 +116,45 @@ TEST(RecordFile, WordsInjectedSystemFailures) {
     c.setUp(files);
     ScopedFileApi seam(files);
     EXPECT_EQ(MessageOf([&] {
-                RecordFile f = RecordFile::Create(dir.File("out"), 1);
+                RecordFile f = NewFile(dir.File("out"));
                 const std::uint8_t b[3] = {1, 2, 3};
                 f.Write(b);
                 f.Close();
               }),
               c.message);
+    std::filesystem::remove(dir.File("out"));
   }
 }
 
+// Counts the reads: a file refused for its kind must have none.
+class CountingFiles : public FileApi {
+ public:
+  int reads = 0;
+  std::int64_t Read(FileHandle f, void* b, std::size_t n) override {
+    ++reads;
+    return FileApi::Read(f, b, n);
+  }
+};
+
+TEST(RecordFile, OnlyARegularFileIsReadAndNothingElseWaitedOn) {
+  test::TempDir dir;
+  std::vector<std::string> others = {dir.Path()};
+#ifdef _WIN32
+  others.push_back("NUL");  // the null device, endless to a reader
+#else
+  others.push_back("/dev/zero");  // endless: read to the size limit before it was refused
+  // With no writer, a plain open for reading would wait for ever.
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0666), 0);
+  others.push_back(dir.File("fifo"));
 #endif
+  for (const std::string& path : others) {
+    SCOPED_TRACE(path);
+    CountingFiles files;
+    ScopedFileApi seam(files);
+    EXPECT_EQ(MessageOf([&] { ReadWholeFile(path, 1 << 20); }), "File access denied");
+    EXPECT_EQ(files.reads, 0);
+  }
+}
 
 TEST(RecordFile, ReadOnlyFilesOpenForReading) {
   test::TempDir dir;

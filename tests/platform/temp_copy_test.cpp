@@ -4,9 +4,15 @@
 
 #include <filesystem>
 #include <functional>
+#include <utility>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "platform/bmp_codec.h"
 #include "platform/errors.h"
+#include "platform/file_api.h"
 #include "support/bmp_builder.h"
 #include "support/temp_dir.h"
 
@@ -94,6 +100,82 @@ TEST(TempCopy, ATakenNameIsNeverTouchedAndTheNextIsTaken) {
             "Cannot create file p.bmp.tmp");
   EXPECT_EQ(MessageOf([&] { MakeTempCopy(p, dir.File("none"), "p.bmp", 64, 512); }),
             "Cannot create file " + dir.File("none/p.bmp.tmp"));
+}
+
+// Runs step once, right before the first seek on the copy once it is written: between the
+// copy's writing and its reading back.
+class SwapBeforeReadBack : public FileApi {
+ public:
+  std::function<void()> step;
+  FileHandle copy = kNoFile;
+  bool written = false;
+#ifndef _WIN32
+  unsigned modeAtWrite = 0777;
+#endif
+
+  FileHandle Open(FileHandle folder, const std::string& name, OpenFor how) override {
+    const FileHandle h = FileApi::Open(folder, name, how);
+    if (how == OpenFor::CreatingNew) copy = h;
+    return h;
+  }
+  std::int64_t Write(FileHandle file, const void* buf, std::size_t count) override {
+#ifndef _WIN32
+    if (file == copy) {
+      struct stat st {};
+      if (::fstat(static_cast<int>(file), &st) == 0) modeAtWrite = st.st_mode & 0777;
+    }
+#endif
+    written = written || file == copy;
+    return FileApi::Write(file, buf, count);
+  }
+  bool Seek(FileHandle file, std::uint64_t at) override {
+    if (file == copy && written && step) std::exchange(step, nullptr)();
+    return FileApi::Seek(file, at);
+  }
+};
+
+TEST(TempCopy, WhatAnotherUserPutsUnderItsNameIsNeverRead) {
+  test::TempDir dir;
+  const Picture mine = PictureOf(test::Bmp16());
+  test::BmpSpec other = test::Bmp16();
+  other.pixel = [](int, int) { return 3u; };  // the attacker's colours
+  test::WriteFileBytes(dir.File("theirs.bmp"), test::BuildBmp(other));
+  struct Case {
+    const char* what;
+    std::function<void()> swap;
+  } cases[] = {
+      // Windows renames nothing over a file open without delete sharing: the step fails
+      // there, as it should.
+      {"their BMP renamed over it",
+       [&] {
+         std::error_code ignored;
+         std::filesystem::rename(dir.File("theirs.bmp"), dir.File("p.bmp.tmp"), ignored);
+       }},
+#ifndef _WIN32
+      // Reopened by name, a FIFO would hang the save.
+      {"a FIFO in its place",
+       [&] {
+         std::filesystem::remove(dir.File("p.bmp.tmp"));
+         ASSERT_EQ(::mkfifo(dir.File("p.bmp.tmp").c_str(), 0666), 0);
+       }},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SwapBeforeReadBack files;
+    files.step = c.swap;
+    TempCopyContents got;
+    {
+      ScopedFileApi seam(files);
+      got = MakeTempCopy(mine, "", "p.bmp", 64, 512);
+    }
+    EXPECT_EQ(got.pixels, Expected(mine, 64, 512).pixels);
+#ifndef _WIN32
+    EXPECT_EQ(files.modeAtWrite, 0600u) << "others could read the copy";
+#endif
+    std::error_code ignored;
+    std::filesystem::remove(dir.File("p.bmp.tmp"), ignored);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,318 @@
+#include "set_command.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console_output.h"
+#include "core/icon_check.h"
+#include "core/icon_layout.h"
+#include "core/icon_set.h"
+#include "core/status_texts.h"
+#include "options.h"
+#include "platform/errors.h"
+#include "platform/file_replace.h"
+#include "platform/icon_directory.h"
+#include "platform/messages.h"
+#include "platform/picture_file.h"
+#include "platform/record_file.h"
+
+namespace gw::cli {
+
+namespace {
+
+struct ImageSpec {
+  std::string source;
+  std::vector<Edit> edits;
+  std::optional<std::size_t> image;
+  std::optional<std::pair<int, int>> hotspot;
+};
+
+struct SetCommand {
+  std::vector<ImageSpec> images{1};
+  std::string target;
+  bool set = false;
+  bool setOption = false;  // any option only a set, a cursor or a whole icon has
+  bool info = false;
+  std::vector<std::string> infoFiles;
+  bool helpOrVersion = false;
+};
+
+SetCommand Parse(int argc, char** argv) {
+  SetCommand cmd;
+  std::vector<std::string> positional;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      if (cmd.info) {
+        cmd.infoFiles.emplace_back(arg);
+      } else if (cmd.images.size() == 1 && positional.size() < 2) {
+        positional.emplace_back(arg);
+      } else {
+        throw UsageError{"unexpected argument '" + std::string(arg) + "'"};
+      }
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    std::string_view name = arg, value;
+    bool hasValue = false;
+    if (const auto eq = arg.find('='); eq != std::string_view::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+      hasValue = true;
+    }
+    const auto needValue = [&] {
+      if (!hasValue) {
+        if (i + 1 >= argc) throw UsageError{std::string(name) + " needs a value"};
+        value = argv[++i];
+      }
+    };
+    ImageSpec& current = cmd.images.back();
+    if ((name == "--help" || name == "--version") && !hasValue) {
+      cmd.helpOrVersion = true;
+    } else if (name == "--info" && !hasValue) {
+      cmd.info = true;
+    } else if (name == "--set" && !hasValue) {
+      cmd.set = cmd.setOption = true;
+    } else if (name == "--add") {
+      needValue();
+      cmd.setOption = true;
+      cmd.images.push_back({std::string(value), {}, {}, {}});
+    } else if (name == "--image") {
+      needValue();
+      int n = 0;
+      if (!ParseInt(value, n))
+        throw UsageError{"--image needs an image number, not '" + std::string(value) + "'"};
+      current.image = static_cast<std::size_t>(n);
+      cmd.setOption = true;
+    } else if (name == "--hotspot") {
+      needValue();
+      const Edit e = ParseCell(EditKind::Toggle, name, value);
+      current.hotspot = std::pair{e.x, e.y};
+      cmd.setOption = true;
+    } else if (IsEditOption(name)) {
+      needValue();
+      current.edits.push_back(ParseEdit(name, value));
+    } else {
+      throw UsageError{"unknown option '" + std::string(arg) + "'"};
+    }
+  }
+  if (cmd.info) {
+    if (cmd.infoFiles.empty() && positional.empty()) throw UsageError{"--info needs a FILE"};
+    cmd.infoFiles.insert(cmd.infoFiles.begin(), positional.begin(), positional.end());
+    return cmd;
+  }
+  if (positional.size() < 2 && !cmd.helpOrVersion)
+    throw UsageError{"SOURCE and ICON are both needed"};
+  if (positional.size() == 2) {
+    cmd.images.front().source = positional[0];
+    cmd.target = positional[1];
+  }
+  return cmd;
+}
+
+std::vector<std::uint8_t> ReadSource(const std::string& path) {
+  std::string data;
+  try {
+    data = ReadWholeFile(path, ico::kMaxFileSize);
+  } catch (const InOutError&) {
+    throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
+  }
+  return {data.begin(), data.end()};
+}
+
+bool IsIconFile(const std::string& path) {
+  const std::string ext = ExtensionOf(path);
+  return ext == "ico" || ext == "cur";
+}
+
+// Whether a lone icon source opens whole on this path rather than as a one-image icon.
+bool OpensWhole(const SetCommand& cmd) {
+  const ImageSpec& only = cmd.images.front();
+  if (cmd.set || cmd.images.size() > 1 || !IsIconFile(only.source)) return false;
+  if (cmd.setOption || ExtensionOf(only.source) == "cur" || ExtensionOf(cmd.target) == "cur")
+    return true;
+  // A file we cannot read is left to the one-image path, which words it as it always has.
+  try {
+    const std::vector<std::uint8_t> bytes = ReadSource(only.source);
+    return ReadIconDirectory(bytes).entries.size() > 1;
+  } catch (const GlyphError&) {
+    return false;
+  }
+}
+
+bool NeedsSetPath(const SetCommand& cmd) {
+  return cmd.setOption || cmd.images.size() > 1 || ExtensionOf(cmd.target) == "cur" ||
+         OpensWhole(cmd);
+}
+
+std::string ImageName(const ImageSpec& spec) {
+  return spec.source + (spec.image ? " image " + std::to_string(*spec.image) : "");
+}
+
+SetEntry LoadEntry(const ImageSpec& spec) {
+  const std::string ext = ExtensionOf(spec.source);
+  if (spec.image && !IsIconFile(spec.source))
+    throw UsageError{"--image applies to an icon or cursor, not '" + spec.source + "'"};
+  if (IsIconFile(spec.source)) {
+    const std::vector<std::uint8_t> bytes = ReadSource(spec.source);
+    return TakeIconImage(bytes, spec.image.value_or(0));
+  }
+  if (ext == "png") {
+    std::vector<std::uint8_t> bytes = ReadSource(spec.source);
+    const ImageHeader h = CheckPng(bytes);
+    if (PngLength(bytes) == 0)
+      throw IconFileError(IconFileError::Kind::Truncated, msg::kStreamReadError);
+    return SetEntry::Stored(std::move(bytes), h.width, h.height, h.bitCount, true);
+  }
+  Picture picture = LoadPictureFromFile(spec.source);
+  if (!picture.IsBitmap() || !picture.HasColorTable() ||
+      !IsSetKind(picture.Width(), picture.Height(), picture.BitDepth()))
+    throw GlyphError(FormatMessage(
+        msg::kSetNotAKind,
+        KindText(picture.Width(), picture.Height(), static_cast<unsigned>(picture.BitDepth()))));
+  return SetEntry::FromPicture(std::move(picture));
+}
+
+void ApplyEdits(const ImageSpec& spec, SetEntry& entry) {
+  if (spec.hotspot) {
+    if (!entry.Inside(spec.hotspot->first, spec.hotspot->second))
+      throw UsageError{"--hotspot " + std::to_string(spec.hotspot->first) + "," +
+                       std::to_string(spec.hotspot->second) + " is outside the " +
+                       std::to_string(entry.width) + "x" + std::to_string(entry.height) + " image"};
+    entry.hotspotX = static_cast<std::uint16_t>(spec.hotspot->first);
+    entry.hotspotY = static_cast<std::uint16_t>(spec.hotspot->second);
+  }
+  if (spec.edits.empty()) return;
+  if (entry.IsStored()) throw GlyphError(FormatMessage(msg::kSetNotEditable, ImageName(spec)));
+  const int tableSize = static_cast<int>(entry.picture.ColorTable().size());
+  for (const Edit& e : spec.edits) {
+    if (e.kind == EditKind::Index && e.x >= tableSize)
+      throw UsageError{"--index " + e.text + " is not an entry of the picture's " +
+                       std::to_string(tableSize) + "-entry table"};
+    if ((e.kind == EditKind::Pick || e.kind == EditKind::Toggle) && !entry.Inside(e.x, e.y))
+      throw UsageError{"cell " + e.text + " is outside the " + std::to_string(entry.width) + "x" +
+                       std::to_string(entry.height) + " picture"};
+  }
+  for (const Edit& e : spec.edits) {
+    switch (e.kind) {
+      case EditKind::Pick:
+        entry.MarkMatching(e.x, e.y);
+        break;
+      case EditKind::Toggle:
+        entry.Toggle(e.x, e.y);
+        break;
+      case EditKind::Color:
+        if (entry.MarkColor(e.color) == 0)
+          Print(stderr, "%s: colour %s is not in the picture; nothing marked\n", kProgram,
+                e.text.c_str());
+        break;
+      case EditKind::Index:
+        if (entry.MarkIndex(e.x) == 0)
+          Print(stderr, "%s: no pixel uses table entry %s; nothing marked\n", kProgram,
+                e.text.c_str());
+        break;
+    }
+  }
+}
+
+int RunSet(const SetCommand& cmd) {
+  std::vector<SetEntry> entries;
+  std::vector<const ImageSpec*> specOf;  // the command's image each entry takes its edits from
+  if (OpensWhole(cmd)) {
+    const ImageSpec& only = cmd.images.front();
+    const std::vector<std::uint8_t> bytes = ReadSource(only.source);
+    // Most cursors are 1-bit: the converter edits any kind of the set table.
+    OpenedSet opened = OpenIconSet(bytes, only.image, true);
+    if (opened.edited >= opened.entries.size()) {
+      Print(stderr, "%s: %s\n", kProgram, msg::kStatusInvalid);
+      return kExitFailed;
+    }
+    entries = std::move(opened.entries);
+    specOf.assign(entries.size(), nullptr);
+    specOf[opened.edited] = &only;
+  } else {
+    for (const ImageSpec& spec : cmd.images) {
+      entries.push_back(LoadEntry(spec));
+      specOf.push_back(&spec);
+    }
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (specOf[i]) ApplyEdits(*specOf[i], entries[i]);
+
+  std::vector<std::optional<BlackEntry>> blacks;
+  const std::vector<std::uint8_t> file =
+      EncodeIconSet(entries, ExtensionOf(cmd.target) == "cur", &blacks);
+  ReplaceFileWith(cmd.target, file);
+  for (std::size_t i = 0; i < blacks.size(); ++i)
+    if (blacks[i] && !blacks[i]->IsPureBlack())
+      Print(stderr,
+            "%s: image %s: the colour table has no black%s; transparent pixels keep the "
+            "entry nearest to black\n",
+            kProgram, std::to_string(i).c_str(),
+            entries[i].sourceIsIcon ? "" : " and no unused entry");
+  return kExitWritten;
+}
+
+int RunInfo(const SetCommand& cmd) {
+  bool clean = true;
+  for (const std::string& path : cmd.infoFiles) {
+    const char* name = path.c_str();
+    try {
+      const std::vector<std::uint8_t> bytes = ReadSource(path);
+      const CheckReport report = CheckIconFile(bytes);
+      for (std::size_t i = 0; i < report.images.size(); ++i)
+        Print(stdout, "%s: image %s: %s\n", name, std::to_string(i).c_str(),
+              DescribeImage(report.images[i]).c_str());
+      for (const CheckFinding& f : report.findings) {
+        if (f.image >= 0)
+          Print(stdout, "%s: image %d: %s\n", name, f.image, f.text.c_str());
+        else
+          Print(stdout, "%s: %s\n", name, f.text.c_str());
+      }
+      clean = clean && report.Clean();
+    } catch (const std::exception& e) {
+      Print(stdout, "%s: %s\n", name, ErrorBoxText(e).c_str());
+      clean = false;
+    }
+  }
+  return clean ? kExitWritten : kExitFailed;
+}
+
+}  // namespace
+
+std::optional<int> RunSetCommand(int argc, char** argv) {
+  SetCommand cmd;
+  try {
+    cmd = Parse(argc, argv);
+  } catch (const UsageError&) {
+    // A one-image command keeps its own parser's words for its mistakes.
+    bool ours = false;
+    for (int i = 1; i < argc; ++i) {
+      const std::string_view a = argv[i];
+      if (a == "--") break;
+      ours = ours || a == "--info" || a == "--set" || a.starts_with("--add") ||
+             a.starts_with("--image") || a.starts_with("--hotspot");
+    }
+    if (ours) throw;
+    return std::nullopt;
+  }
+  if (cmd.helpOrVersion) return std::nullopt;
+  if (!cmd.info && !NeedsSetPath(cmd)) return std::nullopt;
+  try {
+    return cmd.info ? RunInfo(cmd) : RunSet(cmd);
+  } catch (const UsageError&) {
+    throw;
+  } catch (const std::exception& e) {
+    Print(stderr, "%s: %s\n", kProgram, ErrorBoxText(e).c_str());
+    return kExitFailed;
+  }
+}
+
+}  // namespace gw::cli

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <optional>
+
+namespace gw::cli {
+
+// Runs the commands beyond a one-image conversion: icon sets (--add, --set), cursors (a
+// TARGET ending in ".cur", --hotspot), icons and cursors converted whole (several images,
+// --image) and the checker (--info). Returns nothing when the arguments are a one-image
+// conversion, which main's own path runs as it always has (--help and --version too).
+// Raises UsageError for a mistake in a command of its own; prints every other failure.
+std::optional<int> RunSetCommand(int argc, char** argv);
+
+}  // namespace gw::cli

@@ -1,0 +1,196 @@
+#include "core/icon_check.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/bmp_codec.h"
+#include "platform/icon_directory.h"
+
+namespace gw {
+
+namespace {
+
+std::string N(std::uint64_t v) {
+  return std::to_string(v);
+}
+
+struct Checker {
+  Bytes file;
+  const IconDirectory& directory;
+  CheckReport report;
+
+  void Find(int image, std::string text) { report.findings.push_back({image, std::move(text)}); }
+
+  void CheckPngImage(int i, Bytes image, const IconEntry& entry, CheckedImage& c) {
+    ImageHeader h;
+    try {
+      h = CheckPng(image);
+    } catch (const IconFileError& e) {
+      Find(i, std::string("PNG header not valid: ") + e.what());
+      return;
+    }
+    c.readable = true;
+    c.isPng = true;
+    c.width = h.width;
+    c.height = h.height;
+    c.bitCount = h.bitCount;
+    if (h.pngColorType != png::kColorTypeRgba || h.bitCount != 32)
+      Find(i, "PNG not 32-bit RGBA (" + N(h.bitCount) + " bits a pixel, colour type " +
+                  N(h.pngColorType) + ")");
+    const std::size_t length = PngLength(image);
+    if (length == 0)
+      Find(i, "PNG chunks run past the image or end without IEND");
+    else if (length != entry.bytesInRes)
+      Find(i, "dwBytesInRes " + N(entry.bytesInRes) + " is not the image's length " + N(length));
+    if (entry.colorCount != 0) Find(i, "bColorCount " + N(entry.colorCount) + ", not 0");
+  }
+
+  void CheckDib(int i, Bytes image, const IconEntry& entry, CheckedImage& c) {
+    if (!Fits(image, bmp::kBiSize, 4)) {
+      Find(i, "image ends inside its header");
+      return;
+    }
+    const std::uint32_t headerSize = U32(image, bmp::kBiSize);
+    if (headerSize != bmp::kInfoHeaderSize)
+      Find(i, "header is " + N(headerSize) + " bytes, not 40");
+    if (headerSize < bmp::kInfoHeaderSize || !Fits(image, 0, headerSize)) {
+      if (headerSize >= bmp::kInfoHeaderSize) Find(i, "image ends inside its header");
+      return;
+    }
+    const std::int32_t width = I32(image, bmp::kBiWidth);
+    const std::int32_t doubled = I32(image, bmp::kBiHeight);
+    const unsigned bits = U16(image, bmp::kBiBitCount);
+    const std::uint32_t compression = U32(image, bmp::kBiCompression);
+    const std::uint32_t clrUsed = U32(image, bmp::kBiClrUsed);
+    if (width <= 0 || width > ico::kMaxSide || doubled <= 0 || doubled > 2 * ico::kMaxSide ||
+        (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
+      Find(i, "header not valid (" + std::to_string(width) + " x " + std::to_string(doubled) +
+                  " at " + N(bits) + " bits)");
+      return;
+    }
+    const int height = doubled / 2;
+    c.readable = true;
+    c.width = width;
+    c.height = height;
+    c.bitCount = bits;
+    if (compression != bmp::kBiRgb)
+      Find(i, "compressed DIB (biCompression " + N(compression) + ")");
+
+    std::uint64_t tableEntries = 0;
+    if (bits <= 8) {
+      const std::uint64_t full = std::uint64_t{1} << bits;
+      tableEntries = clrUsed == 0 ? full : clrUsed;
+      if (tableEntries < full)
+        Find(i, "short colour table: " + N(tableEntries) + " of " + N(full) + " entries");
+      else if (tableEntries > full)
+        Find(i, "biClrUsed " + N(clrUsed) + " is more than " + N(full) + " entries");
+    }
+    c.colors = static_cast<unsigned>(std::min<std::uint64_t>(tableEntries, 256));
+
+    const std::uint64_t w = static_cast<std::uint64_t>(width),
+                        h = static_cast<std::uint64_t>(height);
+    const std::uint64_t head = headerSize + tableEntries * 4;
+    const std::uint64_t rows = bmp::RowStride(w, bits) * h, rowsTight = (w * bits + 7) / 8 * h;
+    const std::uint64_t mask = bmp::RowStride(w, 1) * h, maskTight = (w + 7) / 8 * h;
+    const std::uint64_t length = head + rows + mask;
+    const std::uint64_t have = entry.bytesInRes;
+    if (compression == bmp::kBiRgb && have != length) {
+      if (rowsTight != rows && have == head + rowsTight + mask)
+        Find(i, "XOR rows not padded to 4 bytes");
+      else if (maskTight != mask && have == head + rows + maskTight)
+        Find(i, "AND mask rows not padded to 4 bytes");
+      else if (rowsTight != rows && maskTight != mask && have == head + rowsTight + maskTight)
+        Find(i, "XOR rows and AND mask rows not padded to 4 bytes");
+      else if (have == head + rows)
+        Find(i, "AND mask missing");
+      else
+        Find(i, "dwBytesInRes " + N(have) + " is not the image's length " + N(length));
+    }
+    const unsigned expectColors = bits < 8 ? 1u << bits : 0;
+    if (entry.colorCount != expectColors)
+      Find(i, "bColorCount " + N(entry.colorCount) + ", not " + N(expectColors));
+    // In an icon's entry 0 is allowed for both: readers then take them from the image.
+    if (!directory.IsCursor()) {
+      if (entry.planes > 1) Find(i, "wPlanes " + N(entry.planes) + ", not 1");
+      if (entry.bitCount != 0 && entry.bitCount != bits)
+        Find(i, "wBitCount " + N(entry.bitCount) + ", not " + N(bits));
+    }
+  }
+};
+
+}  // namespace
+
+std::string DescribeImage(const CheckedImage& c) {
+  std::string s = std::to_string(c.width) + "x" + std::to_string(c.height) + ", " +
+                  std::to_string(c.bitCount) + (c.bitCount == 1 ? " bit" : " bits");
+  if (c.colors) s += ", " + std::to_string(c.colors) + " colours";
+  s += c.isPng ? ", PNG, " : ", DIB, ";
+  s += std::to_string(c.bytes) + " bytes";
+  if (c.cursor) s += ", hotspot " + std::to_string(c.hotspotX) + "," + std::to_string(c.hotspotY);
+  if (!c.readable) s += " (unreadable)";
+  return s;
+}
+
+CheckReport CheckIconFile(Bytes file) {
+  const IconDirectory directory = ReadIconDirectory(file);
+  Checker k{file, directory, {}};
+  const std::size_t count = directory.entries.size();
+  const std::uint64_t directoryEnd = ico::kIconDirSize + count * ico::kEntrySize;
+  std::vector<bool> inside(count, false);
+  for (std::size_t n = 0; n < count; ++n) {
+    const int i = static_cast<int>(n);
+    const IconEntry& e = directory.entries[n];
+    CheckedImage c;
+    c.width = e.width;
+    c.height = e.height;
+    c.bytes = e.bytesInRes;
+    c.cursor = directory.IsCursor();
+    if (c.cursor) {
+      c.hotspotX = e.planes;
+      c.hotspotY = e.bitCount;
+    }
+    if (e.bytesInRes == 0)
+      k.Find(i, "dwBytesInRes is 0");
+    else if (e.imageOffset < directoryEnd)
+      k.Find(i, "image starts inside the directory");
+    else if (!Fits(file, e.imageOffset, e.bytesInRes))
+      k.Find(i, "image leaves the file (offset " + N(e.imageOffset) + ", " + N(e.bytesInRes) +
+                    " bytes, file " + N(file.size()) + ")");
+    else
+      inside[n] = true;
+    if (inside[n]) {
+      const Bytes image = file.subspan(e.imageOffset, e.bytesInRes);
+      if (IsPng(image))
+        k.CheckPngImage(i, image, e, c);
+      else
+        k.CheckDib(i, image, e, c);
+      if (c.readable && (c.width != e.width || c.height != e.height))
+        k.Find(i, "directory says " + N(static_cast<unsigned>(e.width)) + "x" +
+                      N(static_cast<unsigned>(e.height)) + ", the image is " +
+                      N(static_cast<unsigned>(c.width)) + "x" + N(static_cast<unsigned>(c.height)));
+    }
+    if (e.reserved != 0) k.Find(i, "bReserved " + N(e.reserved) + ", not 0");
+    if (c.cursor && c.readable && (c.hotspotX >= c.width || c.hotspotY >= c.height))
+      k.Find(i, "hotspot " + N(c.hotspotX) + "," + N(c.hotspotY) + " lies outside the image");
+    k.report.images.push_back(c);
+  }
+  for (std::size_t a = 0; a < count; ++a)
+    for (std::size_t b = a + 1; b < count; ++b) {
+      const IconEntry &ea = directory.entries[a], &eb = directory.entries[b];
+      if (inside[a] && inside[b]) {
+        const std::uint64_t aEnd = std::uint64_t{ea.imageOffset} + ea.bytesInRes;
+        const std::uint64_t bEnd = std::uint64_t{eb.imageOffset} + eb.bytesInRes;
+        if (ea.imageOffset < bEnd && eb.imageOffset < aEnd)
+          k.Find(-1, "images " + N(a) + " and " + N(b) + " overlap");
+      }
+      const CheckedImage &ca = k.report.images[a], &cb = k.report.images[b];
+      if (ca.readable && cb.readable && ca.width == cb.width && ca.height == cb.height &&
+          ca.bitCount == cb.bitCount)
+        k.Find(-1, "images " + N(a) + " and " + N(b) + " are both " +
+                       N(static_cast<unsigned>(ca.width)) + "x" +
+                       N(static_cast<unsigned>(ca.height)) + " at " + N(ca.bitCount) + " bits");
+    }
+  return k.report;
+}
+
+}  // namespace gw

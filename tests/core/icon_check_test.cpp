@@ -1,0 +1,172 @@
+// The icon checker: every file we write is clean, and each rule a known reader trips on is
+// found in a file built to break it.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/icon_check.h"
+#include "core/icon_encoder.h"
+#include "core/icon_layout.h"
+#include "core/icon_set.h"
+#include "platform/icon_directory.h"
+#include "support/bmp_builder.h"
+#include "support/icon_builder.h"
+#include "support/icon_set_builder.h"
+
+namespace gw {
+namespace {
+
+using File = std::vector<std::uint8_t>;
+
+Bytes View(const File& f) {
+  return Bytes(f.data(), f.size());
+}
+
+SetEntry Entry(int size, int bits) {
+  std::vector<TColor> table(std::size_t{1} << bits);
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = RGB(static_cast<std::uint8_t>(i), 9, 9);
+  SetEntry e = SetEntry::FromPicture(Picture::Bitmap(size, size, bits, table));
+  e.Toggle(0, 0);
+  return e;
+}
+
+std::string Findings(const CheckReport& r) {
+  std::string s;
+  for (const CheckFinding& f : r.findings) s += std::to_string(f.image) + ": " + f.text + "\n";
+  return s;
+}
+
+TEST(IconCheck, EveryFileWeWriteIsClean) {
+  std::vector<SetEntry> all;
+  for (int size : kSetSizes)
+    for (int bits : kSetBitCounts) all.push_back(Entry(size, bits));
+  all.push_back(SetEntry::Stored(test::BuildPng(40, 40), 40, 40, 32, true));
+  struct Case {
+    const char* name;
+    File file;
+  };
+  std::vector<SetEntry> cursor{Entry(32, 1)};
+  cursor[0].hotspotX = 31;
+  cursor[0].hotspotY = 31;
+  std::vector<std::uint8_t> table(64, 0), pixels(512, 0x12);
+  const Case cases[] = {
+      {"every kind and a PNG", EncodeIconSet(all, false)},
+      {"a cursor", EncodeIconSet(cursor, true)},
+      // The one-image icon's wPlanes and wBitCount are 0, which readers take from the image.
+      {"a one-image icon", EncodeIcon(kIcon16, table, pixels, Mask{}, std::nullopt)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CheckReport r = CheckIconFile(View(c.file));
+    EXPECT_TRUE(r.Clean()) << Findings(r);
+    EXPECT_FALSE(r.images.empty());
+  }
+  const CheckReport r = CheckIconFile(View(cases[1].file));
+  EXPECT_EQ(DescribeImage(r.images[0]), "32x32, 1 bit, 2 colours, DIB, 304 bytes, hotspot 31,31");
+  const CheckReport sets = CheckIconFile(View(cases[0].file));
+  EXPECT_EQ(DescribeImage(sets.images.back()),
+            "40x40, 32 bits, PNG, " + std::to_string(test::BuildPng(40, 40).size()) + " bytes");
+}
+
+// A 16 x 16 image as a writer lays it out with mask rows of two bytes, not four.
+File TightMaskIcon() {
+  File one = EncodeIconSet(std::vector<SetEntry>{Entry(16, 4)}, false);
+  test::DirImage d = test::DirImageOf(one);
+  const std::size_t maskAt = 40 + 64 + 8 * 16;
+  File tight(d.bytes.begin(), d.bytes.begin() + maskAt);
+  for (int row = 0; row < 16; ++row)
+    tight.insert(tight.end(), d.bytes.begin() + static_cast<std::ptrdiff_t>(maskAt + 4 * row),
+                 d.bytes.begin() + static_cast<std::ptrdiff_t>(maskAt + 4 * row + 2));
+  d.bytes = tight;
+  return test::BuildIconFile(1, {d});
+}
+
+TEST(IconCheck, EachRuleIsFoundInAFileThatBreaksIt) {
+  const File pair = EncodeIconSet(std::vector<SetEntry>{Entry(32, 4), Entry(16, 8)}, false);
+  const std::size_t second = 6 + 16;  // the second entry
+  const std::size_t image0 = 6 + 32;  // the first image's header
+  struct Case {
+    const char* name;
+    std::function<File()> make;
+    std::string finding;
+  };
+  const auto patched = [&](std::function<void(File&)> change) {
+    return [=] {
+      File f = pair;
+      change(f);
+      return f;
+    };
+  };
+  const Case cases[] = {
+      {"header of 108 bytes", patched([&](File& f) { f[image0] = 108; }),
+       "0: header is 108 bytes, not 40"},
+      {"short table", patched([&](File& f) { f[image0 + 32] = 2; }),
+       "0: short colour table: 2 of 16 entries"},
+      {"compressed", patched([&](File& f) { f[image0 + 16] = 2; }),
+       "0: compressed DIB (biCompression 2)"},
+      {"bColorCount 0 at 4 bits", patched([&](File& f) { f[6 + 2] = 0; }),
+       "0: bColorCount 0, not 16"},
+      {"bColorCount 255 at 8 bits", patched([&](File& f) { f[second + 2] = 255; }),
+       "1: bColorCount 255, not 0"},
+      {"wPlanes 2", patched([&](File& f) { f[6 + 4] = 2; }), "0: wPlanes 2, not 1"},
+      {"wBitCount 8 at 4 bits", patched([&](File& f) { f[6 + 6] = 8; }), "0: wBitCount 8, not 4"},
+      {"dwBytesInRes 1024 short", patched([&](File& f) {
+         // What a writer that leaves out the table in its sum writes.
+         const std::uint32_t size = U32(View(f), second + 8) - 1024;
+         PutU32(&f[second + 8], size);
+       }),
+       "1: dwBytesInRes 360 is not the image's length 1384"},
+      {"dwBytesInRes one short", patched([&](File& f) { f[6 + 8] -= 1; }),
+       "0: dwBytesInRes 743 is not the image's length 744"},
+      {"leaves the file", patched([&](File& f) { f[second + 10] = 0x7F; }),
+       "1: image leaves the file"},
+      {"overlap", patched([&](File& f) { PutU32(&f[second + 12], U32(View(f), 6 + 12) + 40); }),
+       "-1: images 0 and 1 overlap"},
+      {"unpadded mask rows", TightMaskIcon, "0: AND mask rows not padded to 4 bytes"},
+      {"duplicate",
+       [] {
+         const test::DirImage d =
+             test::DirImageOf(EncodeIconSet(std::vector<SetEntry>{Entry(32, 4)}, false));
+         return test::BuildIconFile(1, {d, d});
+       },
+       "-1: images 0 and 1 are both 32x32 at 4 bits"},
+      {"PNG not RGBA",
+       [] {
+         return test::BuildIconFile(1, {{test::BuildPng(32, 32, 2, 8), 32, 32, 0, 1, 24}});
+       },
+       "0: PNG not 32-bit RGBA (24 bits a pixel, colour type 2)"},
+      {"PNG length wrong",
+       [] {
+         File png = test::BuildPng(32, 32);
+         png.push_back(0);
+         return test::BuildIconFile(1, {{png, 32, 32, 0, 1, 32}});
+       },
+       "0: dwBytesInRes"},
+      {"size not the image's", patched([&](File& f) { f[6] = 31; }),
+       "0: directory says 31x32, the image is 32x32"},
+      {"hotspot outside",
+       [] {
+         File c = EncodeIconSet(std::vector<SetEntry>{Entry(16, 1)}, true);
+         c[6 + 4] = 16;  // wXHotspot
+         return c;
+       },
+       "0: hotspot 16,0 lies outside the image"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string findings = Findings(CheckIconFile(View(c.make())));
+    EXPECT_NE(findings.find(c.finding), std::string::npos) << findings;
+  }
+}
+
+TEST(IconCheck, AnUnreadableDirectoryRaisesItsError) {
+  File f = EncodeIconSet(std::vector<SetEntry>{Entry(16, 4)}, false);
+  f.resize(10);
+  EXPECT_THROW(CheckIconFile(View(f)), IconFileError);
+}
+
+}  // namespace
+}  // namespace gw

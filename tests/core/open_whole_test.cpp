@@ -1,0 +1,147 @@
+// Icons and cursors of several images opened whole in the window's core: the first image of
+// a kind the window edits is the one edited, every other image is saved back byte for byte
+// in its place, a cursor keeps its hotspots, and the target's extension decides icon or
+// cursor.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/icon_set.h"
+#include "core/status_texts.h"
+#include "platform/icon_directory.h"
+#include "support/bmp_builder.h"
+#include "support/icon_builder.h"
+#include "support/icon_set_builder.h"
+#include "support/temp_dir.h"
+#include "support/test_core.h"
+
+namespace gw {
+namespace {
+
+using File = std::vector<std::uint8_t>;
+
+Bytes View(const File& f) {
+  return Bytes(f.data(), f.size());
+}
+File ImageOf(const File& file, std::size_t i) {
+  const Bytes b = ImageBytes(View(file), ReadIconDirectory(View(file)), i);
+  return File(b.begin(), b.end());
+}
+
+bool Corner(int x, int y) {
+  return x + y < 3;
+}
+
+// The classic pair as other tools write it, the 16 x 16 image first, and a PNG after.
+File Pair(std::uint16_t type) {
+  test::BmpSpec small = test::Bmp16();
+  small.width = small.height = 16;
+  test::DirImage s = test::DirImageOf(test::BuildIcoFrom(small, Corner));
+  test::DirImage l = test::DirImageOf(test::BuildIcoFrom(test::Bmp16(), Corner));
+  test::DirImage png{test::BuildPng(64, 64), 64, 64, 0, 1, 32};
+  if (type == ico::kTypeCursor)
+    s.planes = 2, s.bitCount = 3, l.planes = 30, l.bitCount = 31, png.planes = 0, png.bitCount = 63;
+  return test::BuildIconFile(type, {s, l, png});
+}
+
+class OpenWholeTest : public ::testing::Test {
+ protected:
+  void Open(const File& file, const std::string& name) {
+    test::WriteFileBytes(dir.File(name), file);
+    window.StartEditing();
+    window.DoLoadBMP(dir.File(name));
+    ASSERT_TRUE(window.PictureValid()) << window.StatusText();
+  }
+  File Save(const std::string& name) {
+    window.FinishSave(dir.File(name));
+    return test::ReadFileBytes(dir.File(name));
+  }
+  test::TempDir dir;
+  test::TestCore window;
+};
+
+TEST_F(OpenWholeTest, TheClassicPairEditsItsLargeImageAndSavesTheOthersByteForByte) {
+  const File pair = Pair(ico::kTypeIcon);
+  Open(pair, "pair.ico");
+  EXPECT_EQ(window.Source().Width(), 32);
+  EXPECT_EQ(window.ImageCount(), 3u);
+  EXPECT_TRUE(window.Mask().IsMarked(1, 1));  // the marks come from the edited image's mask
+  window.ToggleCell(20, 9);
+  const File saved = Save("out.ico");
+  const IconDirectory d = ReadIconDirectory(View(saved));
+  ASSERT_EQ(d.entries.size(), 3u);
+  EXPECT_EQ(d.type, ico::kTypeIcon);
+  EXPECT_EQ(ImageOf(saved, 0), ImageOf(pair, 0));
+  EXPECT_EQ(ImageOf(saved, 2), ImageOf(pair, 2));
+  EXPECT_EQ(d.entries[2].width, 64);
+
+  // The edited image is what the same edits on that image alone save, in our layout.
+  test::TestCore alone;
+  test::WriteFileBytes("alone.ico", test::BuildIcoFrom(test::Bmp16(), Corner));
+  alone.StartEditing();
+  alone.DoLoadBMP("alone.ico");
+  ASSERT_TRUE(alone.PictureValid());
+  alone.ToggleCell(20, 9);
+  alone.FinishSave("alone-out.ico");
+  const File one = test::ReadFileBytes("alone-out.ico");
+  EXPECT_EQ(ImageOf(saved, 1), File(one.begin() + 22, one.end()));
+  // The converter's own road to a whole icon writes the same bytes.
+  OpenedSet set = OpenIconSet(View(pair), std::nullopt);
+  set.entries[set.edited].Toggle(20, 9);
+  EXPECT_EQ(EncodeIconSet(set.entries, false), saved);
+}
+
+TEST_F(OpenWholeTest, ACursorKeepsItsHotspotsAndTheTargetsExtensionDecides) {
+  Open(Pair(ico::kTypeCursor), "in.cur");
+  const File cursor = Save("out.cur");
+  const IconDirectory c = ReadIconDirectory(View(cursor));
+  EXPECT_TRUE(c.IsCursor());
+  ASSERT_EQ(c.entries.size(), 3u);
+  EXPECT_EQ(c.entries[0].planes, 2);
+  EXPECT_EQ(c.entries[0].bitCount, 3);
+  EXPECT_EQ(c.entries[1].planes, 30);
+  EXPECT_EQ(c.entries[1].bitCount, 31);
+  EXPECT_EQ(c.entries[2].bitCount, 63);
+  const File icon = Save("out.ico");
+  const IconDirectory i = ReadIconDirectory(View(icon));
+  EXPECT_FALSE(i.IsCursor());
+  EXPECT_EQ(i.entries[1].planes, 1);
+  EXPECT_EQ(i.entries[1].bitCount, 4);
+}
+
+TEST_F(OpenWholeTest, AOneImagePictureSavesAsTodayOrAsACursor) {
+  Open(test::BuildBmp(test::Bmp16()), "p.bmp");
+  window.ToggleCell(0, 0);
+  const File icon = Save("p.ico");
+  EXPECT_EQ(icon.size(), 766u);
+  EXPECT_EQ(window.ImageCount(), 1u);
+  const File cursor = Save("p.cur");
+  const IconDirectory c = ReadIconDirectory(View(cursor));
+  EXPECT_TRUE(c.IsCursor());
+  ASSERT_EQ(c.entries.size(), 1u);
+  EXPECT_EQ(c.entries[0].planes, 0);
+  EXPECT_EQ(ImageOf(cursor, 0), File(icon.begin() + 22, icon.end()));
+  // A one-image icon reopened is a one-image icon again.
+  Open(icon, "again.ico");
+  EXPECT_EQ(window.ImageCount(), 1u);
+  EXPECT_EQ(Save("again-out.ico"), icon);
+}
+
+TEST_F(OpenWholeTest, AFileWithNoImageTheWindowEditsKeepsTodaysMessage) {
+  test::BmpSpec small = test::Bmp16();
+  small.width = small.height = 16;
+  const File file =
+      test::BuildIconFile(ico::kTypeIcon, {test::DirImageOf(test::BuildIcoFrom(small, Corner)),
+                                           {test::BuildPng(48, 48), 48, 48, 0, 1, 32}});
+  test::WriteFileBytes(dir.File("none.ico"), file);
+  window.StartEditing();
+  window.DoLoadBMP(dir.File("none.ico"));
+  EXPECT_FALSE(window.PictureValid());
+  EXPECT_EQ(window.StatusText(), msg::kStatusInvalid);
+}
+
+}  // namespace
+}  // namespace gw

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace gw::test {
+
+// One image of an icon or cursor file and the fields its directory entry gives it.
+struct DirImage {
+  std::vector<std::uint8_t> bytes;
+  int width = 0, height = 0;  // 256 is written as 0
+  std::uint8_t colorCount = 0;
+  std::uint16_t planes = 1;    // a cursor's hotspot x
+  std::uint16_t bitCount = 0;  // a cursor's hotspot y
+};
+
+// The image of a one-image icon (as BuildIcoFrom or the core write it) with its entry.
+DirImage DirImageOf(const std::vector<std::uint8_t>& oneImageIco);
+
+// An icon (type 1) or cursor (type 2) file of the images in their order, each right after
+// the one before, every dwBytesInRes the image's length.
+std::vector<std::uint8_t> BuildIconFile(std::uint16_t type, const std::vector<DirImage>& images);
+
+// A real PNG of width x height, every pixel 0 bytes (transparent black in RGBA): IHDR, one
+// IDAT of stored deflate blocks with its Adler-32, IEND, each chunk with its CRC.
+std::vector<std::uint8_t> BuildPng(int width, int height, std::uint8_t colorType = 6,
+                                   std::uint8_t bitDepth = 8);
+
+}  // namespace gw::test
