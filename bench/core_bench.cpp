@@ -208,6 +208,26 @@ void BM_Stroke(benchmark::State& state, Kind kind) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// An undo and a redo of the largest step there is, a stroke over every cell of the picture,
+// each followed by its rebuild of the working copy.
+void BM_UndoRedo(benchmark::State& state, Kind kind) {
+  BenchCore w;
+  Load(state, w, kind);
+  w.EnterPaintReady();
+  const auto points = StrokePoints(w, CellCount(kind));
+  w.Image2MouseDown(points[0].x, points[0].y);
+  for (const auto& p : points) w.Image2MouseMove(p.x, p.y);
+  w.Image2MouseUp(points.back().x, points.back().y);
+  if (w.Mask().MarkedCount() != CellCount(kind)) state.SkipWithError("the stroke missed cells");
+  for (auto _ : state) {
+    w.Undo();
+    w.Redo();
+  }
+  if (w.Mask().MarkedCount() != CellCount(kind) || !w.CanUndo())
+    state.SkipWithError("the undo and redo did not come back to the same marks");
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+
 }  // namespace
 
 // The case names keep their slashes unspaced: they become the benchmarks' names.
@@ -236,6 +256,8 @@ BENCHMARK_CAPTURE(BM_StrokeMove, 32x32_16, Kind::Icon16);
 BENCHMARK_CAPTURE(BM_StrokeMove, 48x48_256, Kind::Icon256);
 BENCHMARK_CAPTURE(BM_Stroke, 32x32_16/100_moves, Kind::Icon16);
 BENCHMARK_CAPTURE(BM_Stroke, 48x48_256/100_moves, Kind::Icon256);
+BENCHMARK_CAPTURE(BM_UndoRedo, 32x32_16, Kind::Icon16);
+BENCHMARK_CAPTURE(BM_UndoRedo, 48x48_256, Kind::Icon256);
 // clang-format on
 
 // The samples and every file the saves write live in a scratch folder that is the current

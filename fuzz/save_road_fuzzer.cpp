@@ -64,7 +64,7 @@ int Coordinate(std::uint8_t v) {
 void ApplyEdit(gw::IconCore& w, const std::uint8_t* e) {
   const int a = Coordinate(e[1]), b = Coordinate(e[2]);
   const gw::TColor color = gw::RGB(e[1], e[2], e[3]);
-  switch (e[0] % 6) {
+  switch (e[0] % 8) {
     case 0:
       w.ToggleCell(a, b);
       break;
@@ -88,6 +88,12 @@ void ApplyEdit(gw::IconCore& w, const std::uint8_t* e) {
     case 5:  // a colour pick in the view
       w.EnterSelectingColour();
       w.Image2MouseUp(a * 2, b * 2);
+      break;
+    case 6:
+      w.Undo();
+      break;
+    case 7:
+      w.Redo();
       break;
   }
 }
@@ -158,7 +164,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const gw::Mask cameMarked = w.SourceIsIcon() ? w.Mask() : gw::Mask{};
   for (unsigned i = 0; i < edits; ++i) ApplyEdit(w, data + 1 + i * kEditSize);
 
+  // Every step undone gives back the marks the load gave, and as many redone the edits'
+  // marks: no run has more edits than the history keeps. The mode stays throughout.
   const gw::Mask marks = w.Mask();
+  const gw::EditMode mode = w.EditMode();
+  unsigned undone = 0;
+  for (; w.CanUndo(); ++undone) w.Undo();
+  Require(undone <= edits && w.Mask() == cameMarked);
+  for (unsigned i = 0; i < undone; ++i) {
+    Require(w.CanRedo());
+    w.Redo();
+  }
+  Require(w.Mask() == marks && w.EditMode() == mode);
+
   w.FinishSave(kIcon);  // any failure here escapes and is reported as a finding
   Require(w.EditMode() == gw::EditMode::IconSaved);
   Require(w.Mask() == marks);

@@ -33,6 +33,7 @@ int RunGlyphwright(const wchar_t* commandLine, int showCommand) {
   BOOL got;
   while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
     if (got == -1) return 1;
+    if (form1.TranslateAccelerators(message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

@@ -61,6 +61,8 @@ void IconCore::StartEditing() {
 void IconCore::DoLoadBMP(const std::string& path) {
   sourceFileName_ = path;
   pictureValid_ = false;
+  // Whatever the load's outcome, no earlier marks are left to go back to.
+  history_.Clear();
   LoadedPicture loaded = LoadPictureWithMask(sourceFileName_);
   // Only an icon of a kind we write loads as a bitmap with its mask. Its bit count is its
   // image's biBitCount: byte 28 of an icon file is a byte of the image's biWidth.
@@ -143,10 +145,19 @@ void IconCore::ToggleCell(int x, int y) {
   else
     workingCopy_.SetPixel(x, y, backColor_);
   mask_.Toggle(x, y);
+  history_.Flipped(x, y);
+  CloseStepUnlessPainting();
   view_.CellChanged(x, y);
 }
 
 int IconCore::MarkCellsOfColor(TColor color) {
+  const gw::Mask before = mask_;
+  const int matches = MarkColor(color);
+  RecordChangeSince(before);
+  return matches;
+}
+
+int IconCore::MarkColor(TColor color) {
   const int w = CellColumns(), h = CellRows();
   if (source_.IsBitmap() && source_.HasColorTable()) {
     // Cells match by colour, not by entry: every entry of that colour counts, and then one
@@ -174,7 +185,10 @@ int IconCore::MarkCellsOfEntry(int index) {
     return 0;
   EntrySet entry{};
   entry[static_cast<std::size_t>(index)] = true;
-  return mask_.MarkEntries(source_, CellColumns(), CellRows(), entry);
+  const gw::Mask before = mask_;
+  const int matches = mask_.MarkEntries(source_, CellColumns(), CellRows(), entry);
+  RecordChangeSince(before);
+  return matches;
 }
 
 void IconCore::MarkMatchingCells(int x, int y) {
@@ -190,11 +204,13 @@ void IconCore::ApplyBackgroundColor(TColor color) {
 
 void IconCore::EnterSelectingColour() {
   editMode_ = gw::EditMode::SelectingColour;
+  history_.Close();  // a stroke whose release never came ends here
   SetStatusText(msg::kStatusSelectColor);
 }
 
 void IconCore::EnterPaintReady() {
   editMode_ = gw::EditMode::PaintReady;
+  history_.Close();
   SetStatusText(msg::kStatusPaint);
   // (50, 50) names no cell of an accepted picture, so the first move always paints.
   lastCellX_ = kMaskSize - 1;
@@ -211,6 +227,7 @@ void IconCore::FinishSave(const std::string& path) {
   DoSaveIcon(path);
   SetStatusText(msg::kStatusSaved);
   editMode_ = gw::EditMode::IconSaved;
+  history_.Close();
 }
 
 IconCore::Cell IconCore::ViewToCell(std::int32_t X, std::int32_t Y) const {
@@ -243,6 +260,7 @@ void IconCore::Image2MouseMove(std::int32_t X, std::int32_t Y) {
 
 void IconCore::Image2MouseUp(std::int32_t X, std::int32_t Y) {
   if (editMode_ == gw::EditMode::Painting) editMode_ = gw::EditMode::PaintReady;
+  history_.Close();
   if (editMode_ == gw::EditMode::SelectingColour) {
     // No bounds test first: a captured release just outside the view still maps to the
     // first column or row.
@@ -253,6 +271,33 @@ void IconCore::Image2MouseUp(std::int32_t X, std::int32_t Y) {
       MarkMatchingCells(cell.x, cell.y);
     }
   }
+  RefreshImage();
+}
+
+void IconCore::CloseStepUnlessPainting() {
+  if (editMode_ != gw::EditMode::Painting) history_.Close();
+}
+
+void IconCore::RecordChangeSince(const gw::Mask& before) {
+  history_.Changed(before, mask_);
+  CloseStepUnlessPainting();
+}
+
+bool IconCore::CanUndo() const {
+  return editMode_ != gw::EditMode::Painting && history_.CanUndo();
+}
+
+bool IconCore::CanRedo() const {
+  return editMode_ != gw::EditMode::Painting && history_.CanRedo();
+}
+
+void IconCore::Undo() {
+  if (editMode_ == gw::EditMode::Painting || !history_.Undo(mask_)) return;
+  RefreshImage();
+}
+
+void IconCore::Redo() {
+  if (editMode_ == gw::EditMode::Painting || !history_.Redo(mask_)) return;
   RefreshImage();
 }
 

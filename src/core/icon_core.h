@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/black_entry.h"
+#include "core/edit_history.h"
 #include "core/edit_mode.h"
 #include "core/icon_view.h"
 #include "core/mask.h"
@@ -107,6 +108,15 @@ class IconCore {
   // The entry the last completed save stored them with.
   const std::optional<BlackEntry>& LastSaveBlackEntry() const { return lastSaveBlackEntry_; }
 
+  // The marks go back or forward by one edit (a stroke from press to release, a pick, a
+  // colour, a toggle made outside a stroke) and the view is rebuilt as after a pick; the
+  // mode and the status text stay. Every load starts a new history. While a stroke is held
+  // nothing happens: the stroke is one step, and it is not finished before its release.
+  void Undo();
+  void Redo();
+  bool CanUndo() const;
+  bool CanRedo() const;
+
   // Pointer events on the enlarged view, in view pixels from its top-left corner.
   struct Cell {
     std::int32_t x, y;
@@ -128,6 +138,11 @@ class IconCore {
   void SetStatusText(const std::string& text);
   void SetViewShown(bool shown);
   bool NeedsBlackEntry() const;
+  int MarkColor(TColor color);
+  // An edit outside a stroke is a step of its own; one inside joins the stroke's.
+  void CloseStepUnlessPainting();
+  // The marks changed from before by one edit of many cells.
+  void RecordChangeSince(const gw::Mask& before);
 
   gw::EditMode editMode_ = gw::EditMode::NoPicture;
   std::string sourceFileName_;
@@ -141,6 +156,7 @@ class IconCore {
   // in a save, so what the icon showed under a mark (Windows inverts the screen under a
   // marked white pixel) survives an open and save. Empty for a bitmap source.
   gw::Mask keptMarks_;
+  EditHistory history_;
 
   IconView& view_;
   Picture source_;

@@ -73,9 +73,29 @@ class Mask {
     }
   }
 
+  // Calls visit(x, y) for every cell whose mark differs from other's, in storage order.
+  template <class Visit>
+  void ForEachDifference(const Mask& other, Visit&& visit) const {
+    // An edit changes few cells: eight equal ones are passed over at once.
+    std::size_t i = 0;
+    for (; i + 8 <= cells_.size(); i += 8) {
+      std::uint64_t mine, theirs;
+      std::memcpy(&mine, cells_.data() + i, sizeof mine);
+      std::memcpy(&theirs, other.cells_.data() + i, sizeof theirs);
+      if (mine == theirs) continue;
+      for (std::size_t k = i; k < i + 8; ++k) VisitIfDifferent(other, k, visit);
+    }
+    for (; i < cells_.size(); ++i) VisitIfDifferent(other, i, visit);
+  }
+
   bool operator==(const Mask&) const = default;
 
  private:
+  template <class Visit>
+  void VisitIfDifferent(const Mask& other, std::size_t i, Visit& visit) const {
+    if (cells_[i] != other.cells_[i])
+      visit(static_cast<int>(i / kMaskSize), static_cast<int>(i % kMaskSize));
+  }
   static bool Inside(int x, int y) { return x >= 0 && y >= 0 && x < kMaskSize && y < kMaskSize; }
   static std::size_t At(int x, int y) {
     return static_cast<std::size_t>(x) * kMaskSize + static_cast<std::size_t>(y);

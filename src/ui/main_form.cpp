@@ -125,6 +125,14 @@ void TForm1::Image1Click() {
   Panel2Click();
 }
 
+void TForm1::Undo1Execute() {
+  core_.Undo();
+}
+
+void TForm1::Redo1Execute() {
+  core_.Redo();
+}
+
 void TForm1::Image2MouseDown(int X, int Y) {
   core_.Image2MouseDown(X, Y);
 }

@@ -40,6 +40,10 @@ class TForm1 {
   void About1Click();
   void Panel2Click();
   void Image1Click();
+  // The window's accelerators (kAccelerators below), bound to no menu item: the marks go
+  // back or forward by one edit. Mode, cursor and status text stay as they are.
+  void Undo1Execute();
+  void Redo1Execute();
   // The enlarged view's pointer, in view pixels from its top-left corner.
   void Image2MouseDown(int X, int Y);
   void Image2MouseMove(int X, int Y);
@@ -91,6 +95,19 @@ class TForm1 {
   FormView& view_;
   FormDialogs& dialogs_;
   IconCore core_;
+};
+
+// A key pressed with Ctrl held, and the handler it runs wherever the focus is in the main
+// window. Each toolkit binds these and no other keys.
+struct Accelerator {
+  char key;  // an upper-case letter
+  bool shift;
+  void (TForm1::*handler)();
+};
+inline constexpr Accelerator kAccelerators[] = {
+    {'Z', false, &TForm1::Undo1Execute},
+    {'Y', false, &TForm1::Redo1Execute},
+    {'Z', true, &TForm1::Redo1Execute},
 };
 
 }  // namespace gw::ui

@@ -865,7 +865,8 @@ TEST_F(SaveFaults, ALinkPlantedInASharedStickyFolderIsNotFollowed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Folders f = NewFoldersForNobody();
-    fs::permissions(f.icons, fs::perms(01777));  // shared, as /tmp is
+    fs::permissions(f.icons,
+                    fs::perms(01777));  // shared and sticky, as the system temporary folder is
     // Root's own folder, for root's case; nobody's cases need a file nobody may write.
     fs::permissions(f.targets, c.asNobody ? fs::perms(0777) : fs::perms(0700));
     const std::string target = f.targets + "/secret.ico";

@@ -112,6 +112,27 @@ TEST_F(ViewTest, EditsTellOneCellOrOneWholeCopy) {
   EXPECT_EQ(core.BackColor(), RGB(0, 0, 255));
 }
 
+// An undo or a redo rebuilds the view exactly as a pick does, and tells it nothing else;
+// one with no step to take tells it nothing at all.
+TEST_F(ViewTest, UndoAndRedoRebuildTheViewAsAPickDoes) {
+  ASSERT_NO_FATAL_FAILURE(LoadAccepted(test::Bmp16()));
+  core.EnterSelectingColour();
+  view.Take();
+  core.Image2MouseUp(0, 0);
+  const std::vector<std::string> pick = view.Take();
+  ASSERT_EQ(pick, (std::vector<std::string>{"shown", "copy 32x32"}));
+  core.Undo();
+  EXPECT_EQ(view.Take(), pick);
+  EXPECT_EQ(core.Mask(), Mask{});
+  core.Undo();
+  EXPECT_EQ(view.Take(), std::vector<std::string>{});
+  core.Redo();
+  EXPECT_EQ(view.Take(), pick);
+  EXPECT_TRUE(core.Mask().IsMarked(0, 0));
+  core.Redo();
+  EXPECT_EQ(view.Take(), std::vector<std::string>{});
+}
+
 TEST_F(ViewTest, ARebuildWithoutAValidPictureOnlyHidesTheView) {
   ASSERT_NO_FATAL_FAILURE(LoadAccepted(test::Bmp16()));
   test::BmpSpec big = test::Bmp16();

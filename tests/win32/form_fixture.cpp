@@ -100,8 +100,13 @@ void WindowTest::CreateLoaded(const BmpSpec& spec, const std::string& name) {
 void WindowTest::Show() {
   ShowWindow(form->Handle(), SW_SHOWNOACTIVATE);
   UpdateWindow(form->Handle());
+  Pump();
+}
+
+void WindowTest::Pump() {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (form->TranslateAccelerators(message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

@@ -96,6 +96,8 @@ class WindowTest : public ::testing::Test {
   void CreateLoaded(const BmpSpec& spec, const std::string& name = "s.bmp");
   // Shows the window and lets it paint.
   void Show();
+  // Handles every message waiting, as the program's message loop does.
+  void Pump();
 
   // Writes a picture file into the test's folder and returns its path.
   std::string WriteBmp(const std::string& name, const BmpSpec& spec);

@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include "core/status_texts.h"
@@ -134,6 +137,67 @@ TEST_F(MainWindowTest, BuildsTheMenuBarAsListed) {
             static_cast<UINT>(MainWindow::Painttotoggletransparency1));
   for (UINT i = 0; i < 2; ++i)
     EXPECT_EQ(GetMenuState(form->MaskIcon1, i, MF_BYPOSITION) & MF_GRAYED, 0u);
+}
+
+// The undo keys are the window's accelerator table, in no menu (above): each key, pressed in
+// a control of the window and translated by the message loop, runs its handler, and so does
+// its command sent as the system sends it.
+TEST_F(MainWindowTest, TheUndoKeysAreTheWindowsAcceleratorTable) {
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  Show();
+  Command(MainWindow::Selectcolor1);
+  Release(0, 0);  // picks the colour of cell (0, 0)
+  const Mask picked = form->Core().Mask();
+  ASSERT_TRUE(picked.Any());
+  const std::string status = form->StatusText();
+
+  struct Key {
+    BYTE fVirt;
+    WORD key;
+    bool redo;
+  } keys[] = {{FVIRTKEY | FCONTROL, 'Z', false},
+              {FVIRTKEY | FCONTROL, 'Y', true},
+              {FVIRTKEY | FCONTROL | FSHIFT, 'Z', true}};
+  ACCEL table[8] = {};
+  ASSERT_EQ(CopyAcceleratorTableW(form->Accelerators, table, 8), static_cast<int>(std::size(keys)));
+
+  BYTE saved[256] = {};
+  ASSERT_TRUE(GetKeyboardState(saved));
+  for (std::size_t i = 0; i < std::size(keys); ++i) {
+    const Key& k = keys[i];
+    SCOPED_TRACE(::testing::Message()
+                 << (k.fVirt & FSHIFT ? "Ctrl+Shift+" : "Ctrl+") << static_cast<char>(k.key));
+    EXPECT_EQ(table[i].fVirt, k.fVirt);
+    EXPECT_EQ(table[i].key, k.key);
+    const Mask before = k.redo ? Mask{} : picked, after = k.redo ? picked : Mask{};
+    const auto startFrom = [&] {
+      form->Form().Dispatch(k.redo ? &ui::TForm1::Undo1Execute : &ui::TForm1::Redo1Execute);
+      ASSERT_EQ(form->Core().Mask(), before);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(startFrom());
+    SendMessageW(form->Handle(), WM_COMMAND, MAKEWPARAM(table[i].cmd, 1), 0);
+    EXPECT_EQ(form->Core().Mask(), after);
+
+    // The key itself, with Ctrl (and Shift) held in the thread's keyboard state, which is
+    // what the translation reads; without them the letter is only a letter.
+    ASSERT_NO_FATAL_FAILURE(startFrom());
+    PostMessageW(form->Image2.Handle(), WM_KEYDOWN, k.key, 1);
+    Pump();
+    EXPECT_EQ(form->Core().Mask(), before);
+    BYTE held[256];
+    std::copy(std::begin(saved), std::end(saved), std::begin(held));
+    held[VK_CONTROL] = held[VK_LCONTROL] = 0x80;
+    if (k.fVirt & FSHIFT) held[VK_SHIFT] = held[VK_LSHIFT] = 0x80;
+    ASSERT_TRUE(SetKeyboardState(held));
+    PostMessageW(form->Image2.Handle(), WM_KEYDOWN, k.key, 1);
+    Pump();
+    SetKeyboardState(saved);
+    EXPECT_EQ(form->Core().Mask(), after);
+    EXPECT_EQ(form->StatusText(), status);
+    EXPECT_EQ(form->Core().EditMode(), EditMode::SelectingColour);
+  }
+  EXPECT_TRUE(script.errors.empty());
 }
 
 TEST_F(MainWindowTest, DisabledCommandsDoNothingBeforeAPictureIsAccepted) {

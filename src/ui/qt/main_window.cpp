@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -80,6 +81,24 @@ void MainWindow::BuildMenu() {
   Refresh1 = AddCommand(msg::kMenuRefresh, &TForm1::Refresh1Click);
   About1 = AddCommand(msg::kMenuAbout, &TForm1::About1Click);
   EditingItemsEnabledChanged(Core().EditingItemsEnabled());
+  BindAccelerators();
+}
+
+void MainWindow::BindAccelerators() {
+  // Actions of the window itself, in no menu, so the menu bar shows no shortcut text. The
+  // keys are spelt out: QKeySequence::Redo is Ctrl+Y on some desktops and Ctrl+Shift+Z on
+  // others, and both windows take both.
+  for (const ui::Accelerator& accelerator : ui::kAccelerators) {
+    auto* action = new QAction(this);
+    const Qt::KeyboardModifiers modifiers =
+        Qt::ControlModifier | (accelerator.shift ? Qt::ShiftModifier : Qt::NoModifier);
+    // Qt's letter keys are their upper-case character codes.
+    action->setShortcut(
+        QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(accelerator.key))));
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    Route(action, &QAction::triggered, accelerator.handler);
+  }
 }
 
 void MainWindow::BuildControls() {

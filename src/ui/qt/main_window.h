@@ -74,6 +74,7 @@ class MainWindow : public QMainWindow, private ui::FormView {
 
  private:
   void BuildMenu();
+  void BindAccelerators();
   void BuildControls();
   // Connects a control's signal to a form handler, through the dispatcher.
   template <class Sender, class Signal, class... Args>

@@ -3,6 +3,9 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <iterator>
+#include <vector>
+
 #include "ui/form_layout.h"
 #include "ui/win32/program_resources.h"
 #include "ui/win32/wide_text.h"
@@ -46,6 +49,7 @@ MainWindow::MainWindow(std::unique_ptr<ui::FormDialogs> dialogs)
   if (smallIcon_)
     SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
   BuildMenu();
+  BuildAccelerators();
   BuildControls();
   FitFrameToClient();
   // A picture dragged from the file manager opens as if chosen in the open dialog.
@@ -54,6 +58,7 @@ MainWindow::MainWindow(std::unique_ptr<ui::FormDialogs> dialogs)
 
 MainWindow::~MainWindow() {
   Destroy();
+  if (Accelerators) DestroyAcceleratorTable(Accelerators);
   if (font_) DeleteObject(font_);
   if (icon_) DestroyIcon(icon_);
   if (smallIcon_) DestroyIcon(smallIcon_);
@@ -74,6 +79,32 @@ void MainWindow::BuildMenu() {
   AppendCommand(MainMenu1, Refresh1, msg::kMenuRefresh, false);
   AppendCommand(MainMenu1, About1, msg::kMenuAbout, true);
   SetMenu(Handle(), MainMenu1);
+}
+
+void MainWindow::BuildAccelerators() {
+  std::vector<ACCEL> table;
+  for (const ui::Accelerator& accelerator : ui::kAccelerators) {
+    ACCEL entry{};
+    // Virtual-key codes of letters are their upper-case character codes.
+    entry.fVirt = static_cast<BYTE>(FVIRTKEY | FCONTROL | (accelerator.shift ? FSHIFT : 0));
+    entry.key = static_cast<WORD>(accelerator.key);
+    entry.cmd = static_cast<WORD>(kFirstAcceleratorCommand + table.size());
+    table.push_back(entry);
+  }
+  Accelerators = CreateAcceleratorTableW(table.data(), static_cast<int>(table.size()));
+}
+
+bool MainWindow::TranslateAccelerators(MSG& message) {
+  // The table is the main window's: keys typed into another top-level window (the About
+  // box, whose loop does not come here anyway) stay that window's.
+  if (!Accelerators || (message.hwnd != Handle() && !IsChild(Handle(), message.hwnd))) return false;
+  return TranslateAcceleratorW(Handle(), Accelerators, &message) != 0;
+}
+
+void MainWindow::RunAccelerator(UINT command) {
+  const UINT index = command - kFirstAcceleratorCommand;
+  if (command < kFirstAcceleratorCommand || index >= std::size(ui::kAccelerators)) return;
+  form_.Dispatch(ui::kAccelerators[index].handler);
 }
 
 void MainWindow::BuildControls() {
@@ -227,6 +258,11 @@ LRESULT MainWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       // Menu items send no control handle; everything else is no command of ours.
       if (lParam == 0 && HIWORD(wParam) == 0) {
         RunCommand(LOWORD(wParam));
+        return 0;
+      }
+      // An accelerator's command says 1 where a menu item's says 0.
+      if (lParam == 0 && HIWORD(wParam) == 1) {
+        RunAccelerator(LOWORD(wParam));
         return 0;
       }
       return Default(message, wParam, lParam);

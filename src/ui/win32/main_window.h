@@ -30,6 +30,8 @@ class MainWindow : public Window, private ui::FormView {
     Refresh1,
     About1,
   };
+  // The accelerators' commands: this plus the key's place in ui::kAccelerators.
+  static constexpr UINT kFirstAcceleratorCommand = 201;
   // "&Mask Icon" opens a submenu and has no command of its own: it is found by position.
   static constexpr UINT kMaskIcon1Position = 1;
 
@@ -51,6 +53,11 @@ class MainWindow : public Window, private ui::FormView {
   // The status line as it is shown.
   std::string StatusText() const;
 
+  // The message loop's step before TranslateMessage: a key of the accelerator table pressed
+  // in this window or one of its controls becomes its command. True when it did, and the
+  // message is then done with.
+  bool TranslateAccelerators(MSG& message);
+
   // Controls, under the names the layout gives them.
   HMENU MainMenu1 = nullptr;
   HMENU MaskIcon1 = nullptr;  // the submenu of "&Mask Icon"
@@ -59,7 +66,8 @@ class MainWindow : public Window, private ui::FormView {
   ImageControl Image2;
   BevelPanel Panel2;
   ImageControl Image1;
-  HWND Hints = nullptr;  // the tooltip window that shows the swatch's hint
+  HWND Hints = nullptr;           // the tooltip window that shows the swatch's hint
+  HACCEL Accelerators = nullptr;  // ui::kAccelerators, in no menu
 
  protected:
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -86,6 +94,8 @@ class MainWindow : public Window, private ui::FormView {
   // Sizes the frame so that the client area below the menu bar is exactly the layout's.
   void FitFrameToClient();
   void RunCommand(UINT command);
+  void BuildAccelerators();
+  void RunAccelerator(UINT command);
 
   std::unique_ptr<ui::FormDialogs> MakeCommonDialogs();
 

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -363,6 +364,49 @@ TEST_F(MainFormTest, RefreshRebuildsTheViewFromTheMask) {
   Run(&TForm1::Refresh1Click);
   EXPECT_EQ(view.rebuilds, rebuilds + 1);
   ExpectViewFollowsMask(Core());
+}
+
+// The undo keys go back and forth over the marks and rebuild the view; the mode, the
+// cursor and the status text stay, and a held stroke is not torn by them.
+TEST_F(MainFormTest, UndoAndRedoStepThroughTheMarksAndLeaveModeCursorAndStatus) {
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  Run(&TForm1::Selectcolor1Click);
+  Run(&TForm1::Image2MouseUp, 0, 0);  // picks the colour of cell (0, 0)
+  ASSERT_TRUE(Marked(0, 0));
+  const Mask picked = Core().Mask();
+  Run(&TForm1::Painttotoggletransparency1Click);
+  Run(&TForm1::Image2MouseDown, 100, 100);
+  Run(&TForm1::Image2MouseMove, 120, 100);
+  const Mask painting = Core().Mask();
+
+  const int rebuilds = view.rebuilds;
+  Run(&TForm1::Undo1Execute);
+  Run(&TForm1::Redo1Execute);
+  EXPECT_EQ(Core().Mask(), painting);
+  EXPECT_EQ(view.rebuilds, rebuilds);
+  Run(&TForm1::Image2MouseUp, 120, 100);
+  const Mask stroked = Core().Mask();
+
+  struct Step {
+    void (TForm1::*key)();
+    const Mask& marks;
+  } steps[] = {{&TForm1::Undo1Execute, picked},
+               {&TForm1::Undo1Execute, Mask{}},
+               {&TForm1::Undo1Execute, Mask{}},
+               {&TForm1::Redo1Execute, picked},
+               {&TForm1::Redo1Execute, stroked}};
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    const int before = view.rebuilds;
+    Run(steps[i].key);
+    EXPECT_EQ(Core().Mask(), steps[i].marks);
+    EXPECT_EQ(view.rebuilds, before + (i == 2 ? 0 : 1));  // nothing left to undo: no rebuild
+    ExpectViewFollowsMask(Core());
+    EXPECT_EQ(Core().EditMode(), EditMode::PaintReady);
+    EXPECT_EQ(view.cursor, TCursor::crCross);
+    EXPECT_EQ(view.status, msg::kStatusPaint);
+  }
+  EXPECT_TRUE(view.errors.empty());
 }
 
 TEST_F(MainFormTest, AboutShowsTheAboutBoxAndChangesNothing) {

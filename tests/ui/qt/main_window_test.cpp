@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -91,6 +92,40 @@ TEST_F(MainWindowTest, BuildsTheMenuBarAsListed) {
   EXPECT_EQ(sub[1], window->Painttotoggletransparency1);
   EXPECT_EQ(sub[1]->text().toStdString(), "&Paint to toggle transparency");
   EXPECT_TRUE(sub[0]->isEnabled() && sub[1]->isEnabled());
+}
+
+// Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo, wherever the focus is in the window; the
+// menu bar carries none of them (above).
+TEST_F(MainWindowTest, TheUndoKeysReachTheFormFromAnywhereInTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  ASSERT_NO_FATAL_FAILURE(Show());
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->Form().Dispatch(&ui::TForm1::Selectcolor1Click);
+  window->Form().Dispatch(&ui::TForm1::Image2MouseUp, 0, 0);
+  const Mask picked = window->Core().Mask();
+  ASSERT_TRUE(picked.Any());
+  const std::string status = window->StatusText();
+
+  struct Key {
+    QWidget* target;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool marked;
+  } keys[] = {{window.get(), Qt::Key_Z, Qt::ControlModifier, false},
+              {window->Image2, Qt::Key_Y, Qt::ControlModifier, true},
+              {window->Panel2, Qt::Key_Z, Qt::ControlModifier, false},
+              {window->Image1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, true},
+              {window.get(), Qt::Key_Z, Qt::NoModifier, true},
+              {window.get(), Qt::Key_Y, Qt::ShiftModifier, true}};
+  for (const Key& k : keys) {
+    SCOPED_TRACE(QKeySequence(QKeyCombination(k.modifiers, k.key)).toString().toStdString());
+    QTest::keyClick(k.target, k.key, k.modifiers);
+    EXPECT_EQ(window->Core().Mask(), k.marked ? picked : Mask{});
+    EXPECT_EQ(window->StatusText(), status);
+    EXPECT_EQ(window->Core().EditMode(), EditMode::SelectingColour);
+  }
+  EXPECT_TRUE(script.errors.empty());
 }
 
 TEST_F(MainWindowTest, ClickingATopLevelItemRunsItsCommandAtOnce) {
