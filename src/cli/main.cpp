@@ -76,36 +76,19 @@ struct Command {
 
 Command ParseArguments(int argc, char** argv) {
   Command cmd;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      cmd.paths.emplace_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    std::string_view name = arg, value;
-    bool hasValue = false;
-    if (const auto eq = arg.find('='); eq != std::string_view::npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-      hasValue = true;
-    }
-    if (name == "--help" && !hasValue) {
+  gw::cli::ArgumentReader args(argc, argv);
+  while (args.Next()) {
+    const std::string_view name = args.Name();
+    if (args.IsPath()) {
+      cmd.paths.emplace_back(args.Word());
+    } else if (name == "--help" && !args.HasValue()) {
       cmd.help = true;
-    } else if (name == "--version" && !hasValue) {
+    } else if (name == "--version" && !args.HasValue()) {
       cmd.version = true;
     } else if (gw::cli::IsEditOption(name)) {
-      if (!hasValue) {
-        if (i + 1 >= argc) throw UsageError{std::string(name) + " needs a value"};
-        value = argv[++i];
-      }
-      cmd.edits.push_back(gw::cli::ParseEdit(name, value));
+      cmd.edits.push_back(gw::cli::ParseEdit(name, args.TakeValue()));
     } else {
-      throw UsageError{"unknown option '" + std::string(arg) + "'"};
+      throw UsageError{"unknown option '" + std::string(args.Word()) + "'"};
     }
   }
   if (cmd.help || cmd.version) return cmd;

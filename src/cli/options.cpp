@@ -2,6 +2,34 @@
 
 namespace gw::cli {
 
+bool ArgumentReader::Next() {
+  for (;;) {
+    if (++i_ >= argc_) return false;
+    word_ = argv_[i_];
+    isPath_ = optionsEnded_ || word_.size() < 2 || word_[0] != '-';
+    if (isPath_) return true;
+    if (word_ == "--") {
+      optionsEnded_ = true;
+      continue;
+    }
+    name_ = word_;
+    value_ = {};
+    hasValue_ = false;
+    if (const auto eq = word_.find('='); eq != std::string_view::npos) {
+      name_ = word_.substr(0, eq);
+      value_ = word_.substr(eq + 1);
+      hasValue_ = true;
+    }
+    return true;
+  }
+}
+
+std::string_view ArgumentReader::TakeValue() {
+  if (hasValue_) return value_;
+  if (i_ + 1 >= argc_) throw UsageError{std::string(name_) + " needs a value"};
+  return argv_[++i_];
+}
+
 bool ParseInt(std::string_view s, int& out) {
   if (s.empty() || s.size() > 9) return false;
   int v = 0;

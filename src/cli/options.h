@@ -23,6 +23,30 @@ struct UsageError {
   std::string reason;
 };
 
+// Reads a command line one word at a time: paths, the "--" that ends the options, and
+// options written "--name value" or "--name=value".
+class ArgumentReader {
+ public:
+  ArgumentReader(int argc, char** argv) : argc_(argc), argv_(argv) {}
+  // Moves to the next word; false past the last one.
+  bool Next();
+  // The word is a path: anything after "--", "-" alone, or a word not starting with '-'.
+  bool IsPath() const { return isPath_; }
+  std::string_view Word() const { return word_; }
+  // An option's name, without any "=value".
+  std::string_view Name() const { return name_; }
+  bool HasValue() const { return hasValue_; }
+  // The option's value: after its '=', or else the next word, which it then uses up.
+  std::string_view TakeValue();
+
+ private:
+  int argc_;
+  char** argv_;
+  int i_ = 0;
+  bool optionsEnded_ = false, isPath_ = false, hasValue_ = false;
+  std::string_view word_, name_, value_;
+};
+
 bool ParseInt(std::string_view s, int& out);
 Edit ParseCell(EditKind kind, std::string_view option, std::string_view value);
 Edit ParseColor(std::string_view value);

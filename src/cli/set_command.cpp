@@ -43,64 +43,45 @@ struct SetCommand {
 SetCommand Parse(int argc, char** argv) {
   SetCommand cmd;
   std::vector<std::string> positional;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+  ArgumentReader args(argc, argv);
+  while (args.Next()) {
+    const std::string_view name = args.Name();
+    if (args.IsPath()) {
       if (cmd.info) {
-        cmd.infoFiles.emplace_back(arg);
+        cmd.infoFiles.emplace_back(args.Word());
       } else if (cmd.images.size() == 1 && positional.size() < 2) {
-        positional.emplace_back(arg);
+        positional.emplace_back(args.Word());
       } else {
-        throw UsageError{"unexpected argument '" + std::string(arg) + "'"};
+        throw UsageError{"unexpected argument '" + std::string(args.Word()) + "'"};
       }
       continue;
     }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    std::string_view name = arg, value;
-    bool hasValue = false;
-    if (const auto eq = arg.find('='); eq != std::string_view::npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-      hasValue = true;
-    }
-    const auto needValue = [&] {
-      if (!hasValue) {
-        if (i + 1 >= argc) throw UsageError{std::string(name) + " needs a value"};
-        value = argv[++i];
-      }
-    };
     ImageSpec& current = cmd.images.back();
-    if ((name == "--help" || name == "--version") && !hasValue) {
+    if ((name == "--help" || name == "--version") && !args.HasValue()) {
       cmd.helpOrVersion = true;
-    } else if (name == "--info" && !hasValue) {
+    } else if (name == "--info" && !args.HasValue()) {
       cmd.info = true;
-    } else if (name == "--set" && !hasValue) {
+    } else if (name == "--set" && !args.HasValue()) {
       cmd.set = cmd.setOption = true;
     } else if (name == "--add") {
-      needValue();
+      const std::string_view source = args.TakeValue();
       cmd.setOption = true;
-      cmd.images.push_back({std::string(value), {}, {}, {}});
+      cmd.images.push_back({std::string(source), {}, {}, {}});
     } else if (name == "--image") {
-      needValue();
+      const std::string_view value = args.TakeValue();
       int n = 0;
       if (!ParseInt(value, n))
         throw UsageError{"--image needs an image number, not '" + std::string(value) + "'"};
       current.image = static_cast<std::size_t>(n);
       cmd.setOption = true;
     } else if (name == "--hotspot") {
-      needValue();
-      const Edit e = ParseCell(EditKind::Toggle, name, value);
+      const Edit e = ParseCell(EditKind::Toggle, name, args.TakeValue());
       current.hotspot = std::pair{e.x, e.y};
       cmd.setOption = true;
     } else if (IsEditOption(name)) {
-      needValue();
-      current.edits.push_back(ParseEdit(name, value));
+      current.edits.push_back(ParseEdit(name, args.TakeValue()));
     } else {
-      throw UsageError{"unknown option '" + std::string(arg) + "'"};
+      throw UsageError{"unknown option '" + std::string(args.Word()) + "'"};
     }
   }
   if (cmd.info) {

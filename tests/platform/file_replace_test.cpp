@@ -16,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/file_api.h"
 #include "support/bmp_builder.h"
+#include "support/error_text.h"
 #include "support/temp_dir.h"
 
 #ifndef _WIN32
@@ -32,14 +33,7 @@ const Bytes kNew(766, 0x5A);
 const Bytes kOld = {'o', 'l', 'd'};
 const Bytes kTheirs = {'t', 'h', 'e', 'i', 'r', 's'};
 
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const GlyphError& e) {
-    return e.what();
-  }
-  return "";
-}
+using test::MessageOf;
 
 // Runs step once, right before the first call of a kind; records every call by name.
 class AttackerFiles : public FileApi {

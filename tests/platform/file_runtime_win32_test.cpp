@@ -15,20 +15,14 @@
 #include "platform/record_file.h"
 #include "platform/windows_api.h"
 #include "support/bmp_builder.h"
+#include "support/error_text.h"
 #include "support/temp_dir.h"
 #include "support/win32_files.h"
 
 namespace gw {
 namespace {
 
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const GlyphError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
+using test::MessageOf;
 
 TEST(Win32Errors, MapOntoTheRuntimesCodesOrKeepTheirOwnNumber) {
   struct Case {

@@ -12,19 +12,13 @@
 #include "platform/errors.h"
 #include "platform/file_api.h"
 #include "support/bmp_builder.h"
+#include "support/error_text.h"
 #include "support/temp_dir.h"
 
 namespace gw {
 namespace {
 
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const GlyphError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
+using test::MessageOf;
 
 // Makes one kind of call fail with the system's code, or writes fall short.
 class FailingFiles : public FileApi {

@@ -14,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/file_api.h"
 #include "support/bmp_builder.h"
+#include "support/error_text.h"
 #include "support/temp_dir.h"
 
 namespace gw {
@@ -21,14 +22,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const GlyphError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
+using test::MessageOf;
 
 Picture PictureOf(const test::BmpSpec& spec) {
   const Bytes file = test::BuildBmp(spec);
