@@ -6,8 +6,11 @@
 #
 #   debian_package_test.sh SOURCE_DIR WORK_DIR REFERENCE
 #
-# Installing into the system would change the machine the rest of the suite runs on, and
-# takes root; unpacked programs find the same system libraries an installed one would.
+# Then, as root on a machine that has no glyphwright package of its own, apt installs the
+# package for real, the installed converter must write the same icons, and the package is
+# purged again on every way out. A package already installed (the user's) is never touched,
+# and without root the unpacked programs stand for the installed ones: they find the same
+# system libraries.
 set -euo pipefail
 src=$1 work=$2 reference=$3
 
@@ -71,4 +74,25 @@ status=0
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/glyphwright" 2>"$work/window.err" || status=$?
 [ "$status" -eq 2 ] && grep -q 'no display to open' "$work/window.err" ||
   { cat "$work/window.err" >&2; fail "the packaged window did not start (status $status)"; }
+status_before=$(dpkg-query -W -f='${Status}' glyphwright 2>/dev/null || true)
+if [ "$(id -u)" -ne 0 ]; then
+  echo "not installed for real: that needs root"
+elif [ -n "$status_before" ] && [ "$status_before" != "unknown ok not-installed" ]; then
+  echo "not installed for real: this machine has a glyphwright package of its own ($status_before)"
+else
+  trap 'dpkg --purge glyphwright >/dev/null 2>&1 || true' EXIT
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$deb" \
+    </dev/null >"$work/apt.log" 2>&1 || { tail -n 30 "$work/apt.log" >&2; fail "apt could not install the package"; }
+  [ "$(command -v glyphwright-convert)" = /usr/bin/glyphwright-convert ] ||
+    fail "the installed converter is not the one on the PATH"
+  for sample in badge-16 rosette-256; do
+    (cd "$scratch" && glyphwright-convert "$sample.bmp" "$sample-installed.ico" --pick 0,0 --toggle 5,7)
+    cmp "$scratch/$sample-installed.ico" "$scratch/$sample-reference.ico" || fail "$sample: the installed converter's icon differs"
+  done
+  [ -f /usr/share/man/man1/glyphwright-convert.1.gz ] || fail "the manual page was not installed"
+  dpkg --purge glyphwright >"$work/purge.log" 2>&1 || { cat "$work/purge.log" >&2; fail "dpkg could not purge the package"; }
+  trap - EXIT
+  [ ! -e /usr/bin/glyphwright-convert ] || fail "the purged package left its converter behind"
+  echo "apt installed the package, its converter wrote the test build's icons, and it was purged"
+fi
 echo "the package is sound: $deb"
