@@ -80,8 +80,10 @@ if [ "$(id -u)" -ne 0 ]; then
 elif [ -n "$status_before" ] && [ "$status_before" != "unknown ok not-installed" ]; then
   echo "not installed for real: this machine has a glyphwright package of its own ($status_before)"
 else
-  trap 'dpkg --purge glyphwright >/dev/null 2>&1 || true' EXIT
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$deb" \
+  # apt waits for the package system's lock, which another apt run may hold for a while.
+  apt=(env DEBIAN_FRONTEND=noninteractive apt-get -y -o DPkg::Lock::Timeout=300)
+  trap '"${apt[@]}" purge glyphwright </dev/null >/dev/null 2>&1 || true' EXIT
+  "${apt[@]}" install --no-install-recommends "$deb" \
     </dev/null >"$work/apt.log" 2>&1 || { tail -n 30 "$work/apt.log" >&2; fail "apt could not install the package"; }
   [ "$(command -v glyphwright-convert)" = /usr/bin/glyphwright-convert ] ||
     fail "the installed converter is not the one on the PATH"
@@ -90,7 +92,8 @@ else
     cmp "$scratch/$sample-installed.ico" "$scratch/$sample-reference.ico" || fail "$sample: the installed converter's icon differs"
   done
   [ -f /usr/share/man/man1/glyphwright-convert.1.gz ] || fail "the manual page was not installed"
-  dpkg --purge glyphwright >"$work/purge.log" 2>&1 || { cat "$work/purge.log" >&2; fail "dpkg could not purge the package"; }
+  "${apt[@]}" purge glyphwright </dev/null >"$work/purge.log" 2>&1 ||
+    { cat "$work/purge.log" >&2; fail "apt could not purge the package"; }
   trap - EXIT
   [ ! -e /usr/bin/glyphwright-convert ] || fail "the purged package left its converter behind"
   echo "apt installed the package, its converter wrote the test build's icons, and it was purged"
