@@ -98,18 +98,17 @@ void SetEntry::MarkMatching(int x, int y) {
   MarkColor(picture.Pixel(x, y));
 }
 
-int SetEntry::MarkColor(TColor color) {
-  if (marks.empty()) return 0;
-  // Compare by entry: one comparison per table entry, then one pass over the indices.
-  std::array<bool, 256> hit{};
-  const std::vector<TColor>& table = picture.ColorTable();
-  for (std::size_t i = 0; i < table.size(); ++i) hit[i] = table[i] == color;
+namespace {
+
+// Marks every pixel whose index is one of entries; returns how many have such an index.
+int MarkEntries(SetEntry& e, const std::array<bool, 256>& entries) {
   int count = 0;
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* row = picture.IndexRow(y);
-    std::uint8_t* m = marks.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-    for (int x = 0; x < width; ++x)
-      if (hit[row[x]]) {
+  for (int y = 0; y < e.height; ++y) {
+    const std::uint8_t* row = e.picture.IndexRow(y);
+    std::uint8_t* m =
+        e.marks.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(e.width);
+    for (int x = 0; x < e.width; ++x)
+      if (entries[row[x]]) {
         m[x] = 1;
         ++count;
       }
@@ -117,19 +116,22 @@ int SetEntry::MarkColor(TColor color) {
   return count;
 }
 
+}  // namespace
+
+int SetEntry::MarkColor(TColor color) {
+  if (marks.empty()) return 0;
+  // Compare by entry: one comparison per table entry, then one pass over the indices.
+  std::array<bool, 256> hit{};
+  const std::vector<TColor>& table = picture.ColorTable();
+  for (std::size_t i = 0; i < table.size(); ++i) hit[i] = table[i] == color;
+  return MarkEntries(*this, hit);
+}
+
 int SetEntry::MarkIndex(int index) {
   if (marks.empty() || index < 0 || index > 255) return 0;
-  int count = 0;
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* row = picture.IndexRow(y);
-    std::uint8_t* m = marks.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-    for (int x = 0; x < width; ++x)
-      if (row[x] == index) {
-        m[x] = 1;
-        ++count;
-      }
-  }
-  return count;
+  std::array<bool, 256> hit{};
+  hit[static_cast<std::size_t>(index)] = true;
+  return MarkEntries(*this, hit);
 }
 
 std::vector<std::uint8_t> EncodeSetDib(const SetEntry& e, std::optional<BlackEntry>* blackOut) {
