@@ -112,13 +112,11 @@ int Run(const Command& cmd) {
     return kExitFailed;
   }
   const int tableSize = static_cast<int>(core.Source().ColorTable().size());
-  for (const Edit& e : cmd.edits) {
-    if (e.kind == EditKind::Index && e.x >= tableSize)
-      return Usage("--index " + e.text + " is not an entry of the picture's " +
-                   std::to_string(tableSize) + "-entry table");
-    if ((e.kind == EditKind::Pick || e.kind == EditKind::Toggle) && !core.IsEditableCell(e.x, e.y))
-      return Usage("cell " + e.text + " is outside the " + std::to_string(core.Source().Width()) +
-                   "x" + std::to_string(core.Source().Height()) + " picture");
+  try {
+    for (const Edit& e : cmd.edits)
+      gw::cli::CheckEditFits(e, tableSize, core.Source().Width(), core.Source().Height());
+  } catch (const UsageError& e) {
+    return Usage(e.reason);
   }
   for (const Edit& e : cmd.edits) {
     switch (e.kind) {
@@ -129,14 +127,10 @@ int Run(const Command& cmd) {
         core.ToggleCell(e.x, e.y);
         break;
       case EditKind::Color:
-        if (core.MarkCellsOfColor(e.color) == 0)
-          gw::cli::Print(stderr, "%s: colour %s is not in the picture; nothing marked\n", kProgram,
-                         e.text.c_str());
+        gw::cli::ReportIfNothingMarked(e, core.MarkCellsOfColor(e.color));
         break;
       case EditKind::Index:
-        if (core.MarkCellsOfEntry(e.x) == 0)
-          gw::cli::Print(stderr, "%s: no pixel uses table entry %s; nothing marked\n", kProgram,
-                         e.text.c_str());
+        gw::cli::ReportIfNothingMarked(e, core.MarkCellsOfEntry(e.x));
         break;
     }
   }

@@ -1,5 +1,9 @@
 #include "options.h"
 
+#include <cstdio>
+
+#include "console_output.h"
+
 namespace gw::cli {
 
 bool ArgumentReader::Next() {
@@ -79,6 +83,25 @@ Edit ParseIndex(std::string_view value) {
   if (!ParseInt(value, e.x) || e.x > 255)
     throw UsageError{"--index needs a table entry 0 to 255, not '" + std::string(value) + "'"};
   return e;
+}
+
+void CheckEditFits(const Edit& e, int tableSize, int width, int height) {
+  if (e.kind == EditKind::Index && e.x >= tableSize)
+    throw UsageError{"--index " + e.text + " is not an entry of the picture's " +
+                     std::to_string(tableSize) + "-entry table"};
+  const bool inside = e.x >= 0 && e.y >= 0 && e.x < width && e.y < height;
+  if ((e.kind == EditKind::Pick || e.kind == EditKind::Toggle) && !inside)
+    throw UsageError{"cell " + e.text + " is outside the " + std::to_string(width) + "x" +
+                     std::to_string(height) + " picture"};
+}
+
+void ReportIfNothingMarked(const Edit& e, int marked) {
+  if (marked != 0) return;
+  if (e.kind == EditKind::Color)
+    Print(stderr, "%s: colour %s is not in the picture; nothing marked\n", kProgram,
+          e.text.c_str());
+  else if (e.kind == EditKind::Index)
+    Print(stderr, "%s: no pixel uses table entry %s; nothing marked\n", kProgram, e.text.c_str());
 }
 
 bool IsEditOption(std::string_view name) {

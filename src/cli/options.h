@@ -52,6 +52,12 @@ Edit ParseCell(EditKind kind, std::string_view option, std::string_view value);
 Edit ParseColor(std::string_view value);
 Edit ParseIndex(std::string_view value);
 
+// Refuses, as a usage error, an edit naming an entry that a table of tableSize lacks, or a
+// cell outside a width x height picture: checked for every edit before any is made.
+void CheckEditFits(const Edit& e, int tableSize, int width, int height);
+// Says on stderr that a --color or --index found no pixel, when marked is 0.
+void ReportIfNothingMarked(const Edit& e, int marked);
+
 // Whether name is one of the options that edit an image (each takes a value).
 bool IsEditOption(std::string_view name);
 Edit ParseEdit(std::string_view name, std::string_view value);

@@ -173,14 +173,7 @@ void ApplyEdits(const ImageSpec& spec, SetEntry& entry) {
   if (spec.edits.empty()) return;
   if (entry.IsStored()) throw GlyphError(FormatMessage(msg::kSetNotEditable, ImageName(spec)));
   const int tableSize = static_cast<int>(entry.picture.ColorTable().size());
-  for (const Edit& e : spec.edits) {
-    if (e.kind == EditKind::Index && e.x >= tableSize)
-      throw UsageError{"--index " + e.text + " is not an entry of the picture's " +
-                       std::to_string(tableSize) + "-entry table"};
-    if ((e.kind == EditKind::Pick || e.kind == EditKind::Toggle) && !entry.Inside(e.x, e.y))
-      throw UsageError{"cell " + e.text + " is outside the " + std::to_string(entry.width) + "x" +
-                       std::to_string(entry.height) + " picture"};
-  }
+  for (const Edit& e : spec.edits) CheckEditFits(e, tableSize, entry.width, entry.height);
   for (const Edit& e : spec.edits) {
     switch (e.kind) {
       case EditKind::Pick:
@@ -190,14 +183,10 @@ void ApplyEdits(const ImageSpec& spec, SetEntry& entry) {
         entry.Toggle(e.x, e.y);
         break;
       case EditKind::Color:
-        if (entry.MarkColor(e.color) == 0)
-          Print(stderr, "%s: colour %s is not in the picture; nothing marked\n", kProgram,
-                e.text.c_str());
+        ReportIfNothingMarked(e, entry.MarkColor(e.color));
         break;
       case EditKind::Index:
-        if (entry.MarkIndex(e.x) == 0)
-          Print(stderr, "%s: no pixel uses table entry %s; nothing marked\n", kProgram,
-                e.text.c_str());
+        ReportIfNothingMarked(e, entry.MarkIndex(e.x));
         break;
     }
   }
