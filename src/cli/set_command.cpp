@@ -128,9 +128,9 @@ bool OpensWhole(const SetCommand& cmd) {
   }
 }
 
+// Whether the command needs the set path whatever its source holds.
 bool NeedsSetPath(const SetCommand& cmd) {
-  return cmd.setOption || cmd.images.size() > 1 || ExtensionOf(cmd.target) == "cur" ||
-         OpensWhole(cmd);
+  return cmd.setOption || cmd.images.size() > 1 || ExtensionOf(cmd.target) == "cur";
 }
 
 std::string ImageName(const ImageSpec& spec) {
@@ -192,10 +192,10 @@ void ApplyEdits(const ImageSpec& spec, SetEntry& entry) {
   }
 }
 
-int RunSet(const SetCommand& cmd) {
+int RunSet(const SetCommand& cmd, bool opensWhole) {
   std::vector<SetEntry> entries;
   std::vector<const ImageSpec*> specOf;  // the command's image each entry takes its edits from
-  if (OpensWhole(cmd)) {
+  if (opensWhole) {
     const ImageSpec& only = cmd.images.front();
     const std::vector<std::uint8_t> bytes = ReadSource(only.source);
     // Most cursors are 1-bit: the converter edits any kind of the set table.
@@ -274,9 +274,11 @@ std::optional<int> RunSetCommand(int argc, char** argv) {
     return std::nullopt;
   }
   if (cmd.helpOrVersion) return std::nullopt;
-  if (!cmd.info && !NeedsSetPath(cmd)) return std::nullopt;
+  // Decided once: for a lone icon source it reads the file's directory.
+  const bool opensWhole = !cmd.info && OpensWhole(cmd);
+  if (!cmd.info && !opensWhole && !NeedsSetPath(cmd)) return std::nullopt;
   try {
-    return cmd.info ? RunInfo(cmd) : RunSet(cmd);
+    return cmd.info ? RunInfo(cmd) : RunSet(cmd, opensWhole);
   } catch (const UsageError&) {
     throw;
   } catch (const std::exception& e) {
