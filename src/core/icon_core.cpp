@@ -5,6 +5,7 @@
 
 #include "core/icon_layout.h"
 #include "core/icon_set.h"
+#include "core/shown_copy.h"
 #include "core/status_texts.h"
 #include "platform/errors.h"
 #include "platform/icon_directory.h"
@@ -147,6 +148,7 @@ void IconCore::DoLoadBMP(const std::string& path) {
   else
     mask_.Clear();
   keptMarks_ = mask_;
+  marksAtSave_ = mask_;
   if (whole) {
     wholeFile_ = std::move(whole->entries);
     editedAt_ = whole->edited;
@@ -182,15 +184,17 @@ void IconCore::RefreshImage() {
   const std::uint32_t back = static_cast<std::uint32_t>(source_.NearestIndex(backColor_));
   mask_.ForEachMarked(w, h, [&](int x, int y) { copy.SetRawPixel(x, y, back); });
   workingCopy_ = std::move(copy);
-  view_.WorkingCopyChanged(workingCopy_);
+  shownCopy_ = gw::ShownCopy(workingCopy_, mask_, backColor_);
+  view_.WorkingCopyChanged(shownCopy_);
 }
 
 void IconCore::ToggleCell(int x, int y) {
   if (!IsEditableCell(x, y)) return;
-  if (mask_.IsMarked(x, y))
-    workingCopy_.SetPixel(x, y, source_.Pixel(x, y));
-  else
-    workingCopy_.SetPixel(x, y, backColor_);
+  // The source is read only to unmark: a stroke on a view left over from an earlier
+  // picture may mark cells of a source that is no bitmap.
+  const TColor shown = mask_.IsMarked(x, y) ? source_.Pixel(x, y) : backColor_;
+  workingCopy_.SetPixel(x, y, shown);
+  shownCopy_.SetRawPixel(x, y, shown);
   mask_.Toggle(x, y);
   history_.Flipped(x, y);
   CloseStepUnlessPainting();
@@ -272,6 +276,7 @@ bool IconCore::BeginSave() {
 
 void IconCore::FinishSave(const std::string& path) {
   DoSaveIcon(path);
+  marksAtSave_ = mask_;
   SetStatusText(msg::kStatusSaved);
   editMode_ = gw::EditMode::IconSaved;
   history_.Close();
@@ -321,6 +326,12 @@ void IconCore::Image2MouseUp(std::int32_t X, std::int32_t Y) {
   RefreshImage();
 }
 
+void IconCore::EndStroke() {
+  if (editMode_ != gw::EditMode::Painting) return;
+  editMode_ = gw::EditMode::PaintReady;
+  history_.Close();
+}
+
 void IconCore::CloseStepUnlessPainting() {
   if (editMode_ != gw::EditMode::Painting) history_.Close();
 }
@@ -338,14 +349,28 @@ bool IconCore::CanRedo() const {
   return editMode_ != gw::EditMode::Painting && history_.CanRedo();
 }
 
+bool IconCore::MarksChangedSinceSave() const {
+  return pictureValid_ && mask_ != marksAtSave_;
+}
+
 void IconCore::Undo() {
   if (editMode_ == gw::EditMode::Painting || !history_.Undo(mask_)) return;
+  LeaveSavedIcon();
   RefreshImage();
 }
 
 void IconCore::Redo() {
   if (editMode_ == gw::EditMode::Painting || !history_.Redo(mask_)) return;
+  LeaveSavedIcon();
   RefreshImage();
+}
+
+void IconCore::LeaveSavedIcon() {
+  // "Your icon has been saved." would now speak of marks the icon does not hold. Back to
+  // the state after a load: pointer editing waits for a masking method, as it did.
+  if (editMode_ != gw::EditMode::IconSaved) return;
+  editMode_ = gw::EditMode::PictureLoaded;
+  SetStatusText(msg::kStatusLoaded);
 }
 
 }  // namespace gw

@@ -54,6 +54,9 @@ class IconCore {
   std::size_t ImageCount() const { return wholeFile_.empty() ? 1 : wholeFile_.size(); }
   // Image2's picture: the working copy.
   const Picture& WorkingCopy() const { return workingCopy_; }
+  // What Image2 draws: the working copy with every marked cell in exactly the background
+  // colour (ShownCopy), kept in step with it by every rebuild and toggle.
+  const Picture& ShownCopy() const { return shownCopy_; }
   // Image1's place and size inside Panel2 (it sizes itself to its picture).
   int PreviewLeft() const { return previewLeft_; }
   int PreviewTop() const { return previewTop_; }
@@ -113,10 +116,16 @@ class IconCore {
   // The entry the last completed save stored them with.
   const std::optional<BlackEntry>& LastSaveBlackEntry() const { return lastSaveBlackEntry_; }
 
+  // Whether an accepted picture's marks differ from what they were at its load or, since
+  // then, at the last completed save: what closing or opening another file would lose.
+  bool MarksChangedSinceSave() const;
+
   // The marks go back or forward by one edit (a stroke from press to release, a pick, a
   // colour, a toggle made outside a stroke) and the view is rebuilt as after a pick; the
-  // mode and the status text stay. Every load starts a new history. While a stroke is held
-  // nothing happens: the stroke is one step, and it is not finished before its release.
+  // mode and the status text stay, except that after a save they return to a load's: the
+  // saved icon no longer holds these marks. Every load starts a new history. While a
+  // stroke is held nothing happens: the stroke is one step, and it is not finished before
+  // its release.
   void Undo();
   void Redo();
   bool CanUndo() const;
@@ -130,6 +139,9 @@ class IconCore {
   void Image2MouseDown(std::int32_t X, std::int32_t Y);
   void Image2MouseMove(std::int32_t X, std::int32_t Y);
   void Image2MouseUp(std::int32_t X, std::int32_t Y);
+  // The pointer was taken from the view before its release reached it: a running stroke
+  // ends here, as one step of the cells it crossed, and moves no longer paint.
+  void EndStroke();
 
   // Whether cell (x, y) lies inside both the source picture and the mask grid: the only
   // cells any operation reads, toggles or marks.
@@ -148,6 +160,8 @@ class IconCore {
   void CloseStepUnlessPainting();
   // The marks changed from before by one edit of many cells.
   void RecordChangeSince(const gw::Mask& before);
+  // An undo or redo changed the marks of a saved icon.
+  void LeaveSavedIcon();
 
   gw::EditMode editMode_ = gw::EditMode::NoPicture;
   std::string sourceFileName_;
@@ -161,11 +175,14 @@ class IconCore {
   // in a save, so what the icon showed under a mark (Windows inverts the screen under a
   // marked white pixel) survives an open and save. Empty for a bitmap source.
   gw::Mask keptMarks_;
+  // The marks as the last load or completed save left them.
+  gw::Mask marksAtSave_;
   EditHistory history_;
 
   IconView& view_;
   Picture source_;
   Picture workingCopy_;
+  Picture shownCopy_;
   int previewLeft_ = layout::kPreviewStartLeft, previewTop_ = layout::kPreviewStartTop;
   int previewWidth_ = layout::kPreviewStartSize, previewHeight_ = layout::kPreviewStartSize;
   TColor swatchColor_ = clBlack;

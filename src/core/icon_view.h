@@ -20,9 +20,11 @@ class IconView {
   virtual void PreviewChanged(const Picture& source, int left, int top, int width, int height) = 0;
   // Panel2, the swatch around the preview.
   virtual void SwatchColorChanged(TColor color) = 0;
-  // Image2, the enlarged view: its working copy was replaced as a whole.
-  virtual void WorkingCopyChanged(const Picture& copy) = 0;
-  // One cell of the working copy changed; the rest is as it was.
+  // Image2, the enlarged view: its working copy was replaced as a whole. shown is what to
+  // draw, the copy with every marked cell in exactly the background colour (the core's
+  // ShownCopy).
+  virtual void WorkingCopyChanged(const Picture& shown) = 0;
+  // One cell of the working copy, and of what is shown, changed; the rest is as it was.
   virtual void CellChanged(int x, int y) = 0;
   // The enlarged view was shown or hidden.
   virtual void ViewShownChanged(bool shown) = 0;

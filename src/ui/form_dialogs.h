@@ -33,6 +33,9 @@ class FormDialogs {
   virtual std::optional<TColor> ChooseColor(TColor initial) = 0;
   // Shows the About box modally; its result means nothing to the main window.
   virtual void ShowAbout() = 0;
+  // Asks, in a modal box with the question msg::kDiscardMarksText, whether marks not yet
+  // saved may be discarded: true to discard them, false to go back.
+  virtual bool ConfirmDiscardMarks() = 0;
 };
 
 }  // namespace gw::ui

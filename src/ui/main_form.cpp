@@ -38,7 +38,17 @@ void TForm1::ShowCursorOfMode() {
 
 void TForm1::ShowError(const std::exception& error) {
   view_.ReleasePointer();
+  core_.EndStroke();
   view_.ShowError(msg::kApplicationTitle, ErrorBoxText(error));
+}
+
+FormDialogs& TForm1::Modal() {
+  core_.EndStroke();
+  return dialogs_;
+}
+
+bool TForm1::MayDiscardMarks() {
+  return !core_.MarksChangedSinceSave() || Modal().ConfirmDiscardMarks();
 }
 
 void TForm1::ChooseInitialFolder(FileDialogRequest& dialog) {
@@ -56,15 +66,21 @@ void TForm1::FormCreate(const std::string& firstArgument) {
   if (!firstArgument.empty() && FileExists(firstArgument)) core_.DoLoadBMP(firstArgument);
 }
 
+void TForm1::FormCloseQuery(bool& CanClose) {
+  CanClose = MayDiscardMarks();
+}
+
 void TForm1::OpenBMP1Click() {
+  if (!MayDiscardMarks()) return;
   ChooseInitialFolder(OpenDialog1);
-  if (const auto path = dialogs_.OpenFileName(OpenDialog1))
+  if (const auto path = Modal().OpenFileName(OpenDialog1))
     OpenConfirmedFile(*path);
   else
     FinishOpen();
 }
 
 void TForm1::FormDropFile(const std::string& path) {
+  if (!MayDiscardMarks()) return;
   OpenConfirmedFile(path);
 }
 
@@ -98,7 +114,7 @@ void TForm1::SaveICO1Click() {
   // so on the status line instead of a file being asked for.
   if (!core_.BeginSave()) return;
   ChooseInitialFolder(SaveDialog1);
-  const auto path = dialogs_.SaveFileName(SaveDialog1);
+  const auto path = Modal().SaveFileName(SaveDialog1);
   if (!path) return;
   SaveDialog1.FileName = *path;
   MakeFolderCurrent(*path);
@@ -111,11 +127,11 @@ void TForm1::Refresh1Click() {
 }
 
 void TForm1::About1Click() {
-  dialogs_.ShowAbout();
+  Modal().ShowAbout();
 }
 
 void TForm1::Panel2Click() {
-  const auto color = dialogs_.ChooseColor(ColorDialog1Color);
+  const auto color = Modal().ChooseColor(ColorDialog1Color);
   if (!color) return;
   ColorDialog1Color = *color;
   core_.ApplyBackgroundColor(*color);
@@ -143,6 +159,10 @@ void TForm1::Image2MouseMove(int X, int Y) {
 
 void TForm1::Image2MouseUp(int X, int Y) {
   core_.Image2MouseUp(X, Y);
+}
+
+void TForm1::Image2CancelMode() {
+  core_.EndStroke();
 }
 
 }  // namespace gw::ui

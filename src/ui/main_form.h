@@ -29,9 +29,14 @@ class TForm1 {
   // The window's creation: start values, then the picture named by the first command-line
   // argument when it names an existing file.
   void FormCreate(const std::string& firstArgument);
+  // The window is about to close (its close button, its system menu, Alt+F4): CanClose
+  // says whether it may. Marks changed since the last save are discarded only when the
+  // user says so.
+  void FormCloseQuery(bool& CanClose);
+  // Asks first, as closing does, when marks not yet saved would be lost.
   void OpenBMP1Click();
   // A file dropped on the window: opened as "&Open BMP" opens a file confirmed in its
-  // dialog.
+  // dialog, after the same question.
   void FormDropFile(const std::string& path);
   void Selectcolor1Click();
   void Painttotoggletransparency1Click();
@@ -48,6 +53,12 @@ class TForm1 {
   void Image2MouseDown(int X, int Y);
   void Image2MouseMove(int X, int Y);
   void Image2MouseUp(int X, int Y);
+  // Something took the pointer from the view before a release could reach it: a menu
+  // opened, by key or by mouse, the window lost the focus, the view lost its capture. A
+  // running stroke ends there, as one step of the cells it crossed, so that moves with no
+  // button held paint nothing afterwards. The form ends it itself before every box and
+  // dialog it shows.
+  void Image2CancelMode();
 
   // The cursor the enlarged view shows in a mode: the cross while a masking method is
   // chosen, the arrow otherwise.
@@ -83,6 +94,12 @@ class TForm1 {
 
  private:
   void ShowError(const std::exception& error);
+  // The dialogs, once a running stroke has ended: a modal box takes the pointer, and the
+  // release would go to the box.
+  FormDialogs& Modal();
+  // Whether whatever is about to replace or close the picture may go on: nothing to lose,
+  // or the user chose to discard the marks.
+  bool MayDiscardMarks();
   // Where a file dialog opens: until a file was confirmed in it, in the current directory
   // (the folder a file confirmed in the other dialog made current); afterwards on the
   // name last confirmed, in its folder.

@@ -17,6 +17,9 @@ inline constexpr char kMenuAbout[] = "&About";
 inline constexpr char kSwatchHint[] = "Click here to change background color";
 inline constexpr char kOpenFilter[] = "BMP 16 or 256 colors (*.bmp)|*.bmp|All files (*.*)|*.*";
 inline constexpr char kSaveFilter[] = "Icon (*.ico)|*.ico|All files (*.*)|*.*";
+// Asked before marks not yet saved would be lost; its two answers discard them or go back.
+inline constexpr char kDiscardMarksText[] =
+    "The changes to the transparency marks have not been saved. Discard them?";
 
 // About box.
 inline constexpr char kAboutCaption[] = "About Glyphwright";

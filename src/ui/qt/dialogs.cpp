@@ -7,6 +7,7 @@
 
 #include "ui/qt/about_box.h"
 #include "ui/qt/qt_picture.h"
+#include "ui/window_texts.h"
 
 namespace gw::qt {
 
@@ -60,6 +61,16 @@ void PrepareErrorBox(QMessageBox& box, const std::string& caption, const std::st
   box.setStandardButtons(QMessageBox::Ok);
 }
 
+void PrepareDiscardBox(QMessageBox& box) {
+  box.setIcon(QMessageBox::Warning);
+  box.setWindowTitle(QString::fromUtf8(msg::kApplicationTitle));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(QString::fromUtf8(msg::kDiscardMarksText));
+  box.setStandardButtons(QMessageBox::Discard | QMessageBox::Cancel);
+  box.setDefaultButton(QMessageBox::Cancel);
+  box.setEscapeButton(QMessageBox::Cancel);
+}
+
 QStringList QtNameFilters(const std::string& filter) {
   const QStringList parts = QString::fromStdString(filter).split('|');
   QStringList out;
@@ -85,6 +96,13 @@ std::optional<TColor> QtDialogs::ChooseColor(TColor initial) {
   const QColor chosen = QColorDialog::getColor(ToQColor(initial), owner_);
   if (!chosen.isValid()) return std::nullopt;
   return ToTColor(chosen);
+}
+
+bool QtDialogs::ConfirmDiscardMarks() {
+  QMessageBox box(owner_);
+  PrepareDiscardBox(box);
+  box.exec();
+  return box.clickedButton() == box.button(QMessageBox::Discard);
 }
 
 void QtDialogs::ShowAbout() {

@@ -28,6 +28,7 @@ class QtDialogs : public ui::FormDialogs {
   std::optional<std::string> SaveFileName(const ui::FileDialogRequest& request) override;
   std::optional<TColor> ChooseColor(TColor initial) override;
   void ShowAbout() override;
+  bool ConfirmDiscardMarks() override;
 
  private:
   QWidget* owner_;
@@ -44,6 +45,9 @@ void KeepNoSettingsBetweenRuns();
 // without a modal loop.
 void PrepareFileDialog(QFileDialog& dialog, const ui::FileDialogRequest& request, bool saving);
 void PrepareErrorBox(QMessageBox& box, const std::string& caption, const std::string& text);
+// The question before marks not yet saved are lost: Discard, or Cancel to go back, which
+// is also what Enter and Escape answer.
+void PrepareDiscardBox(QMessageBox& box);
 
 // A name|pattern filter as Qt's file dialog takes it, one entry per pair. Qt reads the
 // patterns from the parentheses of each name, so they are rewritten there; "*.*" becomes

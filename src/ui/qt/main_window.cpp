@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -73,6 +74,9 @@ void MainWindow::BuildMenu() {
   OpenBMP1 = AddCommand(msg::kMenuOpenBmp, &TForm1::OpenBMP1Click);
   MaskIcon1Menu = menuBar()->addMenu(QString::fromUtf8(msg::kMenuMaskIcon));
   MaskIcon1 = MaskIcon1Menu->menuAction();
+  // The menu grabs the pointer as it opens, by Alt+M as by a click, and a button held on the
+  // view is then released over the menu, where the view never hears of it.
+  connect(MaskIcon1Menu, &QMenu::aboutToShow, this, &MainWindow::CancelPointerMode);
   Selectcolor1 = MaskIcon1Menu->addAction(QString::fromUtf8(msg::kMenuSelectColor));
   Route(Selectcolor1, &QAction::triggered, &TForm1::Selectcolor1Click);
   Painttotoggletransparency1 = MaskIcon1Menu->addAction(QString::fromUtf8(msg::kMenuPaint));
@@ -111,7 +115,7 @@ void MainWindow::BuildControls() {
   Panel1->setGeometry(0, 0, kPanel1Size, kPanel1Size);
   Image2 = new ImageControl(Panel1, ImageControl::Sizing::Stretch);
   Image2->setGeometry(Panel1->ClientRect());
-  Image2->SetPicture(&Core().WorkingCopy());
+  Image2->SetPicture(&Core().ShownCopy());
   Image2->setVisible(Core().ViewShown());
   Route(Image2, &ImageControl::pressed, &TForm1::Image2MouseDown);
   Route(Image2, &ImageControl::moved, &TForm1::Image2MouseMove);
@@ -151,6 +155,27 @@ void MainWindow::ReleasePointer() {
   // passing over "&Mask Icon" afterwards opens its menu; a leave resets both.
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(menuBar(), &leave);
+}
+
+void MainWindow::CancelPointerMode() {
+  Image2->ReleaseCapture();
+  form_.Dispatch(&TForm1::Image2CancelMode);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // Kept open unless the form says otherwise, also when asking it failed: the marks are
+  // still there to be saved, and the window can be closed again.
+  bool canClose = false;
+  form_.Dispatch(&TForm1::FormCloseQuery, canClose);
+  if (canClose)
+    event->accept();
+  else
+    event->ignore();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) CancelPointerMode();
+  QMainWindow::changeEvent(event);
 }
 
 void MainWindow::ShowError(const std::string& caption, const std::string& text) {

@@ -59,6 +59,10 @@ class MainWindow : public QMainWindow, private ui::FormView {
   // Qt's drag and drop: a drag that carries local files may drop on the window.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // The close button, the system menu and Alt+F4: the form may keep the window open.
+  void closeEvent(QCloseEvent* event) override;
+  // The window losing the focus takes the pointer from a stroke.
+  void changeEvent(QEvent* event) override;
 
   // --- What the core and the form tell their view. ---
   void PreviewChanged(const Picture& source, int left, int top, int width, int height) override;
@@ -80,6 +84,8 @@ class MainWindow : public QMainWindow, private ui::FormView {
   template <class Sender, class Signal, class... Args>
   void Route(Sender* sender, Signal signal, void (ui::TForm1::*handler)(Args...));
   QAction* AddCommand(const char* caption, void (ui::TForm1::*handler)());
+  // A menu, a lost focus or the like took the pointer from the view.
+  void CancelPointerMode();
 
   std::unique_ptr<ui::FormDialogs> MakeQtDialogs();
 

@@ -3,6 +3,7 @@
 #include "ui/win32/about_box.h"
 #include "ui/win32/color_ref.h"
 #include "ui/win32/wide_text.h"
+#include "ui/window_texts.h"
 
 namespace gw::win32 {
 
@@ -71,6 +72,11 @@ std::optional<TColor> CommonDialogs::ChooseColor(TColor initial) {
 
 void ShowErrorBox(HWND owner, const std::string& caption, const std::string& text) {
   MessageBoxW(owner, Wide(text).c_str(), Wide(caption).c_str(), kErrorBoxType);
+}
+
+bool CommonDialogs::ConfirmDiscardMarks() {
+  return MessageBoxW(owner_, Wide(msg::kDiscardMarksText).c_str(),
+                     Wide(msg::kApplicationTitle).c_str(), kDiscardBoxType) == IDOK;
 }
 
 void CommonDialogs::ShowAbout() {

@@ -29,6 +29,8 @@ class CommonDialogs : public ui::FormDialogs {
   // The box set here; without one the command does nothing.
   void ShowAbout() override;
   void SetAboutBox(AboutBox* aboutBox) { aboutBox_ = aboutBox; }
+  // A message box over the owner: OK discards, Cancel (and Escape) goes back.
+  bool ConfirmDiscardMarks() override;
   // The window the dialogs belong to, once it exists.
   void SetOwner(HWND owner) { owner_ = owner; }
 
@@ -56,6 +58,9 @@ CHOOSECOLORW ColorDialogRequest(HWND owner, TColor initial, COLORREF* customColo
 
 // The error box's type: an error icon and one OK button.
 inline constexpr UINT kErrorBoxType = MB_OK | MB_ICONERROR;
+// The question before marks not yet saved are lost: a warning, OK to discard them and
+// Cancel, the default, to go back.
+inline constexpr UINT kDiscardBoxType = MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2;
 // The error box over owner.
 void ShowErrorBox(HWND owner, const std::string& caption, const std::string& text);
 

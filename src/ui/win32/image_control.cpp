@@ -68,6 +68,7 @@ void ImageControl::Paint(HDC dc) const {
 LRESULT ImageControl::Press(Button button, LPARAM lParam) {
   if (button == Button::Left) {
     SetCapture(Handle());
+    holding_ = true;
     clickPending_ = true;
   }
   if (OnMouseDown) OnMouseDown(button, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
@@ -81,6 +82,7 @@ LRESULT ImageControl::Release(Button button, LPARAM lParam) {
     click = clickPending_;
     clickPending_ = false;
     // The hold ends before the handler runs, as the release is the end of the press.
+    holding_ = false;
     if (GetCapture() == Handle()) ReleaseCapture();
     RECT r{};
     GetClientRect(Handle(), &r);
@@ -117,6 +119,10 @@ LRESULT ImageControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CAPTURECHANGED:
       clickPending_ = false;
+      if (holding_) {
+        holding_ = false;
+        if (OnCaptureLost) OnCaptureLost();
+      }
       return 0;
     default:
       return Default(message, wParam, lParam);

@@ -44,6 +44,9 @@ class ImageControl : public Window {
   std::function<void(Button, std::int32_t, std::int32_t)> OnMouseUp;
   // A left press and release over the control.
   std::function<void()> OnClick;
+  // The hold of a left press was taken before its release: a menu, a box or another
+  // window took the pointer.
+  std::function<void()> OnCaptureLost;
 
  protected:
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -59,6 +62,7 @@ class ImageControl : public Window {
   bool backColorSet_ = false;
   TCursor cursor_ = TCursor::crDefault;
   bool clickPending_ = false;
+  bool holding_ = false;  // between a left press and its release, while the capture is ours
 };
 
 }  // namespace gw::win32

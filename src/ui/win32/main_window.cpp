@@ -121,6 +121,7 @@ void MainWindow::BuildControls() {
   Image2.OnMouseUp = [this](ImageControl::Button, std::int32_t x, std::int32_t y) {
     form_.Dispatch(&TForm1::Image2MouseUp, x, y);
   };
+  Image2.OnCaptureLost = [this] { form_.Dispatch(&TForm1::Image2CancelMode); };
 
   Panel2.Create(Handle(), {kPanel2Left, 0, kPanel2Left + kSwatchSize, kSwatchSize},
                 {BevelPanel::Bevel::Lowered, BevelPanel::Bevel::None, kPanel2Bevel, 0});
@@ -278,6 +279,21 @@ LRESULT MainWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!path.empty()) form_.Dispatch(&TForm1::FormDropFile, Utf8(path));
       return 0;
     }
+    case WM_CLOSE: {
+      // The close button, the system menu and Alt+F4 all come here. The window stays
+      // unless the form says otherwise, also when asking it failed.
+      bool canClose = false;
+      form_.Dispatch(&TForm1::FormCloseQuery, canClose);
+      return canClose ? Default(message, wParam, lParam) : 0;
+    }
+    case WM_ENTERMENULOOP:
+      // A menu opened by key or by mouse, also one of a stroke begun with a button that
+      // holds no capture: the release will go to the menu.
+      form_.Dispatch(&TForm1::Image2CancelMode);
+      return Default(message, wParam, lParam);
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) form_.Dispatch(&TForm1::Image2CancelMode);
+      return Default(message, wParam, lParam);
     case WM_DPICHANGED:
       // The layout keeps its pixels on every monitor; only the frame and the menu bar,
       // drawn by the system, change size.
@@ -308,7 +324,7 @@ void MainWindow::WorkingCopyChanged(const Picture& copy) {
 }
 
 void MainWindow::CellChanged(int x, int y) {
-  Image2.PictureCellChanged(Core().WorkingCopy(), x, y);
+  Image2.PictureCellChanged(Core().ShownCopy(), x, y);
 }
 
 void MainWindow::ViewShownChanged(bool shown) {

@@ -23,19 +23,29 @@ struct DialogScript {
   std::vector<ui::FileDialogRequest> openAsked, saveAsked;
   std::vector<TColor> colorOffered;
   int aboutShown = 0;
+  // The discard question: true discards, false goes back.
+  std::deque<bool> discardAnswers;
+  int discardAsked = 0;
+  // Whether painting was still held each time a box or dialog came up.
+  std::vector<bool> strokeHeldUnderModal;
 };
 
 // Answers the form's dialogs from a DialogScript; a dialog nobody expected fails the test.
 class FakeDialogs : public ui::FormDialogs {
  public:
   explicit FakeDialogs(DialogScript& script) : script_(script) {}
+  // The form whose modals these are, to see what they are shown over.
+  void SetForm(const ui::TForm1* form) { form_ = form; }
   std::optional<std::string> OpenFileName(const ui::FileDialogRequest& request) override;
   std::optional<std::string> SaveFileName(const ui::FileDialogRequest& request) override;
   std::optional<TColor> ChooseColor(TColor initial) override;
-  void ShowAbout() override { ++script_.aboutShown; }
+  void ShowAbout() override;
+  bool ConfirmDiscardMarks() override;
 
  private:
+  void Shown();
   DialogScript& script_;
+  const ui::TForm1* form_ = nullptr;
 };
 
 // A window that records what it is told: the core's notifications, the view's cursor,
@@ -109,7 +119,7 @@ class FormTest : public ::testing::Test {
 };
 
 // The working copy shows the source except in marked cells, which hold the entry nearest
-// to BackColor.
+// to BackColor; what the view draws has BackColor itself there.
 void ExpectViewFollowsMask(const IconCore& core);
 
 }  // namespace gw::test

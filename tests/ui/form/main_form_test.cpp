@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -137,7 +138,9 @@ TEST_F(MainFormTest, OpenLoadsTheChosenFileAndRemembersIt) {
   Mark(3, 4);
   const std::string second = dir.File("other/second.bmp");
   WriteFileBytes(second, BuildBmp(Bmp256()));
+  script.discardAnswers.push_back(true);
   Open(second);
+  EXPECT_EQ(script.discardAsked, 1);
   EXPECT_EQ(script.openAsked[1].FileName, first);
   EXPECT_EQ(script.openAsked[1].InitialFolder, "");
   EXPECT_EQ(std::filesystem::current_path(), Canonical(dir.File("other")));
@@ -183,8 +186,10 @@ TEST_F(MainFormTest, CancelledOpenKeepsTheModeButResetsCursorAndRebuilds) {
   Run(&TForm1::Painttotoggletransparency1Click);
   Mark(5, 6);
   const int rebuilds = view.rebuilds;
+  script.discardAnswers.push_back(true);
   script.openAnswers.push_back(std::nullopt);
   Run(&TForm1::OpenBMP1Click);
+  EXPECT_TRUE(Marked(5, 6));  // discarding them was only agreed to
   EXPECT_EQ(Core().EditMode(), EditMode::PaintReady);
   EXPECT_EQ(view.status, msg::kStatusPaint);
   EXPECT_EQ(view.cursor, TCursor::crDefault);
@@ -198,6 +203,7 @@ TEST_F(MainFormTest, RejectedLoadAfterAnAcceptedOneHidesTheViewOnly) {
   Mark(1, 2);
   BmpSpec big = Bmp256();
   big.width = big.height = 64;
+  script.discardAnswers.push_back(true);
   Open(WriteBmp("big.bmp", big));
   EXPECT_FALSE(Core().PictureValid());
   EXPECT_EQ(view.status, msg::kStatusInvalid);
@@ -406,6 +412,210 @@ TEST_F(MainFormTest, UndoAndRedoStepThroughTheMarksAndLeaveModeCursorAndStatus) 
     EXPECT_EQ(view.cursor, TCursor::crCross);
     EXPECT_EQ(view.status, msg::kStatusPaint);
   }
+  EXPECT_TRUE(view.errors.empty());
+}
+
+// The view draws every mark in exactly the swatch colour, whether the picture's table
+// holds that colour or not; the working copy, from which nothing is drawn, keeps the
+// nearest entry, and saves are made from the marks alone.
+TEST_F(MainFormTest, MarksShowInTheSwatchColourItselfWhateverThePalette) {
+  struct Case {
+    const char* what;
+    BmpSpec spec;
+    TColor swatch;
+    bool inTable;
+  };
+  const Case cases[] = {
+      {"white swatch, table without white", Bmp256(), clWhite, false},
+      {"white swatch, table with white", Bmp16(), clWhite, true},
+      {"light teal swatch, table without it", Bmp16(), RGB(0, 200, 210), false},
+      {"swatch of the picture's own entry", Bmp256(), DefaultTable(8)[77], true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(CreateLoaded(c.spec));
+    const Picture& source = Core().Source();
+    const auto& table = source.ColorTable();
+    ASSERT_EQ(std::find(table.begin(), table.end(), c.swatch) != table.end(), c.inTable);
+    if (c.swatch != clWhite) {
+      script.colorAnswers.push_back(c.swatch);
+      Run(&TForm1::Panel2Click);
+    }
+    ASSERT_EQ(Core().BackColor(), c.swatch);
+    // A pick and a stroke: cells marked by a rebuild and cells marked one by one.
+    Run(&TForm1::Selectcolor1Click);
+    Run(&TForm1::Image2MouseUp, 0, 0);
+    Run(&TForm1::Painttotoggletransparency1Click);
+    Run(&TForm1::Image2MouseDown, 200, 100);
+    Run(&TForm1::Image2MouseMove, 230, 100);
+    ASSERT_TRUE(Marked(0, 0));
+    const int cx = 230 * source.Width() / 266, cy = 100 * source.Height() / 266;
+    ASSERT_TRUE(Marked(cx, cy));
+    const Picture& shown = Core().ShownCopy();
+    EXPECT_EQ(shown.Pixel(0, 0), c.swatch);
+    EXPECT_EQ(shown.Pixel(cx, cy), c.swatch);  // before any rebuild
+    const TColor nearest = table[static_cast<std::size_t>(source.NearestIndex(c.swatch))];
+    EXPECT_EQ(Core().WorkingCopy().Pixel(cx, cy), nearest);
+    Run(&TForm1::Image2MouseUp, 230, 100);
+    ExpectViewFollowsMask(Core());
+    // A toggle back shows the cell's own colour again.
+    Run(&TForm1::Image2MouseDown, 230, 100);
+    EXPECT_EQ(Core().ShownCopy().Pixel(cx, cy), source.Pixel(cx, cy));
+    Run(&TForm1::Image2MouseUp, 230, 100);
+    ExpectViewFollowsMask(Core());
+    EXPECT_TRUE(view.errors.empty());
+  }
+}
+
+// Before marks not yet saved are lost, Open BMP, a drop and closing ask; going back does
+// nothing at all, discarding runs the command as it always ran.
+TEST_F(MainFormTest, MarksNotYetSavedAreDiscardedOnlyWhenTheUserSaysSo) {
+  struct Path {
+    const char* what;
+    // Runs the command; returns whether it went on (a file opened, the window may close).
+    std::function<bool(const std::string& other)> run;
+  };
+  const Path paths[] = {
+      {"Open BMP",
+       [this](const std::string& other) {
+         const std::size_t asked = script.openAsked.size();
+         script.openAnswers.push_back(other);
+         form->Dispatch(&TForm1::OpenBMP1Click);
+         const bool went = script.openAsked.size() > asked;
+         if (!went) script.openAnswers.clear();
+         return went;
+       }},
+      {"a drop",
+       [this](const std::string& other) {
+         form->Dispatch(&TForm1::FormDropFile, other);
+         return form->Core().SourceFileName() == other;
+       }},
+      {"closing",
+       [this](const std::string&) {
+         bool canClose = false;
+         form->Dispatch(&TForm1::FormCloseQuery, canClose);
+         return canClose;
+       }},
+  };
+  for (const Path& p : paths) {
+    for (const bool discard : {false, true}) {
+      SCOPED_TRACE(std::string(p.what) + (discard ? ", discarded" : ", gone back"));
+      script = DialogScript();
+      ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16(), "first.bmp"));
+      const std::string other = WriteBmp("other.bmp", Bmp256());
+      const std::string first = Core().SourceFileName();
+      Run(&TForm1::Painttotoggletransparency1Click);
+      Run(&TForm1::Image2MouseDown, 10, 10);
+      Run(&TForm1::Image2MouseUp, 10, 10);
+      const Mask marks = Core().Mask();
+      const int rebuilds = view.rebuilds;
+      script.discardAnswers.push_back(discard);
+      EXPECT_EQ(p.run(other), discard);
+      EXPECT_EQ(script.discardAsked, 1);
+      if (!discard) {
+        EXPECT_EQ(Core().SourceFileName(), first);
+        EXPECT_EQ(Core().Mask(), marks);
+        EXPECT_EQ(Core().EditMode(), EditMode::PaintReady);
+        EXPECT_EQ(view.status, msg::kStatusPaint);
+        EXPECT_EQ(view.cursor, TCursor::crCross);
+        EXPECT_EQ(view.rebuilds, rebuilds);
+      } else if (std::string(p.what) != "closing") {
+        EXPECT_EQ(Core().SourceFileName(), other);
+        EXPECT_EQ(Core().Mask(), Mask{});
+        EXPECT_EQ(view.status, msg::kStatusLoaded);
+      }
+      EXPECT_TRUE(view.errors.empty());
+    }
+  }
+}
+
+// Only marks that differ from the load's or the last save's are asked about.
+TEST_F(MainFormTest, NothingIsAskedWhenNoMarksWouldBeLost) {
+  const auto closes = [this] {
+    bool canClose = false;
+    Run(&TForm1::FormCloseQuery, canClose);
+    return canClose;
+  };
+  Create();
+  EXPECT_TRUE(closes());  // nothing loaded
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  EXPECT_TRUE(closes());  // nothing marked yet
+  Mark(4, 4);
+  Run(&TForm1::Undo1Execute);
+  EXPECT_TRUE(closes());  // back as loaded
+  Run(&TForm1::Redo1Execute);
+  Save(dir.File("saved.ico"));
+  ASSERT_TRUE(view.errors.empty()) << view.errors[0].text;
+  EXPECT_TRUE(closes());  // saved as they are
+  const std::string other = WriteBmp("other.bmp", Bmp256());
+  Run(&TForm1::FormDropFile, other);
+  EXPECT_EQ(Core().SourceFileName(), other);
+  // A rejected picture leaves no marks to lose, whatever the mask still holds.
+  Mark(1, 1);
+  BmpSpec big = Bmp256();
+  big.width = big.height = 64;
+  script.discardAnswers.push_back(true);
+  Run(&TForm1::FormDropFile, WriteBmp("big.bmp", big));
+  ASSERT_FALSE(Core().PictureValid());
+  EXPECT_TRUE(closes());
+  EXPECT_EQ(script.discardAsked, 1);
+  EXPECT_TRUE(view.errors.empty());
+}
+
+// A failed open after discarding behaves as a failed open always did: the view keeps the
+// last copy until the next rebuild.
+TEST_F(MainFormTest, AFailedOpenAfterDiscardingLeavesTheViewAsAnyFailedOpen) {
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  Run(&TForm1::Painttotoggletransparency1Click);
+  Mark(2, 3);
+  const int rebuilds = view.rebuilds;
+  script.discardAnswers.push_back(true);
+  Open(WriteBmp("s.dib", Bmp16()));
+  EXPECT_EQ(script.discardAsked, 1);
+  ASSERT_EQ(view.errors.size(), 1u);
+  EXPECT_EQ(view.errors[0].text, "Unknown picture file extension (.dib).");
+  EXPECT_EQ(view.rebuilds, rebuilds);
+  EXPECT_TRUE(view.viewShown);
+  EXPECT_EQ(view.status, msg::kStatusPaint);
+  // Nothing valid is left, so nothing more is asked.
+  bool canClose = false;
+  Run(&TForm1::FormCloseQuery, canClose);
+  EXPECT_TRUE(canClose);
+}
+
+// An undo or redo after a save changes marks the saved icon does not hold: the status
+// goes back to a load's, and the pointer waits for a masking method as after the save.
+TEST_F(MainFormTest, UndoAfterASaveAsksForAMaskingMethodAgain) {
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  Run(&TForm1::Painttotoggletransparency1Click);
+  Run(&TForm1::Image2MouseDown, 10, 10);
+  Run(&TForm1::Image2MouseUp, 10, 10);
+  const Mask painted = Core().Mask();
+  Save(dir.File("a.ico"));
+  ASSERT_EQ(view.status, msg::kStatusSaved);
+
+  for (void (TForm1::*key)() : {&TForm1::Undo1Execute, &TForm1::Redo1Execute}) {
+    SCOPED_TRACE(key == &TForm1::Undo1Execute ? "undo" : "redo");
+    if (key == &TForm1::Redo1Execute) {
+      // Saved again after the undo, then redone.
+      Save(dir.File("b.ico"));
+      ASSERT_EQ(view.status, msg::kStatusSaved);
+    }
+    Run(key);
+    EXPECT_EQ(Core().Mask(), key == &TForm1::Undo1Execute ? Mask{} : painted);
+    EXPECT_EQ(view.status, msg::kStatusLoaded);
+    EXPECT_EQ(Core().EditMode(), EditMode::PictureLoaded);
+    EXPECT_EQ(view.cursor, TCursor::crDefault);
+    const Mask marks = Core().Mask();
+    Run(&TForm1::Image2MouseDown, 100, 100);
+    Run(&TForm1::Image2MouseUp, 100, 100);
+    EXPECT_EQ(Core().Mask(), marks);
+  }
+  // An undo that finds nothing to undo says nothing new.
+  Save(dir.File("c.ico"));
+  Run(&TForm1::Redo1Execute);
+  EXPECT_EQ(view.status, msg::kStatusSaved);
+  EXPECT_EQ(Core().EditMode(), EditMode::IconSaved);
   EXPECT_TRUE(view.errors.empty());
 }
 

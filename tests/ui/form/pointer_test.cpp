@@ -1,3 +1,4 @@
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -395,24 +396,92 @@ TEST_F(PointerTest, AfterAnEmptyPictureFailedToLoadThePointerTouchesNoCell) {
   }
 }
 
-TEST_F(PointerTest, AStrokeWhoseReleaseWasLostGoesOnPaintingUntilTheNextRelease) {
+// Whatever takes the pointer from a held stroke ends it, as its release would have: one
+// undo step of the cells it crossed, and a later move with no button held paints nothing.
+TEST_F(PointerTest, AStrokeEndsWhereverThePointerIsTakenAway) {
+  struct Case {
+    const char* what;
+    std::function<void()> takeAway;
+  };
+  const Case cases[] = {
+      {"a menu, a lost focus or a lost capture", [this] { Run(&TForm1::Image2CancelMode); }},
+      {"the error box",
+       [this] { form->Dispatch([] { throw GlyphError("Out of system resources"); }); }},
+      {"the discard question, answered by going back",
+       [this] {
+         script.discardAnswers.push_back(false);
+         Run(&TForm1::OpenBMP1Click);
+       }},
+      {"the open dialog, cancelled",
+       [this] {
+         script.discardAnswers.push_back(true);
+         script.openAnswers.push_back(std::nullopt);
+         Run(&TForm1::OpenBMP1Click);
+       }},
+      {"the save dialog, cancelled",
+       [this] {
+         script.saveAnswers.push_back(std::nullopt);
+         Run(&TForm1::SaveICO1Click);
+       }},
+      {"the colour dialog, cancelled",
+       [this] {
+         script.colorAnswers.push_back(std::nullopt);
+         Run(&TForm1::Panel2Click);
+       }},
+      {"the About box", [this] { Run(&TForm1::About1Click); }},
+      {"the question on closing, answered by going back",
+       [this] {
+         script.discardAnswers.push_back(false);
+         bool canClose = true;
+         Run(&TForm1::FormCloseQuery, canClose);
+         EXPECT_FALSE(canClose);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    script = DialogScript();
+    ASSERT_NO_FATAL_FAILURE(Load(32));
+    ASSERT_NO_FATAL_FAILURE(Enter(Start::Painting));
+    Send(At(Act::Press, 32, 3, 4));
+    Send(At(Act::Move, 32, 12, 4));
+    ASSERT_EQ(Core().EditMode(), EditMode::Painting);
+    c.takeAway();
+    EXPECT_EQ(Core().EditMode(), EditMode::PaintReady);
+    // No box or dialog came up over a stroke still held.
+    for (const bool held : script.strokeHeldUnderModal) EXPECT_FALSE(held);
+    // The release went elsewhere; the moves that follow, no button held, paint nothing.
+    Send(At(Act::Move, 32, 20, 20));
+    Send(At(Act::Move, 32, 28, 4));
+    EXPECT_TRUE(Marked(3, 4));
+    EXPECT_TRUE(Marked(12, 4));
+    EXPECT_FALSE(Marked(20, 20));
+    EXPECT_FALSE(Marked(28, 4));
+    // The stroke was one step.
+    Run(&TForm1::Undo1Execute);
+    EXPECT_FALSE(Marked(3, 4));
+    EXPECT_FALSE(Marked(12, 4));
+    EXPECT_FALSE(Core().CanUndo());
+    // Painting goes on with the next press.
+    Send(At(Act::Press, 32, 20, 20));
+    Send(At(Act::Release, 32, 20, 20));
+    EXPECT_TRUE(Marked(20, 20));
+  }
+}
+
+// Outside a stroke there is nothing to end: a pick mode and its marks stay as they were.
+TEST_F(PointerTest, TakingThePointerOutsideAStrokeChangesNothing) {
   ASSERT_NO_FATAL_FAILURE(Load(32));
-  ASSERT_NO_FATAL_FAILURE(Enter(Start::Painting));
-  Send(At(Act::Press, 32, 3, 4));
-  // An error box took the pointer away: the release outside never reached the view.
-  form->Dispatch([] { throw GlyphError("Out of system resources"); });
-  ASSERT_EQ(view.errors.size(), 1u);
-  EXPECT_TRUE(view.errors[0].pointerReleasedFirst);
-  EXPECT_EQ(Core().EditMode(), EditMode::Painting);
-  // A move over the view, no button held, still paints.
-  Send(At(Act::Move, 32, 8, 8));
-  EXPECT_TRUE(Marked(8, 8));
-  // The next release on the view ends it.
-  Send(At(Act::Press, 32, 8, 8));
-  Send(At(Act::Release, 32, 8, 8));
-  EXPECT_EQ(Core().EditMode(), EditMode::PaintReady);
-  EXPECT_TRUE(Marked(3, 4));
-  EXPECT_TRUE(Marked(8, 8));
+  for (const Start start : {Start::Loaded, Start::Selecting, Start::Painting, Start::Saved}) {
+    SCOPED_TRACE(static_cast<int>(start));
+    ASSERT_NO_FATAL_FAILURE(Enter(start));
+    const EditMode mode = Core().EditMode();
+    const Mask marks = Core().Mask();
+    const int rebuilds = view.rebuilds;
+    Run(&TForm1::Image2CancelMode);
+    EXPECT_EQ(Core().EditMode(), mode);
+    EXPECT_EQ(Core().Mask(), marks);
+    EXPECT_EQ(view.rebuilds, rebuilds);
+  }
 }
 
 // Reads the AND mask of a one-image icon: after the 62-byte header, the colour table and

@@ -29,6 +29,17 @@ std::optional<std::string> QtFakeDialogs::SaveFileName(const ui::FileDialogReque
   return std::nullopt;
 }
 
+bool QtFakeDialogs::ConfirmDiscardMarks() {
+  ++modals_.discardAsked;
+  if (modals_.discardAnswers.empty()) {
+    ADD_FAILURE() << "unexpected discard question";
+    return false;
+  }
+  const bool answer = modals_.discardAnswers.front();
+  modals_.discardAnswers.pop_front();
+  return answer;
+}
+
 std::optional<TColor> QtFakeDialogs::ChooseColor(TColor) {
   ++modals_.colorAsked;
   return Answer(modals_.colorAnswers);

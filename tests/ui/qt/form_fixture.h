@@ -24,6 +24,8 @@ struct QtModals {
   std::deque<std::optional<std::string>> openAnswers;
   std::deque<std::optional<TColor>> colorAnswers;
   int openAsked = 0, saveAsked = 0, colorAsked = 0, aboutAsked = 0;
+  std::deque<bool> discardAnswers;  // true discards the marks, false goes back
+  int discardAsked = 0;
   struct ShownError {
     std::string text;
     bool windowVisible;            // whether the main window was on screen under the box
@@ -41,6 +43,7 @@ class QtFakeDialogs : public ui::FormDialogs {
   std::optional<std::string> SaveFileName(const ui::FileDialogRequest&) override;
   std::optional<TColor> ChooseColor(TColor) override;
   void ShowAbout() override { ++modals_.aboutAsked; }
+  bool ConfirmDiscardMarks() override;
 
  private:
   QtModals& modals_;

@@ -181,7 +181,7 @@ TEST_F(MainWindowTest, ShowsWhatTheCoreAndTheFormTellIt) {
   ASSERT_NO_FATAL_FAILURE(Show());
   EXPECT_EQ(window->Panel2->Color(), QColor(255, 255, 255));
   EXPECT_EQ(window->Image2->cursor().shape(), Qt::ArrowCursor);
-  EXPECT_EQ(window->Image2->GetPicture(), &window->Core().WorkingCopy());
+  EXPECT_EQ(window->Image2->GetPicture(), &window->Core().ShownCopy());
   EXPECT_TRUE(EditingMenusDisabled(*window));
 
   script.openAnswers.push_back(WriteBmp("p.bmp", Bmp256()));
@@ -227,6 +227,28 @@ TEST_F(MainWindowTest, AStartUpErrorIsShownWhileTheWindowIsStillHidden) {
   ASSERT_NO_FATAL_FAILURE(Show());  // and start-up goes on
 }
 
+// Closing the window (its close button, the window manager's Alt+F4) asks before marks
+// not yet saved are lost; going back keeps the window and its marks.
+TEST_F(MainWindowTest, ClosingAsksBeforeUnsavedMarksAreLost) {
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  ASSERT_NO_FATAL_FAILURE(Show());
+  window->Form().Core().ToggleCell(5, 5);
+  script.discardAnswers = {false};
+  EXPECT_FALSE(window->close());
+  EXPECT_EQ(script.discardAsked, 1);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->Core().Mask().IsMarked(5, 5));
+  script.discardAnswers = {true};
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(script.discardAsked, 2);
+  EXPECT_FALSE(window->isVisible());
+  // With nothing to lose it closes without a word.
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  ASSERT_NO_FATAL_FAILURE(Show());
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(script.discardAsked, 2);
+}
+
 TEST_F(MainWindowTest, AboutAsksForTheAboutBox) {
   Create();
   window->About1->trigger();
@@ -242,10 +264,12 @@ TEST_F(MainWindowTest, DrawsTheViewEnlargedWithoutSmoothingAndThePreviewAsIs) {
   ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp256()));
   window->Form().Core().ToggleCell(10, 20);
   ASSERT_NO_FATAL_FAILURE(Show());
-  const Picture& copy = window->Core().WorkingCopy();
+  // The mark shows pure white, a colour the picture's table does not hold.
+  const Picture& copy = window->Core().ShownCopy();
   const Picture& source = window->Core().Source();
-  ASSERT_EQ(copy.Pixel(10, 20),
-            copy.ColorTable()[static_cast<std::size_t>(copy.NearestIndex(clWhite))]);
+  ASSERT_EQ(copy.Pixel(10, 20), clWhite);
+  const auto& table = source.ColorTable();
+  ASSERT_EQ(std::find(table.begin(), table.end(), clWhite), table.end());
 
   const QImage view = window->Image2->grab().toImage().convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(view.size(), QSize(266, 266));

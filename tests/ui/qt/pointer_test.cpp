@@ -1,11 +1,15 @@
 // The view's hold of the pointer and its drawing during a stroke, on Qt. What the form does
 // with the points it is given is the form's tests' business.
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QEvent>
 #include <QImage>
+#include <QMenu>
 #include <QTest>
 
 #include "form_fixture.h"
@@ -118,9 +122,49 @@ TEST_F(PointerTest, AnErrorBoxTakesThePointerAwayFromAStroke) {
   ASSERT_EQ(script.errors.size(), 1u);
   EXPECT_FALSE(script.errors[0].viewHeldThePointer);
   EXPECT_FALSE(window->Image2->HasCapture());
-  // Without the capture the release outside never reaches the view, so the stroke goes on.
+  // The box ended the stroke; without the capture the release outside never reaches the
+  // view, and a move over it with no button held paints nothing.
+  EXPECT_EQ(window->Core().EditMode(), EditMode::PaintReady);
   QTest::mouseRelease(View(), Qt::LeftButton, {}, QPoint(-30, 40));
-  EXPECT_EQ(window->Core().EditMode(), EditMode::Painting);
+  QTest::mouseMove(View(), QPoint(Mid(9), Mid(9)));
+  EXPECT_FALSE(window->Core().Mask().IsMarked(9, 9));
+  EXPECT_TRUE(window->Core().Mask().IsMarked(3, 4));
+}
+
+// The menu opened during a stroke (by Alt+M as by a click) grabs the pointer, and the
+// release goes to it; a lost focus does the same. Either ends the stroke, so the moves that
+// follow with no button held paint nothing.
+TEST_F(PointerTest, AMenuOrALostFocusEndsAStroke) {
+  struct Case {
+    const char* what;
+    std::function<void()> takeAway;
+  };
+  const Case cases[] = {
+      {"the Mask Icon menu",
+       [this] {
+         window->MaskIcon1Menu->popup(window->mapToGlobal(QPoint(40, 0)));
+         window->MaskIcon1Menu->close();
+       }},
+      {"the window losing the focus",
+       [this] {
+         ASSERT_FALSE(window->isActiveWindow());  // the offscreen window is never active
+         QEvent change(QEvent::ActivationChange);
+         QApplication::sendEvent(window.get(), &change);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTest::mousePress(View(), Qt::LeftButton, {}, QPoint(Mid(3), Mid(4)));
+    QTest::mouseMove(View(), QPoint(Mid(12), Mid(4)));
+    ASSERT_EQ(window->Core().EditMode(), EditMode::Painting);
+    c.takeAway();
+    EXPECT_EQ(window->Core().EditMode(), EditMode::PaintReady);
+    EXPECT_FALSE(window->Image2->HasCapture());
+    QTest::mouseMove(View(), QPoint(Mid(20), Mid(20)));
+    EXPECT_EQ(MarkedCells(), (std::set<std::pair<int, int>>{{3, 4}, {12, 4}}));
+    window->Form().Dispatch(&ui::TForm1::Undo1Execute);  // one step
+    EXPECT_TRUE(MarkedCells().empty());
+  }
 }
 
 }  // namespace

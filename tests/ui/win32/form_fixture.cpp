@@ -12,6 +12,12 @@ std::optional<std::string> FakeDialogs::File() {
   return record_.files[record_.filesAsked++];
 }
 
+bool FakeDialogs::ConfirmDiscardMarks() {
+  const std::size_t asked = record_.discardAsked++;
+  EXPECT_LT(asked, record_.discardAnswers.size()) << "unexpected discard question";
+  return asked < record_.discardAnswers.size() && record_.discardAnswers[asked];
+}
+
 std::optional<TColor> FakeDialogs::ChooseColor(TColor) {
   if (record_.coloursAsked == record_.colours.size()) {
     ADD_FAILURE() << "a colour dialog nobody expected";

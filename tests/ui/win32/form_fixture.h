@@ -26,6 +26,8 @@ struct Record {
   std::vector<std::optional<std::string>> files;  // open and save dialogs alike
   std::vector<std::optional<TColor>> colours;
   std::size_t filesAsked = 0, coloursAsked = 0, aboutAsked = 0;
+  std::vector<bool> discardAnswers;  // true discards the marks, false goes back
+  std::size_t discardAsked = 0;
   struct ErrorBox {
     std::string text;
     bool windowVisible;  // whether the main window was on screen under the box
@@ -42,6 +44,7 @@ class FakeDialogs : public ui::FormDialogs {
   std::optional<std::string> SaveFileName(const ui::FileDialogRequest&) override { return File(); }
   std::optional<TColor> ChooseColor(TColor) override;
   void ShowAbout() override { ++record_.aboutAsked; }
+  bool ConfirmDiscardMarks() override;
 
  private:
   std::optional<std::string> File();
