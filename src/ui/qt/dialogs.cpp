@@ -2,7 +2,11 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QSettings>
 
 #include "ui/qt/about_box.h"
@@ -19,6 +23,28 @@ QString PatternsForLinux(const QString& patterns) {
     out << (p.trimmed() == QLatin1String("*.*") ? QStringLiteral("*") : p.trimmed());
   return out.join(' ');
 }
+
+class NameOnlyProvider : public QFileIconProvider {
+ public:
+  // Called from the dialog's file-information thread as well: QMimeDatabase is safe there.
+  QIcon icon(const QFileInfo& info) const override {
+    if (info.isRoot()) return QFileIconProvider::icon(Drive);
+    if (info.isDir()) return QFileIconProvider::icon(Folder);
+    const QIcon themed = QIcon::fromTheme(TypeByName(info).iconName());
+    return themed.isNull() ? QFileIconProvider::icon(File) : themed;
+  }
+  QString type(const QFileInfo& info) const override {
+    // Folders, devices, FIFOs and sockets are told by Qt without reading them.
+    if (!info.isFile()) return QFileIconProvider::type(info);
+    const QMimeType type = TypeByName(info);
+    return type.comment().isEmpty() ? type.name() : type.comment();
+  }
+
+ private:
+  static QMimeType TypeByName(const QFileInfo& info) {
+    return QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+  }
+};
 
 std::optional<std::string> RunFileDialog(QWidget* parent, const ui::FileDialogRequest& request,
                                          bool saving) {
@@ -40,7 +66,13 @@ void KeepNoSettingsBetweenRuns() {
       QSettings::setPath(format, scope, nowhere);
 }
 
+QAbstractFileIconProvider& NameOnlyIconProvider() {
+  static NameOnlyProvider provider;
+  return provider;
+}
+
 void PrepareFileDialog(QFileDialog& dialog, const ui::FileDialogRequest& request, bool saving) {
+  dialog.setIconProvider(&NameOnlyIconProvider());
   dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   // The name typed need not exist: a missing file is for the load to report.
   dialog.setFileMode(QFileDialog::AnyFile);

@@ -8,6 +8,7 @@
 #include "platform/tcolor.h"
 #include "ui/form_dialogs.h"
 
+class QAbstractFileIconProvider;
 class QFileDialog;
 class QMessageBox;
 class QWidget;
@@ -40,6 +41,13 @@ class QtDialogs : public ui::FormDialogs {
 // runs, so this points Qt's settings at a place that can be neither read nor written; call
 // it once, before the first dialog.
 void KeepNoSettingsBetweenRuns();
+
+// The icons and type names the file dialogs show, taken from names alone. Qt's own
+// provider reads a file's first bytes when its name does not tell its type, and a file
+// that never answers (/proc/kmsg read by root, a FIFO with no writer) then holds the
+// dialog's file-information thread for good, and the window with it once the dialog
+// waits for that thread as it closes. One for the whole run.
+QAbstractFileIconProvider& NameOnlyIconProvider();
 
 // How the real dialogs are set up before they run, apart so tests can look at them
 // without a modal loop.

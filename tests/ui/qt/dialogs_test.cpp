@@ -1,10 +1,24 @@
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
+#include <QPushButton>
 
+#include "support/bmp_builder.h"
 #include "support/temp_dir.h"
 #include "ui/qt/dialogs.h"
 #include "ui/window_texts.h"
@@ -71,6 +85,81 @@ TEST(PrepareErrorBox, ShowsTheTextWithAnErrorIconAndOneOkButton) {
   EXPECT_EQ(box.textFormat(), Qt::PlainText);
   EXPECT_EQ(box.icon(), QMessageBox::Critical);
   EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
+}
+
+TEST(PrepareDiscardBox, AsksWithAWarningAndGoesBackUnlessDiscardIsChosen) {
+  QMessageBox box;
+  PrepareDiscardBox(box);
+  EXPECT_EQ(box.windowTitle().toStdString(), "Glyphwright");
+  EXPECT_EQ(box.text().toStdString(), msg::kDiscardMarksText);
+  EXPECT_EQ(box.icon(), QMessageBox::Warning);
+  EXPECT_EQ(box.standardButtons(), QMessageBox::Discard | QMessageBox::Cancel);
+  // Enter and Escape both go back.
+  EXPECT_EQ(static_cast<QAbstractButton*>(box.defaultButton()), box.button(QMessageBox::Cancel));
+  EXPECT_EQ(box.escapeButton(), box.button(QMessageBox::Cancel));
+}
+
+// Opens a file dialog prepared as the window's are on folder with name selected, and
+// waits until its model has listed every one of names with a type; then closes it, which
+// waits for the model's file-information thread.
+void BrowseWithADialog(const std::string& folder, const std::string& name,
+                       const std::vector<std::string>& names) {
+  QFileDialog dialog;
+  PrepareFileDialog(dialog, {"All files|*.*", false, folder + "/" + name, folder}, false);
+  dialog.open();  // not exec(): no modal loop to wait on
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  ASSERT_NE(model, nullptr);
+  const auto listed = [&] {
+    for (const std::string& n : names) {
+      const QModelIndex index = model->index(QString::fromStdString(folder + "/" + n));
+      if (!index.isValid() || model->type(index).isEmpty()) return false;
+      model->fileIcon(index);
+    }
+    return true;
+  };
+  // Only a guard against a thread stuck for good, not a measure of speed.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!listed() && std::chrono::steady_clock::now() < deadline)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_TRUE(listed()) << "the dialog never told the type of every file in " << folder;
+  dialog.reject();
+}
+
+// Naming a file's type must not read it: a file whose name says nothing, read by Qt's own
+// provider to find its type, would be opened here; a FIFO or /proc/kmsg never answers.
+TEST(PrepareFileDialog, TellsTypesAndIconsWithoutOpeningAnyFile) {
+  test::TempDir dir;
+  const std::string fifo = dir.File("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  test::WriteFileBytes(dir.File("no extension"), test::BuildBmp(test::Bmp16()));
+  test::WriteFileBytes(dir.File("picture.bmp"), test::BuildBmp(test::Bmp16()));
+  // Held open for writing with bytes waiting, so that a reader, if there were one, neither
+  // blocks this test on its open nor on its first read; closed at the end, it ends any read.
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, "BM", 2), 2);
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, dir.Path().c_str(), IN_OPEN | IN_ACCESS), 0);
+
+  BrowseWithADialog(dir.Path(), "pipe", {"pipe", "no extension", "picture.bmp"});
+
+  std::set<std::string> opened;
+  alignas(inotify_event) char buffer[4096];
+  ssize_t got;
+  while ((got = ::read(watch, buffer, sizeof buffer)) > 0)
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (event->len > 0 && !(event->mask & IN_ISDIR)) opened.insert(event->name);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  ::close(watch);
+  ::close(writer);
+  EXPECT_TRUE(opened.empty()) << "opened or read: " << *opened.begin();
+}
+
+TEST(PrepareFileDialog, BrowsesProcWithoutHanging) {
+  BrowseWithADialog("/proc", "kmsg", {"kmsg", "self", "version"});
 }
 
 }  // namespace
