@@ -4,16 +4,25 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "ui/win32/about_box.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/wide_text.h"
+#include "ui/window_texts.h"
 
 namespace gw::win32 {
 
-int RunGlyphwright(const wchar_t* commandLine, int showCommand) {
+namespace {
+
+// What start-up exits with when the window cannot be made, as the Linux program does
+// when it finds no display.
+constexpr int kExitNoWindow = 2;
+
+int RunWindow(const wchar_t* commandLine, int showCommand) {
   // The status bar and the tooltips are common controls; version 6 comes from the
   // executable's manifest.
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
@@ -38,6 +47,29 @@ int RunGlyphwright(const wchar_t* commandLine, int showCommand) {
     DispatchMessageW(&message);
   }
   return static_cast<int>(message.wParam);
+}
+
+}  // namespace
+
+int RunGlyphwright(const wchar_t* commandLine, int showCommand) {
+  // Every handler runs through the form's dispatcher; what can still fail here is the
+  // making of the windows themselves (no desktop to put them on, no memory). Without this
+  // the runtime would end the program with its own words about an uncaught exception.
+  std::string reason;
+  try {
+    return RunWindow(commandLine, showCommand);
+  } catch (const std::exception& error) {
+    reason = error.what();
+  } catch (...) {
+    reason = "unknown error";
+  }
+  const std::string line = "glyphwright: cannot open the window (" + reason + ")";
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  // Where no window can be made at all, no box can be either, and this returns at once.
+  MessageBoxW(nullptr, Wide(line).c_str(), Wide(msg::kApplicationTitle).c_str(),
+              MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+  return kExitNoWindow;
 }
 
 }  // namespace gw::win32

@@ -98,7 +98,9 @@ Command ParseArguments(int argc, char** argv) {
 }
 
 int Usage(const std::string& reason) {
-  gw::cli::Print(stderr, "%s: %s\n%s", kProgram, reason.c_str(), kUsage);
+  // Two lines, not the whole usage: in a small console the error would scroll away.
+  gw::cli::Print(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram,
+                 reason.c_str(), kProgram);
   return kExitUsage;
 }
 

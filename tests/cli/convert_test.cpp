@@ -86,8 +86,9 @@ TEST(ConvertUsage, MistakesExitTwoWithAReasonAndTheUsage) {
     const ProcessResult r = Convert(c.args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.substr(0, r.err.find(test::kLineEnd)), "glyphwright-convert: " + c.reason);
-    EXPECT_NE(r.err.find("usage: glyphwright-convert SOURCE ICON"), std::string::npos);
+    // The error and one line pointing at --help, so that it stays on screen.
+    EXPECT_EQ(r.err, "glyphwright-convert: " + c.reason + test::kLineEnd +
+                         "Try 'glyphwright-convert --help' for more information." + test::kLineEnd);
     EXPECT_EQ(dir.Listing(), "p.bmp");
   }
 }

@@ -174,10 +174,10 @@ TEST(ConvertOnWindows, AConsoleShowsEveryCharacterOfTheMessages) {
       EXPECT_EQ(rows->size(), c.rows);
     }
   }
-  // The usage that follows a mistake, a line on each row.
+  // The line that follows a mistake points at --help, on a row of its own.
   const auto usage = ConvertInConsole({"--frobnicate"});
-  ASSERT_TRUE(usage && usage->size() > 3);
-  EXPECT_EQ((*usage)[1].rfind(L"usage: glyphwright-convert SOURCE ICON", 0), 0u);
+  ASSERT_TRUE(usage && usage->size() == 2);
+  EXPECT_EQ((*usage)[1], L"Try 'glyphwright-convert --help' for more information.");
 }
 
 TEST(ConvertOnWindows, RedirectedTextIsUtf8WithTheSystemsLineEnds) {

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,23 @@ TEST(StartUp, OpensThePictureNamedByTheFirstArgument) {
   EXPECT_TRUE(seen.pictureValid);
   EXPECT_EQ(seen.sourceFileName, path);
   EXPECT_EQ(seen.status, msg::kStatusLoaded);
+}
+
+// A failure that escapes the start-up's own steps is told in one line, with status 2,
+// not by the runtime ending the program.
+TEST(StartUp, AFailureOfTheStartUpItselfIsOneLineAndStatusTwo) {
+  std::vector<std::string> args = {"glyphwright", "-platform", "offscreen"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  testing::internal::CaptureStderr();
+  const int status = app::RunGlyphwright(static_cast<int>(args.size()), argv.data(),
+                                         [] { throw std::runtime_error("out of window handles"); });
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(said.find("glyphwright: cannot open the window (out of window handles)\n"),
+            std::string::npos)
+      << said;
 }
 
 TEST(StartUp, IgnoresAFolderAsTheFirstArgument) {

@@ -240,25 +240,28 @@ TEST_F(MainWindowTest, ConfirmedColourRecoloursSwatchAndMarkedCells) {
   Command(MainWindow::Painttotoggletransparency1);
   Press(4, 4);  // cell (0, 0)
   Release(4, 4);
-  const TColor red = 0x0000FF;
-  script.colours.push_back(red);
+  // A colour the table does not hold: the mark is drawn in it all the same.
+  const TColor rose = RGB(230, 120, 140);
+  script.colours.push_back(rose);
   Click(form->Panel2.Handle(), 2, 2);
   EXPECT_TRUE(form->Core().Mask().IsMarked(0, 0));
-  const Picture& copy = form->Core().WorkingCopy();
-  const TColor shown = copy.Pixel(0, 0);
-  EXPECT_EQ(shown, copy.ColorTable()[static_cast<std::size_t>(copy.NearestIndex(red))]);
-  EXPECT_EQ(DrawnBy(form->Image2.Handle()).At(2, 2), shown);
+  const auto& table = form->Core().Source().ColorTable();
+  ASSERT_EQ(std::find(table.begin(), table.end(), rose), table.end());
+  EXPECT_EQ(DrawnBy(form->Image2.Handle()).At(2, 2), rose);
   // The swatch shows the colour around the preview.
   const Drawn swatch = DrawnBy(form->Panel2.Handle());
-  EXPECT_EQ(swatch.At(4, 4), red);
+  EXPECT_EQ(swatch.At(4, 4), rose);
 }
 
 TEST_F(MainWindowTest, DrawsTheViewEnlargedWithoutSmoothingAndThePreviewAsIs) {
   ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp256()));
   form->Form().Core().ToggleCell(10, 20);
-  const Picture& copy = form->Core().WorkingCopy();
+  // The mark shows pure white, a colour the picture's table does not hold.
+  const Picture& copy = form->Core().ShownCopy();
   const Picture& source = form->Core().Source();
-  ASSERT_NE(copy.Pixel(10, 20), source.Pixel(10, 20));
+  ASSERT_EQ(copy.Pixel(10, 20), clWhite);
+  ASSERT_EQ(std::find(source.ColorTable().begin(), source.ColorTable().end(), clWhite),
+            source.ColorTable().end());
 
   const Drawn view = DrawnBy(form->Image2.Handle());
   ASSERT_EQ(view.width, 266);
@@ -286,6 +289,28 @@ TEST_F(MainWindowTest, DrawsTheViewEnlargedWithoutSmoothingAndThePreviewAsIs) {
   ASSERT_EQ(preview.height, 48);
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 48; ++x) ASSERT_EQ(preview.At(x, y), source.Pixel(x, y)) << x << "," << y;
+}
+
+// The close button, the system menu and Alt+F4 all send WM_CLOSE: with marks not yet
+// saved the window asks, and going back keeps it.
+TEST_F(MainWindowTest, ClosingAsksBeforeUnsavedMarksAreLost) {
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  SendMessageW(form->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(script.discardAsked, 0u);  // nothing to lose: closed at once
+  EXPECT_EQ(form->Handle(), nullptr);
+
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  form->Form().Core().ToggleCell(3, 3);
+  script.discardAnswers = {false, true};
+  SendMessageW(form->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(script.discardAsked, 1u);
+  ASSERT_NE(form->Handle(), nullptr);
+  EXPECT_TRUE(IsWindow(form->Handle()));
+  EXPECT_TRUE(form->Core().Mask().IsMarked(3, 3));
+  // Alt+F4 arrives as the system menu's close command.
+  SendMessageW(form->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(script.discardAsked, 2u);
+  EXPECT_EQ(form->Handle(), nullptr);
 }
 
 TEST_F(MainWindowTest, PanelsShowTheirBevels) {

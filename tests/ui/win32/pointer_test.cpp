@@ -1,5 +1,7 @@
 #include "platform/windows_api.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "form_fixture.h"
@@ -99,12 +101,48 @@ TEST_F(PointerTest, AnErrorBoxTakesThePointerAwayFromAStroke) {
   ASSERT_EQ(script.errors.size(), 1u);
   EXPECT_EQ(script.errors[0].capture, nullptr);  // given up before the box was shown
   EXPECT_NE(GetCapture(), View());
-  // The stroke goes on: a move over the view, no button held, still paints, and the next
-  // release on the view ends it.
-  Move(Mid(8, 32), Mid(8, 32));
-  EXPECT_TRUE(form->Core().Mask().IsMarked(8, 8));
-  Release(Mid(8, 32), Mid(8, 32));
+  // The box ended the stroke: a move over the view with no button held paints nothing.
   EXPECT_EQ(form->Core().EditMode(), EditMode::PaintReady);
+  Move(Mid(8, 32), Mid(8, 32));
+  EXPECT_FALSE(form->Core().Mask().IsMarked(8, 8));
+  EXPECT_TRUE(form->Core().Mask().IsMarked(3, 4));
+}
+
+// Whatever takes the pointer from a stroke ends it: the capture taken by another window
+// (a menu's loop takes it so), a menu entered by key during a stroke of a button that holds
+// no capture, the window made inactive.
+TEST_F(PointerTest, LosingThePointerEndsAStroke) {
+  struct Case {
+    const char* what;
+    bool leftButton;
+    std::function<void(CountingWindow&)> takeAway;
+  };
+  const Case cases[] = {
+      {"the capture taken", true, [](CountingWindow& w) { SetCapture(w.Panel1.Handle()); }},
+      {"the capture released", true, [](CountingWindow&) { ReleaseCapture(); }},
+      {"a menu entered", false,
+       [](CountingWindow& w) { SendMessageW(w.Handle(), WM_ENTERMENULOOP, FALSE, 0); }},
+      {"the window made inactive", false,
+       [](CountingWindow& w) { SendMessageW(w.Handle(), WM_ACTIVATE, WA_INACTIVE, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Load(32));
+    Paint();
+    if (c.leftButton)
+      Press(Mid(3, 32), Mid(4, 32));
+    else
+      SendMessageW(View(), WM_RBUTTONDOWN, MK_RBUTTON, At(Mid(3, 32), Mid(4, 32)));
+    Move(Mid(12, 32), Mid(4, 32));
+    ASSERT_EQ(form->Core().EditMode(), EditMode::Painting);
+    c.takeAway(*form);
+    ReleaseCapture();
+    EXPECT_EQ(form->Core().EditMode(), EditMode::PaintReady);
+    SendMessageW(View(), WM_MOUSEMOVE, 0, At(Mid(20, 32), Mid(20, 32)));
+    EXPECT_EQ(Marked(), 2);
+    form->Form().Dispatch(&ui::TForm1::Undo1Execute);  // the stroke was one step
+    EXPECT_EQ(Marked(), 0);
+  }
 }
 
 }  // namespace
