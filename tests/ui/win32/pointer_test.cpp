@@ -84,11 +84,11 @@ TEST_F(PointerTest, AMoveDuringAStrokeRedrawsOneCellAndRebuildsNothing) {
   Move(Mid(2, 48), Mid(1, 48));
   EXPECT_EQ(form->cellRedraws, redraws + 1);
   EXPECT_EQ(form->rebuilds, rebuilds);
-  // The toggled cell is drawn in the background colour before any rebuild.
+  // The toggled cell is drawn in the background colour itself before any rebuild, though
+  // the picture's table has no white.
+  EXPECT_EQ(DrawnBy(View()).At(Mid(2, 48), Mid(1, 48)), clWhite);
   const Picture& copy = form->Core().WorkingCopy();
-  EXPECT_EQ(DrawnBy(View()).At(Mid(2, 48), Mid(1, 48)), copy.Pixel(2, 1));
-  EXPECT_EQ(copy.Pixel(2, 1),
-            copy.ColorTable()[static_cast<std::size_t>(copy.NearestIndex(clWhite))]);
+  EXPECT_NE(copy.Pixel(2, 1), clWhite);
   Release(Mid(2, 48), Mid(1, 48));
 }
 
