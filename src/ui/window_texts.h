@@ -26,7 +26,9 @@ inline constexpr char kAboutCaption[] = "About Glyphwright";
 inline constexpr char kAboutProgramName[] = "Glyphwright";
 inline constexpr char kAboutProductLine[] = "Little Palette Tools";
 inline constexpr char kAboutCredit[] = "Written by its authors";
-inline constexpr char kAboutHomePage[] = "https://www.example.org/glyphwright/";
+// The box's read-only line, where a home page would go: the program has none, so it names
+// the command that does the same without a window, for the reader to copy.
+inline constexpr char kAboutEditLine[] = "Without a window: glyphwright-convert --help";
 inline constexpr char kAboutOk[] = "OK";
 inline constexpr char kCannotMakeVisibleModal[] = "Cannot make a visible window modal";
 

@@ -36,7 +36,10 @@ if(STEP STREQUAL "install")
 elseif(STEP STREQUAL "desktop_entry")
   require_file(${desktop})
   file(STRINGS ${desktop} lines)
-  foreach(wanted "Exec=glyphwright %f" "Icon=${ID}" "MimeType=image/bmp;" "Type=Application")
+  # The window opens icons and cursors as well as bitmaps.
+  foreach(wanted "Exec=glyphwright %f" "Icon=${ID}"
+                 "MimeType=image/bmp;image/vnd.microsoft.icon;image/x-icon;image/x-win-bitmap;"
+                 "Type=Application")
     list(FIND lines "${wanted}" at)
     if(at EQUAL -1)
       message(FATAL_ERROR "${desktop} lacks the line '${wanted}'")
@@ -61,7 +64,10 @@ elseif(STEP STREQUAL "metainfo")
   require_file(${metainfo})
   file(READ ${metainfo} xml)
   foreach(wanted "<launchable type=\"desktop-id\">${ID}.desktop</launchable>"
-                 "<mediatype>image/bmp</mediatype>")
+                 "<mediatype>image/bmp</mediatype>"
+                 "<mediatype>image/vnd.microsoft.icon</mediatype>"
+                 "<mediatype>image/x-icon</mediatype>"
+                 "<mediatype>image/x-win-bitmap</mediatype>")
     string(FIND "${xml}" "${wanted}" at)
     if(at EQUAL -1)
       message(FATAL_ERROR "${metainfo} lacks ${wanted}")

@@ -88,7 +88,7 @@ void AboutBox::CreateComponents() {
   Button1->setDefault(true);
   connect(Button1, &QPushButton::clicked, this, &AboutBox::Button1Click);
 
-  Edit1 = new QLineEdit(QString::fromUtf8(msg::kAboutHomePage), this);
+  Edit1 = new QLineEdit(QString::fromUtf8(msg::kAboutEditLine), this);
   Edit1->setGeometry(ToQRect(TForm2::Edit1));
   Edit1->setFrame(false);
   Edit1->setReadOnly(true);

@@ -131,7 +131,7 @@ void AboutBox::CreateComponents() {
                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, TForm2::Button1.Left,
                       TForm2::Button1.Top, TForm2::Button1.Width, TForm2::Button1.Height, hwnd_,
                       reinterpret_cast<HMENU>(IDOK), instance, nullptr);
-  Edit1 = CreateWindowExW(0, L"EDIT", Wide(msg::kAboutHomePage).c_str(),
+  Edit1 = CreateWindowExW(0, L"EDIT", Wide(msg::kAboutEditLine).c_str(),
                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL,
                           TForm2::Edit1.Left, TForm2::Edit1.Top, TForm2::Edit1.Width,
                           TForm2::Edit1.Height, hwnd_, reinterpret_cast<HMENU>(kEdit1Id), instance,

@@ -12,7 +12,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QUrl>
 #include <QWindow>
 #include <functional>
 #include <memory>
@@ -146,11 +145,9 @@ TEST_F(AboutBoxTest, ShowsTheTextsInTheirFontsAndColours) {
   EXPECT_TRUE(form->Edit1->isReadOnly());
   EXPECT_FALSE(form->Edit1->hasFrame());
   EXPECT_EQ(form->Edit1->palette().color(QPalette::Base), QColor(192, 192, 192));
-  const QUrl address(form->Edit1->text());
-  EXPECT_TRUE(address.isValid());
-  EXPECT_TRUE(address.scheme() == "https" || address.scheme() == "http");
-  EXPECT_TRUE(address.host() == "example.org" || address.host().endsWith(".example.org"))
-      << address.host().toStdString();
+  // No placeholder address: the program has no home page.
+  EXPECT_EQ(form->Edit1->text().toStdString(), msg::kAboutEditLine);
+  EXPECT_FALSE(form->Edit1->text().contains("example"));
 }
 
 // What the box looks like: the picture from the top-left, the window colour right of it,

@@ -11,6 +11,7 @@
 #include "platform/utf16_win32.h"
 #include "ui/win32/about_box.h"
 #include "ui/win32/program_resources.h"
+#include "ui/window_texts.h"
 
 namespace gw::test {
 namespace {
@@ -177,7 +178,7 @@ TEST_F(AboutBoxTest, PlacesEveryComponentAsDesigned) {
   EXPECT_EQ(Utf8FromWide(text), "OK");
   EXPECT_TRUE(GetWindowLongPtrW(about->Button1, GWL_STYLE) & BS_DEFPUSHBUTTON);
   GetWindowTextW(about->Edit1, text, 128);
-  EXPECT_EQ(Utf8FromWide(text), "https://www.example.org/glyphwright/");
+  EXPECT_EQ(Utf8FromWide(text), msg::kAboutEditLine);
   EXPECT_TRUE(GetWindowLongPtrW(about->Edit1, GWL_STYLE) & ES_READONLY);
   EXPECT_FALSE(GetWindowLongPtrW(about->Edit1, GWL_STYLE) & WS_BORDER);
   EXPECT_FALSE(GetWindowLongPtrW(about->Edit1, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
@@ -328,7 +329,7 @@ TEST_F(AboutBoxTest, TypingIntoEdit1ChangesNothing) {
   ShowWithSteps();
   wchar_t text[128] = {};
   GetWindowTextW(about->Edit1, text, 128);
-  EXPECT_EQ(Utf8FromWide(text), "https://www.example.org/glyphwright/");
+  EXPECT_EQ(Utf8FromWide(text), msg::kAboutEditLine);
 }
 
 TEST_F(AboutBoxTest, FirstShowingIsCentredAndLaterOnesWhereTheBoxWasLeft) {
