@@ -4,8 +4,10 @@ has no white, marks show pure white (the swatch's colour, not the entry nearest 
 menu opened by Alt+M in the middle of a stroke ends the stroke, so that moving the pointer
 over the view afterwards, no button held, paints nothing.
 
-usage: marks_e2e.py GLYPHWRIGHT SAMPLE.bmp (a 48 x 48 picture whose table has no white)
-Exits 77 (skipped) when Xvfb, xdotool, ImageMagick's import or Pillow is missing.
+usage: marks_e2e.py SAMPLE.bmp COMMAND...
+SAMPLE is a 48 x 48 picture whose table has no white; COMMAND runs the program (under Wine,
+the emulator's words first). Exits 77 (skipped) when Xvfb, xdotool, ImageMagick's import or
+Pillow is missing, or Wine for a command run under it.
 """
 
 import os
@@ -20,7 +22,9 @@ from window_e2e import (MAX_MENU_HEIGHT, VIEW_AT, VIEW_SIZE, WINDOW_LEFT, WINDOW
                         copy_with_blanks, preview_matches, screenshot, start_server, stop)
 
 SKIP = 77
-TIMEOUT = 30.0
+TIMEOUT = 60.0
+# The client area lies below the menu bar, and under Wine also inside the frame.
+MAX_FRAME_SIDE = 12
 WHITE = (255, 255, 255)
 
 
@@ -31,10 +35,13 @@ def cell_point(client, cell, cells):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
-    program, sample = os.path.abspath(sys.argv[1]), sys.argv[2]
-    for tool, package in (("Xvfb", "xvfb"), ("xdotool", "xdotool"), ("import", "imagemagick")):
+    sample, command = sys.argv[1], sys.argv[2:]
+    # It runs in a folder of its own.
+    command = [os.path.abspath(w) if os.path.exists(w) else w for w in command]
+    for tool, package in (("Xvfb", "xvfb"), ("xdotool", "xdotool"), ("import", "imagemagick"),
+                          *((("wine", "wine"),) if "wine" in " ".join(command) else ())):
         if shutil.which(tool) is None:
             print(f"skipped: {tool} is not installed (Debian package {package})")
             return SKIP
@@ -79,8 +86,10 @@ def main():
             return None
 
         try:
-            app = subprocess.Popen([program, picture], env=env, cwd=tmp)
-            corners = [(WINDOW_LEFT, WINDOW_TOP + menu) for menu in range(MAX_MENU_HEIGHT)]
+            app = subprocess.Popen(command + [picture], env=env, cwd=tmp,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            corners = [(WINDOW_LEFT + dx, WINDOW_TOP + dy)
+                       for dy in range(MAX_MENU_HEIGHT) for dx in range(MAX_FRAME_SIDE)]
             found = []
             if not wait_for("waiting for the window", lambda shot: found.extend(
                     c for c in corners if preview_matches(shot, expected, c)) or found):
@@ -130,10 +139,12 @@ def main():
             shot = wait_for("waiting for the click's cell",
                             lambda s: s.getpixel(at["e"]) == WHITE)
             if shot is None:
-                return 1
+                shot = screenshot(env, shot_path)
             painted = [n for n in "cd" if shot.getpixel(at[n]) != own[n]]
             if painted:
                 print("moves with no button held after the menu painted cells", painted)
+                return 1
+            if shot.getpixel(at["e"]) != WHITE:
                 return 1
             print("marks show pure white, and Alt+M ended the stroke")
             return 0
