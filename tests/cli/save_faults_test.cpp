@@ -545,13 +545,6 @@ TEST_F(SaveFaults, TakenTemporaryNamesAreNeverTouched) {
   }
 }
 
-TEST_F(SaveFaults, EveryNameOfTheCopyTakenRefusesTheSave) {
-  const Folders f = NewFolders();
-  test::WriteFileBytes(f.icon, OldIcon());
-  for (const std::string& name : CopyNames(f)) test::WriteFileBytes(name, {'x'});
-  ExpectRefusedLeavingAllAsItWas(f, f.Convert(), "Cannot create file " + CopyNames(f)[0]);
-}
-
 // Watches a folder so that each open made in it waits until the test has let it through.
 class OpenGate {
  public:
@@ -581,7 +574,7 @@ class OpenGate {
 
 TEST_F(SaveFaults, ASourceDeletedAfterLoadingStillSaves) {
   // The converter loads, then saves, in one run. The first file it opens in the icon's
-  // folder is the temporary copy, the save's first step: the source is deleted while that
+  // folder is the temporary copy, the save's first file: the source is deleted while that
   // open waits, so the loading is done and the saving has not begun.
   const File reference = ReferenceIcon();
   const Folders f = NewFolders();
@@ -597,7 +590,9 @@ TEST_F(SaveFaults, ASourceDeletedAfterLoadingStillSaves) {
     });
   }
   ASSERT_FALSE(opened.empty()) << "the save opened nothing in the icon's folder";
-  EXPECT_EQ(opened.front(), "source.bmp.tmp");
+  // The temporary copy, which has no name: the kernel shows it by its inode.
+  EXPECT_TRUE(opened.front().starts_with("#") && opened.front().ends_with(" (deleted)"))
+      << opened.front();
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.status, 0);
   EXPECT_FALSE(fs::exists(f.source));

@@ -64,6 +64,11 @@ class AttackerFiles : public FileApi {
                                                                                : "sync");
     return FileApi::Sync(file);
   }
+  bool Close(FileHandle file) override {
+    // A number closed is free for the next file opened.
+    std::erase(folders_, file);
+    return FileApi::Close(file);
+  }
   bool Rename(FileHandle folder, const std::string& from, const std::string& to,
               bool replaceExisting) override {
     Before("put in place");
