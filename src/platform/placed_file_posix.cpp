@@ -97,9 +97,17 @@ PlacedFile PlaceFile(const std::string& path, bool creating) {
     const int err = LastSystemError();
     FileInfo info;
     if (!Files().InspectName(walk.folder.Handle(), name, &info)) RaiseLastError(creating);
-    // Not a link: a file where a folder should be, or no right to enter it.
-    if (info.kind != FileInfo::Kind::Link) throw InOutError::FromSystem(err, creating);
-    walk.Follow(name, info);
+    if (info.kind == FileInfo::Kind::Link) {
+      walk.Follow(name, info);
+    } else if (info.kind == FileInfo::Kind::Folder && err != syserr::kAccessDenied) {
+      // A folder now, a link when it was opened: swapped meanwhile. Looked at again, as a
+      // hop of its own, so that a swap that never ends cannot hold the walk.
+      if (++walk.hops > kMaxLinkHops) throw InOutError(io::kFileAccessDenied);
+      walk.names.push_front(name);
+    } else {
+      // A file where a folder should be, or no right to enter it.
+      throw InOutError::FromSystem(err, creating);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // Placing a Windows path: the system follows the links of the folder's path, and a link at
 // the last name is followed to the file it ends at.
 #include <string>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/picture_file.h"
@@ -35,8 +36,9 @@ void PlaceIn(PlacedFile& placed, const std::string& full, bool creating) {
   // while the save works in it.
   placed.folder = RecordFile(Files().Open(kCurrentFolder, FolderPart(full), OpenFor::Folder));
   if (!placed.folder.IsOpen()) RaiseLastError(creating);
-  placed.name = FileNamePart(full);
-  if (placed.name.empty()) placed.name = ".";
+  // A path that ends in a separator names the folder itself.
+  std::string name = FileNamePart(full);
+  placed.name = name.empty() ? std::string(1, '.') : std::move(name);
   placed.exists = Files().InspectName(placed.folder.Handle(), placed.name, &placed.info);
   if (!placed.exists && LastSystemError() != syserr::kNotFound) RaiseLastError(creating);
 }
