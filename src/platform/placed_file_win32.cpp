@@ -35,7 +35,11 @@ void PlaceIn(PlacedFile& placed, const std::string& full, bool creating) {
   // Held without delete sharing until the end, so the folder cannot be renamed or removed
   // while the save works in it.
   placed.folder = RecordFile(Files().Open(kCurrentFolder, FolderPart(full), OpenFor::Folder));
-  if (!placed.folder.IsOpen()) RaiseLastError(creating);
+  if (!placed.folder.IsOpen()) {
+    // A folder that is missing makes the path a bad one, as when the file itself is opened.
+    if (LastSystemError() == ERROR_FILE_NOT_FOUND) ::SetLastError(ERROR_PATH_NOT_FOUND);
+    RaiseLastError(creating);
+  }
   // A path that ends in a separator names the folder itself.
   std::string name = FileNamePart(full);
   placed.name = name.empty() ? std::string(1, '.') : std::move(name);
@@ -48,7 +52,10 @@ void PlaceIn(PlacedFile& placed, const std::string& full, bool creating) {
 PlacedFile PlaceFile(const std::string& path, bool creating) {
   PlacedFile placed;
   placed.path = path;
-  PlaceIn(placed, FullPath(path), creating);
+  const std::string full = FullPath(path);
+  // A device's name ("NUL", "COM1") is no file in any folder.
+  if (full.starts_with("\\\\.\\")) throw InOutError(io::kFileAccessDenied);
+  PlaceIn(placed, full, creating);
   if (!placed.exists || placed.info.kind != FileInfo::Kind::Link) return placed;
   // The file a link ends at, as the system finds it.
   const RecordFile linked(Files().Open(placed.folder.Handle(), placed.name, OpenFor::Reading));
