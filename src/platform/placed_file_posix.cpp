@@ -32,7 +32,7 @@ std::deque<std::string> NamesOf(const std::string& path) {
     if (end > at) names.push_back(path.substr(at, end - at));
     at = end + 1;
   }
-  if (path.empty() || path.ends_with('/')) names.push_back(".");
+  if (path.ends_with('/')) names.push_back(".");
   return names;
 }
 
@@ -52,12 +52,12 @@ struct Walk {
     const FileInfo f = folder.Inspect();
     if (IsSharedSticky(f) && link.owner != Files().User() && link.owner != f.owner)
       throw InOutError(io::kFileAccessDenied);
+    // Read after the owner was judged: in a sticky folder no one else can put another link
+    // under the name meanwhile, and elsewhere the rule does not apply.
     std::string to;
     if (!Files().ReadLink(folder.Handle(), name, &to)) RaiseLastError(creating);
     if (to.empty()) throw InOutError::FromSystem(syserr::kNotFound, creating);
-    std::deque<std::string> more = NamesOf(to);
-    // A link to "dir/" names the folder, but "dir" alone is as good for the walk.
-    if (more.size() > 1 && more.back() == "." && !names.empty()) more.pop_back();
+    const std::deque<std::string> more = NamesOf(to);
     names.insert(names.begin(), more.begin(), more.end());
     if (to.starts_with('/')) folder = OpenFolder(kCurrentFolder, "/", creating);
   }
@@ -66,6 +66,8 @@ struct Walk {
 }  // namespace
 
 PlacedFile PlaceFile(const std::string& path, bool creating) {
+  // As the kernel takes an empty path: it names nothing, not the current directory.
+  if (path.empty()) throw InOutError::FromSystem(syserr::kNotFound, creating);
   Walk walk{OpenFolder(kCurrentFolder, path.starts_with('/') ? "/" : ".", creating), NamesOf(path),
             0, creating};
   for (;;) {

@@ -50,6 +50,8 @@ void PlaceIn(PlacedFile& placed, const std::string& full, bool creating) {
 }  // namespace
 
 PlacedFile PlaceFile(const std::string& path, bool creating) {
+  // As CreateFileW takes an empty name.
+  if (path.empty()) throw InOutError::FromSystem(ERROR_PATH_NOT_FOUND, creating);
   PlacedFile placed;
   placed.path = path;
   const std::string full = FullPath(path);

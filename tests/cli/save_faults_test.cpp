@@ -942,6 +942,38 @@ TEST_F(SaveFaults, ASourceThatIsNoRegularFileIsRefusedUnread) {
   }
 }
 
+// Sets a file under /proc/sys for the guard's lifetime, then puts back what it was.
+class SysctlAt {
+ public:
+  SysctlAt(const std::string& name, const std::string& value) : path_("/proc/sys/" + name) {
+    old_ = Read();
+    set_ = !old_.empty() && Write(value) && Read() == value;
+  }
+  ~SysctlAt() {
+    if (!old_.empty()) Write(old_);
+  }
+  SysctlAt(const SysctlAt&) = delete;
+  SysctlAt& operator=(const SysctlAt&) = delete;
+  bool Set() const { return set_; }
+
+ private:
+  std::string Read() const {
+    const File bytes = test::ReadFileBytes(path_);
+    std::string s(bytes.begin(), bytes.end());
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+  }
+  bool Write(const std::string& value) const {
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, value.data(), value.size()) == static_cast<ssize_t>(value.size());
+    ::close(fd);
+    return ok;
+  }
+  std::string path_, old_;
+  bool set_ = false;
+};
+
 // Second users of the machine, in a folder they share: root's saves against the user
 // nobody's plants, and nobody's against another user's. In each case the icons folder is
 // shared and sticky, as the system's temporary folder is, and the targets folder is the
@@ -958,9 +990,14 @@ enum class Who { Victim, Attacker, FolderOwner };
 
 class SharedFolderAttacks : public SaveFaults {
  protected:
+  // The kernel's own guards off, as on many machines: every case must hold without them.
   void SetUp() override {
     RequireNobody();
     if (IsSkipped()) return;
+    symlinks_.emplace("fs/protected_symlinks", "0");
+    hardlinks_.emplace("fs/protected_hardlinks", "0");
+    if (!symlinks_->Set() || !hardlinks_->Set())
+      GTEST_SKIP() << "cannot set fs.protected_symlinks and fs.protected_hardlinks to 0 here";
     reference = ReferenceIcon();
   }
   uid_t Victim(const Parties& p) const { return p.victimIsNobody ? nobodyUid : 0; }
@@ -992,6 +1029,10 @@ class SharedFolderAttacks : public SaveFaults {
   static std::string RootOf(const Folders& f) { return fs::path(f.icons).parent_path().string(); }
 
   File reference;
+
+ private:
+  // Put back after each test, in the reverse order.
+  std::optional<SysctlAt> symlinks_, hardlinks_;
 };
 
 TEST_F(SharedFolderAttacks, LinksOnThePathAreFollowedOnlyByTheOwnerRule) {
@@ -1080,42 +1121,8 @@ TEST_F(SharedFolderAttacks, LinksOnThePathAreFollowedOnlyByTheOwnerRule) {
   }
 }
 
-// Sets a file under /proc/sys for the guard's lifetime, then puts back what it was.
-class SysctlAt {
- public:
-  SysctlAt(const std::string& name, const std::string& value) : path_("/proc/sys/" + name) {
-    old_ = Read();
-    set_ = !old_.empty() && Write(value) && Read() == value;
-  }
-  ~SysctlAt() {
-    if (!old_.empty()) Write(old_);
-  }
-  SysctlAt(const SysctlAt&) = delete;
-  SysctlAt& operator=(const SysctlAt&) = delete;
-  bool Set() const { return set_; }
-
- private:
-  std::string Read() const {
-    const File bytes = test::ReadFileBytes(path_);
-    std::string s(bytes.begin(), bytes.end());
-    while (!s.empty() && s.back() == '\n') s.pop_back();
-    return s;
-  }
-  bool Write(const std::string& value) const {
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::write(fd, value.data(), value.size()) == static_cast<ssize_t>(value.size());
-    ::close(fd);
-    return ok;
-  }
-  std::string path_, old_;
-  bool set_ = false;
-};
-
 TEST_F(SharedFolderAttacks, ASecondNamePlantedInASharedFolderIsNeverWrittenThrough) {
   if (IsSkipped()) return;
-  const SysctlAt hardlinks("fs/protected_hardlinks", "0");
-  if (!hardlinks.Set()) GTEST_SKIP() << "cannot set fs.protected_hardlinks to 0 here";
   struct Case {
     const char* what;
     Who owner;  // of the file the planted name is a second name of

@@ -82,6 +82,12 @@ TEST(PlaceFile, TakesTheLastNameInTheFolderThePathLeadsTo) {
 }
 
 TEST(PlaceFile, RefusesWhatLeadsNowhere) {
+  // What each system says when a path names nothing.
+#ifdef _WIN32
+  const char* kMissing = "Invalid filename";
+#else
+  const char* kMissing = "File not found";
+#endif
   test::TempDir dir;
   test::WriteFileBytes(dir.File("f"), {1});
 #ifndef _WIN32
@@ -94,6 +100,7 @@ TEST(PlaceFile, RefusesWhatLeadsNowhere) {
     const char* creating;  // the message when a file is to be made there
     const char* reading;   // and when one is to be read
   } cases[] = {
+      {"", "Invalid filename", kMissing},
 #ifdef _WIN32
       // Windows words a missing folder as a bad path on every open.
       {"missing/x", "Invalid filename", "Invalid filename"},
