@@ -30,6 +30,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -1293,6 +1294,17 @@ constexpr const char* kChangingCalls[] = {"openat", "write",     "fsync",     "f
                                           "fchmod", "fsetxattr", "linkat",    "renameat2",
                                           "close",  "unlinkat",  "ftruncate", "pwrite64"};
 
+// strace, with leak checking off in a sanitized converter: it cannot check under a tracer.
+std::vector<std::string> Traced(std::vector<std::string> straceArgs,
+                                const std::vector<std::string>& argv) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  straceArgs.insert(
+      straceArgs.begin(),
+      {"env", std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0", "strace"});
+  straceArgs.insert(straceArgs.end(), argv.begin(), argv.end());
+  return straceArgs;
+}
+
 TEST_F(SharedFolderAttacks, ASaveKilledAtAnyStepLeavesNothingBehind) {
   if (IsSkipped()) return;
   if (RunIn({"strace", "-V"}, dir.Path()).status != 0) GTEST_SKIP() << "no strace here";
@@ -1304,9 +1316,8 @@ TEST_F(SharedFolderAttacks, ASaveKilledAtAnyStepLeavesNothingBehind) {
       std::map<std::string, int> counts;
       {
         const std::string log = f.pictures + "/calls";
-        std::vector<std::string> argv = {"strace", "-f", "-qq", "-o", log};
-        for (const std::string& a : AsVictim(p, f.Convert())) argv.push_back(a);
-        const Outcome traced = RunIn(argv, f.work);
+        const Outcome traced =
+            RunIn(Traced({"-f", "-qq", "-o", log}, AsVictim(p, f.Convert())), f.work);
         ASSERT_EQ(traced.status, 0) << traced.err;
         fs::remove(f.icon);
         const File bytes = test::ReadFileBytes(log);
@@ -1333,15 +1344,10 @@ TEST_F(SharedFolderAttacks, ASaveKilledAtAnyStepLeavesNothingBehind) {
             ASSERT_EQ(::chown(f.icon.c_str(), Victim(p), Victim(p)), 0);
           }
           const Snapshot before = f.Take();
-          std::vector<std::string> argv = {
-              "strace",
-              "-f",
-              "-qq",
-              "-o",
-              "/dev/null",
-              "-e",
-              "inject=" + std::string(call) + ":signal=KILL:when=" + std::to_string(n)};
-          for (const std::string& a : AsVictim(p, f.Convert())) argv.push_back(a);
+          const std::vector<std::string> argv =
+              Traced({"-f", "-qq", "-o", "/dev/null", "-e",
+                      "inject=" + std::string(call) + ":signal=KILL:when=" + std::to_string(n)},
+                     AsVictim(p, f.Convert()));
           killed += RunIn(argv, f.work).status == 128 + SIGKILL;
           Snapshot after = f.Take();
           // The icon is the old one or the new one, whole; nothing else changed.
