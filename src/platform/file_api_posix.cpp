@@ -122,7 +122,11 @@ bool FileApi::ReadLink(FileHandle folder, const std::string& name, std::string* 
 }
 FileHandle FileApi::CreateUnnamed(FileHandle folder) {
 #ifdef O_TMPFILE
-  return ::openat(Fd(folder), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, kPrivateMode);
+  const int fd = ::openat(Fd(folder), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, kPrivateMode);
+  // A kernel that does not know the flag sees only the O_DIRECTORY in it, and refuses to
+  // open a folder for writing: it makes no such files.
+  if (fd < 0 && errno == EISDIR) errno = EOPNOTSUPP;
+  return fd;
 #else
   (void)folder;
   errno = EOPNOTSUPP;
