@@ -136,12 +136,7 @@ int Run(const Command& cmd) {
         break;
     }
   }
-  // The temporary copy goes beside the icon, as the window's save dialog puts it, so the
-  // working directory of a batch run need not be writable. Where the user may not add files
-  // beside the icon (an icon of theirs that is then written in place), it goes into the
-  // working directory instead.
-  const std::string iconFolder = gw::FolderPart(cmd.paths[1]);
-  core.DoSaveIcon(cmd.paths[1], gw::MayCreateIn(iconFolder) ? iconFolder : std::string());
+  core.DoSaveIcon(cmd.paths[1]);
   if (const auto& black = core.LastSaveBlackEntry(); black && !black->IsPureBlack())
     gw::cli::Print(stderr,
                    core.SourceIsIcon()

@@ -104,10 +104,10 @@ class IconCore {
   // says so.
   bool BeginSave();
   // Writes the icon file at path from the source, the marks and the entry for them; the
-  // temporary copy goes in tempFolder ("" is the current directory). The view's working
-  // copy plays no part, so no rebuild is needed first. A path ending in ".cur" is written as
-  // a cursor; a file opened whole is written whole, the edited image in our layout.
-  void DoSaveIcon(const std::string& path, const std::string& tempFolder = {});
+  // temporary copy goes in the icon's folder. The view's working copy plays no part, so no
+  // rebuild is needed first. A path ending in ".cur" is written as a cursor; a file opened
+  // whole is written whole, the edited image in our layout.
+  void DoSaveIcon(const std::string& path);
   // The end of "&Save ICO" once a file was chosen: the save, then its status and IconSaved.
   void FinishSave(const std::string& path);
   // The entry a save stores the transparent cells with; none while no cell needs one (no

@@ -115,14 +115,16 @@ bool IconCore::NeedsBlackEntry() const {
   return needs;
 }
 
-void IconCore::DoSaveIcon(const std::string& path, const std::string& tempFolder) {
+void IconCore::DoSaveIcon(const std::string& path) {
+  // The icon's folder first, before any other step: the copy is made there and the icon put
+  // in place relative to it, so a folder of the path swapped meanwhile changes nothing.
+  const PlacedFile target = PlaceFile(path, true);
   const IconKind& v = VariantFor(bitCount_);
   const std::optional<BlackEntry> black = EntryForTransparentCells();
   // The working copy is what the view shows; the icon is made from the source and the marks
   // alone, so it never depends on whether the view was rebuilt since the last edit.
-  const TempCopyContents copy =
-      MakeTempCopy(IconImage(source_, mask_, keptMarks_, black), tempFolder, sourceFileName_,
-                   v.tableBytes, v.pixelBytes);
+  const TempCopyContents copy = MakeTempCopy(IconImage(source_, mask_, keptMarks_, black), target,
+                                             sourceFileName_, v.tableBytes, v.pixelBytes);
   std::vector<std::uint8_t> icon = EncodeIcon(v, copy.table, copy.pixels, mask_, black);
   const bool cursor = ExtensionOf(path) == "cur";
   if (cursor || !wholeFile_.empty()) {
@@ -138,7 +140,7 @@ void IconCore::DoSaveIcon(const std::string& path, const std::string& tempFolder
     edited.hotspotY = hotspotY;
     icon = EncodeIconSet(entries, cursor);
   }
-  ReplaceFileWith(path, icon);
+  ReplaceFileWith(target, icon);
   lastSaveBlackEntry_ = black;
 }
 

@@ -31,8 +31,8 @@ struct FileInfo {
 
 // How Open takes a name.
 enum class OpenFor {
-  // An existing file, read only. A FIFO or device is not waited on (the caller refuses
-  // what is not a regular file by its kind).
+  // An existing file, read only, never through a link at the name (the caller follows
+  // links itself). A FIFO or device is not waited on.
   Reading,
   // An existing file, to write it in place and read it back: never through a link at the
   // name, never waited on. A file the user may write but not read opens write-only.
@@ -40,7 +40,11 @@ enum class OpenFor {
   // A name nothing bears yet, not even a dangling link, for reading and writing; on POSIX
   // readable by its owner alone until it is given other rights.
   CreatingNew,
-  // A folder, to name files relative to it.
+  // The same, for a work file that must go when it is closed: Windows erases it itself then
+  // (and shares it with no one meanwhile); on POSIX the caller erases it.
+  CreatingTemporary,
+  // A folder, to name files relative to it. On POSIX the name is one name, and a link there
+  // is not followed.
   Folder,
 };
 

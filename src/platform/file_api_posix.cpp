@@ -47,9 +47,9 @@ FileHandle FileApi::Open(FileHandle folder, const std::string& name, OpenFor how
   const int at = Fd(folder);
   switch (how) {
     case OpenFor::Reading:
-      // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer; it changes
-      // nothing for a regular file.
-      return ::openat(at, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      // O_NONBLOCK: should a FIFO be swapped in after the caller looked, it opens at once
+      // instead of waiting for a writer; it changes nothing for a regular file.
+      return ::openat(at, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     case OpenFor::Writing: {
       constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
       const int fd = ::openat(at, name.c_str(), O_RDWR | kFlags);
@@ -57,11 +57,12 @@ FileHandle FileApi::Open(FileHandle folder, const std::string& name, OpenFor how
       return ::openat(at, name.c_str(), O_WRONLY | kFlags);
     }
     case OpenFor::CreatingNew:
+    case OpenFor::CreatingTemporary:
       // O_EXCL also refuses a dangling link, so the write can never be steered elsewhere.
       return ::openat(at, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                       kPrivateMode);
     case OpenFor::Folder:
-      return ::openat(at, NameOr(name, "."), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      return ::openat(at, NameOr(name, "."), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   }
   errno = EINVAL;
   return kNoFile;
@@ -121,7 +122,11 @@ bool FileApi::ReadLink(FileHandle folder, const std::string& name, std::string* 
 }
 FileHandle FileApi::CreateUnnamed(FileHandle folder) {
 #ifdef O_TMPFILE
-  return ::openat(Fd(folder), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, kPrivateMode);
+  const int fd = ::openat(Fd(folder), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, kPrivateMode);
+  // A kernel that does not know the flag sees only the O_DIRECTORY in it, and refuses to
+  // open a folder for writing: it makes no such files.
+  if (fd < 0 && errno == EISDIR) errno = EOPNOTSUPP;
+  return fd;
 #else
   (void)folder;
   errno = EOPNOTSUPP;

@@ -91,6 +91,13 @@ FileHandle FileApi::Open(FileHandle folder, const std::string& name, OpenFor how
       disposition = CREATE_NEW;
       flags |= FILE_FLAG_OPEN_REPARSE_POINT;
       break;
+    case OpenFor::CreatingTemporary:
+      // Shared with no one, and gone once closed, whatever way the program ends.
+      access = GENERIC_READ | GENERIC_WRITE | DELETE;
+      share = 0;
+      disposition = CREATE_NEW;
+      flags = FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT;
+      break;
     case OpenFor::Folder:
       // Without delete sharing the folder cannot be renamed or removed while it is held.
       access = FILE_READ_ATTRIBUTES;
@@ -152,6 +159,16 @@ bool FileApi::Inspect(FileHandle file, FileInfo* info) {
 bool FileApi::InspectName(FileHandle folder, const std::string& name, FileInfo* info) {
   const std::optional<std::wstring> path = PathIn(folder, name);
   if (!path) return false;
+  // Opened for its attributes alone, which no sharing mode refuses, so that it tells which
+  // file it is; a link is not followed.
+  const HANDLE h = ::CreateFileW(
+      path->c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    const bool known = Inspect(ValueOf(h), info);
+    ::CloseHandle(h);
+    if (known) return true;
+  }
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!::GetFileAttributesExW(path->c_str(), GetFileExInfoStandard, &data)) return false;
   *info = FileInfo{};

@@ -4,6 +4,8 @@
 #include <span>
 #include <string>
 
+#include "platform/placed_file.h"
+
 namespace gw {
 
 // Puts finished bytes in place of the file at path, creating it when there is none.
@@ -11,8 +13,12 @@ namespace gw {
 //   denied", left as it was and never waited on.
 // - The user's rights are those a write into the old file would meet: a file the user may not
 //   write is refused, even in a folder the user may write.
-// - A link at path is followed: the file it names is the one these rules look at and that
-//   receives the bytes, and the link stays.
+// - A link at path is followed, as every link of the path is (PlaceFile): the file it names
+//   is the one these rules look at and that receives the bytes, and the link stays.
+// - In a folder others may write with the sticky bit, anyone may have made the name, a
+//   second name of any file included. A file with more than one name there is refused with
+//   "File access denied" unless it is the user's or the folder owner's; then the name alone
+//   gets the new file and the other names keep the old one: it is never written through.
 // - A replaced file keeps what others see of it: its other names, its permissions, its owner
 //   and group.
 // A failure raises the runtime's I/O error. As a rule the bytes are made complete beside the
@@ -21,6 +27,12 @@ namespace gw {
 // to the folder, a file with more than one name, an owner the system will not hand on), the
 // bytes are written over the old ones instead: a failure that leaves no room to grow keeps the
 // old file, but one partway through (a crash, a failing device) can leave it mixed.
-void ReplaceFileWith(const std::string& path, std::span<const std::uint8_t> bytes);
+// target is placed for creating, before any other step of the save: every step is made
+// relative to its folder.
+void ReplaceFileWith(const PlacedFile& target, std::span<const std::uint8_t> bytes);
+
+inline void ReplaceFileWith(const std::string& path, std::span<const std::uint8_t> bytes) {
+  ReplaceFileWith(PlaceFile(path, true), bytes);
+}
 
 }  // namespace gw

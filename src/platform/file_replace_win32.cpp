@@ -6,7 +6,6 @@
 #include "platform/picture_file.h"
 #include "platform/record_file.h"
 #include "platform/replace_steps.h"
-#include "platform/utf16_win32.h"
 #include "platform/windows_api.h"
 
 namespace gw {
@@ -17,27 +16,14 @@ namespace {
   throw InOutError::FromSystem(LastSystemError(), creating);
 }
 
-// The absolute form of a name. Wine's ReplaceFileW puts the old file aside in the folder
-// that the name itself spells out, and a bare name spells none.
-std::string FullPath(const std::string& path) {
-  const std::wstring wide = WidePath(path);
-  const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
-  std::wstring full(size, L'\0');
-  const DWORD length = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-  if (length == 0 || length >= size) return path;
-  full.resize(length);
-  return Utf8FromWide(full);
-}
-
 // Puts the finished side file in the old file's place. ReplaceFileW keeps the old file's
 // attributes, security and creation time, which a rename would lose. The name the old file
 // is set aside under is created exclusively first, so that no file planted there is lost.
 // Told where to set the old file aside, ReplaceFileW leaves both files under their own
 // names on every failure but one, in which the old file is under the set-aside name and is
 // moved back.
-void ReplaceWithSide(FileHandle folder, const std::string& target, const std::string& side) {
-  const std::string folderPath = FolderPart(target);
+void ReplaceWithSide(FileHandle folder, const std::string& folderPath, const std::string& target,
+                     const std::string& side) {
   RecordFile placeholder;
   const std::string aside = CreateBeside(folder, FileNamePart(target), ".old", false, placeholder);
   placeholder.Close();
@@ -56,45 +42,38 @@ void ReplaceWithSide(FileHandle folder, const std::string& target, const std::st
 
 }  // namespace
 
-void ReplaceFileWith(const std::string& path, std::span<const std::uint8_t> bytes) {
-  std::string target = FullPath(path);
-  FileInfo seen;
-  const bool replacing = Files().InspectName(kCurrentFolder, target, &seen);
-  if (!replacing && LastSystemError() != ERROR_FILE_NOT_FOUND) RaiseLastError(true);
+void ReplaceFileWith(const PlacedFile& t, std::span<const std::uint8_t> bytes) {
+  // Whole paths for the calls that take no folder, spelled from the held folder itself.
+  std::string folderPath;
+  if (!Files().PathOf(t.folder.Handle(), &folderPath)) RaiseLastError(true);
+  if (!folderPath.ends_with('\\')) folderPath += '\\';
+  const std::string target = folderPath + t.name;
 
   RecordFile existing;
   FileInfo old;
-  if (replacing) {
+  if (t.exists) {
     // A folder or a device is no file to replace, and a read-only file is refused before
     // anything is made.
-    if (seen.kind == FileInfo::Kind::Folder || seen.kind == FileInfo::Kind::Other ||
-        (seen.attributes & FILE_ATTRIBUTE_READONLY))
+    if (t.info.kind != FileInfo::Kind::Regular || (t.info.attributes & FILE_ATTRIBUTE_READONLY))
       throw InOutError(io::kFileAccessDenied);
     // Opened as a write into it would be, so that its security decides who may replace it,
     // and a program that holds it open without sharing refuses the save here.
-    existing = RecordFile(Files().Open(kCurrentFolder, target, OpenFor::Writing));
+    existing = RecordFile(Files().Open(t.folder.Handle(), t.name, OpenFor::Writing));
     if (!existing.IsOpen()) RaiseLastError(false);
     old = existing.Inspect();
-    if (old.kind != FileInfo::Kind::Regular) throw InOutError(io::kFileAccessDenied);
+    if (old.kind != FileInfo::Kind::Regular || old.device != t.info.device || old.id != t.info.id)
+      throw InOutError(io::kFileAccessDenied);
     // Every other name of the file must keep showing the same file.
     if (old.links > 1) return WriteInPlace(existing, bytes, old.size);
-    // A link is followed: the file it ends at is the one replaced, and the link stays.
-    if (std::string final; Files().PathOf(existing.Handle(), &final)) target = final;
   }
-
-  // Held without delete sharing until the end, so the folder cannot be renamed or removed
-  // while the save works in it.
-  const RecordFile folder(Files().Open(kCurrentFolder, FolderPart(target), OpenFor::Folder));
-  if (!folder.IsOpen()) RaiseLastError(true);
 
   // Beside the target, then moved over it only once complete: a failure leaves any file
   // already there as it was and no partial file anywhere.
   RecordFile side;
-  const std::string sideName =
-      CreateBeside(folder.Handle(), FileNamePart(target), ".new", replacing, side);
+  const std::string sideName = CreateBeside(t.folder.Handle(), t.name, ".new", t.exists, side);
   // A folder the user may not add files to: the old file is written over instead.
   if (sideName.empty()) return WriteInPlace(existing, bytes, old.size);
-  const std::string sidePath = FolderPart(target) + sideName;
+  const std::string sidePath = folderPath + sideName;
   try {
     side.Write(bytes);
     // On disk before it takes the name: a crash in between cannot leave an empty file.
@@ -102,13 +81,13 @@ void ReplaceFileWith(const std::string& path, std::span<const std::uint8_t> byte
     if (existing.IsOpen()) existing.Close();
     // Closed before it moves: Windows moves no file that is open without delete sharing.
     side.Close();
-    if (replacing) ReplaceWithSide(folder.Handle(), target, sidePath);
+    if (t.exists) ReplaceWithSide(t.folder.Handle(), folderPath, target, sidePath);
     // A file that appeared at the name meanwhile is not replaced.
     else if (!Files().Move(sidePath, target, false))
       RaiseLastError(true);
   } catch (const InOutError&) {
     side = RecordFile();
-    Files().Remove(folder.Handle(), sideName);
+    Files().Remove(t.folder.Handle(), sideName);
     throw;
   }
 }

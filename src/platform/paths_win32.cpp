@@ -21,14 +21,6 @@ bool FileExists(const std::string& path) {
          info.kind != FileInfo::Kind::Folder;
 }
 
-bool MayCreateIn(const std::string& folder) {
-  // A folder's read-only attribute does not stop files being added to it, and its security
-  // is only known by trying: any existing folder is taken to be writable.
-  FileInfo info;
-  return Files().InspectName(kCurrentFolder, folder.empty() ? "." : folder, &info) &&
-         info.kind == FileInfo::Kind::Folder;
-}
-
 void MakeFolderCurrent(const std::string& path) {
   const std::optional<std::wstring> wide = ToWide(path);
   if (!wide) return;

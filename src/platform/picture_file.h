@@ -18,10 +18,6 @@ std::string FolderPart(const std::string& path);
 // separator; "" is the current directory.
 std::string PathInFolder(const std::string& folder, const std::string& name);
 
-// Whether the user may add files to folder ("" is the current directory). A hint only: the
-// answer can change before a file is made there, and the making is what decides.
-bool MayCreateIn(const std::string& folder);
-
 // The extension of the file-name part, lower-cased and without its dot; empty if none.
 std::string ExtensionOf(const std::string& path);
 

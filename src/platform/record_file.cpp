@@ -4,6 +4,7 @@
 
 #include "platform/errors.h"
 #include "platform/messages.h"
+#include "platform/placed_file.h"
 
 namespace gw {
 
@@ -14,10 +15,7 @@ namespace {
 }  // namespace
 
 RecordFile RecordFile::OpenRead(const std::string& path, int recordSize) {
-  RecordFile file(Files().Open(kCurrentFolder, path, OpenFor::Reading), recordSize);
-  if (!file.IsOpen()) RaiseLastError(false);
-  if (file.Inspect().kind != FileInfo::Kind::Regular) throw InOutError(io::kFileAccessDenied);
-  return file;
+  return OpenPlacedForReading(PlaceFile(path, false), recordSize);
 }
 
 bool RecordFile::CreateExclusive(const std::string& path, int recordSize, RecordFile& out) {
@@ -109,20 +107,15 @@ void RecordFile::Close() {
   if (fd != kNoFile && !Files().Close(fd)) RaiseLastError(false);
 }
 
-RemoveOnFailure::~RemoveOnFailure() {
-  if (!armed || path.empty()) return;
-  try {
-    RecordFile::Erase(path);
-  } catch (const InOutError&) {
-  }
-}
-
 std::string ReadWholeFile(const std::string& path, std::size_t maxBytes) {
-  RecordFile file = RecordFile::OpenRead(path, 1);
+  const PlacedFile at = PlaceFile(path, false);
+  if (at.exists && at.info.kind == FileInfo::Kind::Regular && at.info.size > maxBytes)
+    throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
+  RecordFile file = OpenPlacedForReading(at, 1);
   std::string data;
   std::uint8_t chunk[16384];
   while (std::size_t n = file.ReadSome(chunk)) {
-    if (data.size() + n > maxBytes) throw GlyphError(msg::kOutOfResources);
+    if (data.size() + n > maxBytes) throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
     data.append(reinterpret_cast<const char*>(chunk), n);
   }
   file.Close();

@@ -15,8 +15,8 @@ namespace gw {
 class RecordFile {
  public:
   // Opens an existing regular file for reading only, so read-only files work like any
-  // other. Anything else (a folder, a FIFO, a device) is refused with "File access denied"
-  // before a byte is read, and never waited on.
+  // other. Its path is walked as PlaceFile walks it, links and all. Anything else (a
+  // folder, a FIFO, a device) is refused with "File access denied" before it is opened.
   static RecordFile OpenRead(const std::string& path, int recordSize);
   // Creates the file for writing and reading back only if no file or link of that name
   // exists yet, readable by its owner alone. Returns false (and opens nothing) when the name
@@ -59,16 +59,9 @@ class RecordFile {
   int recordSize_ = 1;
 };
 
-// Erases the file at path when it goes out of scope while still armed: on the way out of a
-// failure, whose own error is what gets reported, so a failure to erase is not.
-struct RemoveOnFailure {
-  std::string path;
-  bool armed = true;
-  ~RemoveOnFailure();
-};
-
-// Reads a whole file through the runtime; at most maxBytes (more raises "Out of system
-// resources"), so that a huge file can never exhaust memory.
+// Reads a whole regular file through the runtime, opened as OpenRead opens it. A file of
+// more than maxBytes is refused from its size, unread, with "Cannot open file %s" (and so is
+// one that grows past it while it is read), so that a huge or sparse file costs nothing.
 std::string ReadWholeFile(const std::string& path, std::size_t maxBytes);
 
 }  // namespace gw

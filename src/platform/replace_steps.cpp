@@ -99,9 +99,9 @@ std::string MakeBeside(const std::string& name, const char* suffix, bool mayRefu
 }
 
 std::string CreateBeside(FileHandle folder, const std::string& name, const char* suffix,
-                         bool mayRefuse, RecordFile& out) {
+                         bool mayRefuse, RecordFile& out, OpenFor how) {
   return MakeBeside(name, suffix, mayRefuse, [&](const std::string& candidate) {
-    const FileHandle h = Files().Open(folder, candidate, OpenFor::CreatingNew);
+    const FileHandle h = Files().Open(folder, candidate, how);
     if (h == kNoFile) return false;
     out = RecordFile(h);
     return true;

@@ -29,9 +29,10 @@ void WriteInPlace(RecordFile& file, std::span<const std::uint8_t> bytes, std::ui
 std::string MakeBeside(const std::string& name, const char* suffix, bool mayRefuse,
                        const std::function<bool(const std::string& candidate)>& make);
 
-// MakeBeside with a file created exclusively in folder, for reading and writing.
+// MakeBeside with a file created exclusively in folder, for reading and writing: how is
+// CreatingNew or CreatingTemporary.
 std::string CreateBeside(FileHandle folder, const std::string& name, const char* suffix,
-                         bool mayRefuse, RecordFile& out);
+                         bool mayRefuse, RecordFile& out, OpenFor how = OpenFor::CreatingNew);
 
 // Whether a failed call's code means the user may not do it here.
 bool IsRefusal(int systemError);

@@ -6,60 +6,100 @@
 #include "platform/messages.h"
 #include "platform/picture_file.h"
 #include "platform/record_file.h"
+#include "platform/replace_steps.h"
+
+#include <utility>
 
 namespace gw {
 
 namespace {
 
-// How many names the copy may take when its own is in use.
-constexpr int kTempNameTries = 100;
 // Where the copy's colour table starts: right behind its 14-byte file header and 40-byte
 // info header, which is where EncodeBmp puts it.
 constexpr std::int64_t kTableAt = 54;
 
+// The copy, and the name it has in its folder ("" while it has none). Destroyed while
+// named, it is closed and then erased: on the way out of a failure, whose own error is the
+// one reported, so a failure to erase is not.
+struct Copy {
+  RecordFile file;
+  FileHandle folder = kNoFile;
+  std::string name;
+
+  Copy() = default;
+  Copy(const Copy&) = delete;
+  Copy& operator=(const Copy&) = delete;
+  ~Copy() {
+    file = RecordFile();  // Windows erases no file that is open
+    if (!name.empty()) Files().Remove(folder, name);
+  }
+
+  // Closes the copy and erases it; a name the system already erased is gone as it should.
+  void Discard() {
+    file.Close();
+    const std::string named = std::exchange(name, {});
+    if (!named.empty() && !Files().Remove(folder, named) && LastSystemError() != syserr::kNotFound)
+      throw InOutError::FromSystem(LastSystemError(), false);
+  }
+};
+
+// Makes the copy in folder. False when the folder lets the user add no file; other
+// failures raise.
+bool CreateIn(FileHandle folder, const std::string& stem, Copy& copy) {
+  copy.folder = folder;
+  const FileHandle unnamed = Files().CreateUnnamed(folder);
+  if (unnamed != kNoFile) {
+    copy.file = RecordFile(unnamed);
+    return true;
+  }
+  if (IsRefusal(LastSystemError())) return false;
+  // Any other failure says the file system (or the system) makes no unnamed file.
+  copy.name = CreateBeside(folder, stem, ".tmp", true, copy.file, OpenFor::CreatingTemporary);
+  return !copy.name.empty();
+}
+
 }  // namespace
 
-TempCopyContents MakeTempCopy(const Picture& picture, const std::string& folder,
+TempCopyContents MakeTempCopy(const Picture& picture, const PlacedFile& target,
                               const std::string& sourceFileName, std::size_t tableBytes,
                               std::size_t pixelBytes) {
   const std::vector<std::uint8_t> bytes = EncodeBmp(picture);
-  const std::string base = FileNamePart(sourceFileName);
-  // Declared before the copy, so destroyed after it: Windows erases no file that is open.
-  RemoveOnFailure removeCopy;
-  RecordFile copy;
-  std::string path;
-  for (int n = 0; n < kTempNameTries && !copy.IsOpen(); ++n) {
-    path = PathInFolder(folder, n == 0 ? base + ".tmp" : base + "." + std::to_string(n) + ".tmp");
-    try {
-      if (RecordFile::CreateExclusive(path, 1, copy)) removeCopy.path = path;
-    } catch (const InOutError&) {
-      throw GlyphError(FormatMessage(msg::kCannotCreateFile, path));
+  const std::string stem = FileNamePart(sourceFileName);
+  const std::string shown = PathInFolder(FolderPart(target.path), stem + ".tmp");
+  // The current directory, opened only when the target's folder takes no file of the user's
+  // (an icon of theirs there is then written in place): a batch run from a folder the user
+  // cannot write saves beside the icon, and one into a folder the user cannot write still
+  // has somewhere to make its copy.
+  RecordFile here;
+  Copy copy;
+  try {
+    if (!CreateIn(target.folder.Handle(), stem, copy)) {
+      here = RecordFile(Files().Open(kCurrentFolder, ".", OpenFor::Folder));
+      if (!here.IsOpen() || !CreateIn(here.Handle(), stem, copy))
+        throw GlyphError(FormatMessage(msg::kCannotCreateFile, shown));
     }
+  } catch (const InOutError&) {
+    throw GlyphError(FormatMessage(msg::kCannotCreateFile, shown));
   }
-  if (!copy.IsOpen())
-    throw GlyphError(FormatMessage(msg::kCannotCreateFile, PathInFolder(folder, base + ".tmp")));
 
   try {
-    copy.Write(bytes);
+    copy.file.Write(bytes);
   } catch (const InOutError&) {
-    copy = RecordFile();
     throw GlyphError(msg::kStreamWriteError);
   }
-  // Read back through the descriptor that wrote it: whatever another user puts under the
-  // name meanwhile is never read, and a FIFO there is never waited on.
+  // Read back through the descriptor that wrote it: nothing another user does with a name
+  // can put other bytes in front of the save.
   TempCopyContents contents;
   std::uint8_t offBits[4];  // bfOffBits
-  copy.Seek(bmp::kBfOffBits);
-  copy.Read(offBits);
+  copy.file.Seek(bmp::kBfOffBits);
+  copy.file.Read(offBits);
   contents.table.resize(tableBytes);
-  copy.Seek(kTableAt);
-  copy.Read(contents.table);
+  copy.file.Seek(kTableAt);
+  copy.file.Read(contents.table);
   contents.pixels.resize(pixelBytes);
-  copy.Seek(U32(offBits, 0));
-  copy.Read(contents.pixels);
-  copy.Close();
-  removeCopy.armed = false;
-  RecordFile::Erase(path);
+  copy.file.Seek(U32(offBits, 0));
+  copy.file.Read(contents.pixels);
+  copy.Discard();
   return contents;
 }
 

@@ -17,6 +17,7 @@
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -28,9 +29,12 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -545,13 +549,6 @@ TEST_F(SaveFaults, TakenTemporaryNamesAreNeverTouched) {
   }
 }
 
-TEST_F(SaveFaults, EveryNameOfTheCopyTakenRefusesTheSave) {
-  const Folders f = NewFolders();
-  test::WriteFileBytes(f.icon, OldIcon());
-  for (const std::string& name : CopyNames(f)) test::WriteFileBytes(name, {'x'});
-  ExpectRefusedLeavingAllAsItWas(f, f.Convert(), "Cannot create file " + CopyNames(f)[0]);
-}
-
 // Watches a folder so that each open made in it waits until the test has let it through.
 class OpenGate {
  public:
@@ -581,7 +578,7 @@ class OpenGate {
 
 TEST_F(SaveFaults, ASourceDeletedAfterLoadingStillSaves) {
   // The converter loads, then saves, in one run. The first file it opens in the icon's
-  // folder is the temporary copy, the save's first step: the source is deleted while that
+  // folder is the temporary copy, the save's first file: the source is deleted while that
   // open waits, so the loading is done and the saving has not begun.
   const File reference = ReferenceIcon();
   const Folders f = NewFolders();
@@ -597,7 +594,9 @@ TEST_F(SaveFaults, ASourceDeletedAfterLoadingStillSaves) {
     });
   }
   ASSERT_FALSE(opened.empty()) << "the save opened nothing in the icon's folder";
-  EXPECT_EQ(opened.front(), "source.bmp.tmp");
+  // The temporary copy, which has no name: the kernel shows it by its inode.
+  EXPECT_TRUE(opened.front().starts_with("#") && opened.front().ends_with(" (deleted)"))
+      << opened.front();
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.status, 0);
   EXPECT_FALSE(fs::exists(f.source));
@@ -941,6 +940,444 @@ TEST_F(SaveFaults, ASourceThatIsNoRegularFileIsRefusedUnread) {
   for (const std::string& source : {zero, fifo}) {
     SCOPED_TRACE(source);
     ExpectRefusedLeavingAllAsItWas(f, ConvertArgs(source, f.icon), "Cannot open file " + source);
+  }
+}
+
+// Sets a file under /proc/sys for the guard's lifetime, then puts back what it was.
+class SysctlAt {
+ public:
+  SysctlAt(const std::string& name, const std::string& value) : path_("/proc/sys/" + name) {
+    old_ = Read();
+    set_ = !old_.empty() && Write(value) && Read() == value;
+  }
+  ~SysctlAt() {
+    if (!old_.empty()) Write(old_);
+  }
+  SysctlAt(const SysctlAt&) = delete;
+  SysctlAt& operator=(const SysctlAt&) = delete;
+  bool Set() const { return set_; }
+
+ private:
+  std::string Read() const {
+    const File bytes = test::ReadFileBytes(path_);
+    std::string s(bytes.begin(), bytes.end());
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+  }
+  bool Write(const std::string& value) const {
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, value.data(), value.size()) == static_cast<ssize_t>(value.size());
+    ::close(fd);
+    return ok;
+  }
+  std::string path_, old_;
+  bool set_ = false;
+};
+
+// Second users of the machine, in a folder they share: root's saves against the user
+// nobody's plants, and nobody's against another user's. In each case the icons folder is
+// shared and sticky, as the system's temporary folder is, and the targets folder is the
+// victim's own.
+constexpr uid_t kAnotherUser = 4242;
+struct Parties {
+  const char* what;
+  bool victimIsNobody;
+};
+constexpr Parties kParties[] = {{"root attacked by nobody", false},
+                                {"nobody attacked by another user", true}};
+
+enum class Who { Victim, Attacker, FolderOwner };
+
+class SharedFolderAttacks : public SaveFaults {
+ protected:
+  // The kernel's own guards off, as on many machines: every case must hold without them.
+  void SetUp() override {
+    RequireNobody();
+    if (IsSkipped()) return;
+    symlinks_.emplace("fs/protected_symlinks", "0");
+    hardlinks_.emplace("fs/protected_hardlinks", "0");
+    if (!symlinks_->Set() || !hardlinks_->Set())
+      GTEST_SKIP() << "cannot set fs.protected_symlinks and fs.protected_hardlinks to 0 here";
+    reference = ReferenceIcon();
+  }
+  uid_t Victim(const Parties& p) const { return p.victimIsNobody ? nobodyUid : 0; }
+  uid_t Attacker(const Parties& p) const { return p.victimIsNobody ? kAnotherUser : nobodyUid; }
+  uid_t Uid(const Parties& p, Who who) const {
+    return who == Who::Victim ? Victim(p) : who == Who::Attacker ? Attacker(p) : 0;
+  }
+  std::vector<std::string> AsVictim(const Parties& p, std::vector<std::string> argv) const {
+    return p.victimIsNobody ? AsNobody(std::move(argv)) : argv;
+  }
+  // argv run as the attacker, by its number: it needs no account of its own.
+  std::vector<std::string> AsAttacker(const Parties& p, std::vector<std::string> argv) const {
+    const std::string id = std::to_string(Attacker(p));
+    argv.insert(argv.begin(),
+                {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"});
+    return argv;
+  }
+  // The icons folder shared and sticky, the targets folder the victim's own with the
+  // victim's old icon in it.
+  Folders NewScene(const Parties& p, fs::perms targetsMode = fs::perms(0700)) {
+    Folders f = NewFoldersForNobody();
+    fs::permissions(f.icons, fs::perms(01777));
+    EXPECT_EQ(::chown(f.targets.c_str(), Victim(p), Victim(p)), 0) << std::strerror(errno);
+    fs::permissions(f.targets, targetsMode);
+    test::WriteFileBytes(f.targets + "/decoy.ico", OldIcon());
+    EXPECT_EQ(::chown((f.targets + "/decoy.ico").c_str(), Victim(p), Victim(p)), 0);
+    return f;
+  }
+  static std::string RootOf(const Folders& f) { return fs::path(f.icons).parent_path().string(); }
+
+  File reference;
+
+ private:
+  // Put back after each test, in the reverse order.
+  std::optional<SysctlAt> symlinks_, hardlinks_;
+};
+
+TEST_F(SharedFolderAttacks, LinksOnThePathAreFollowedOnlyByTheOwnerRule) {
+  if (IsSkipped()) return;
+  struct Link {
+    const char* at;
+    const char* to;  // one starting with '/' is taken from the case's folder
+    Who owner;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Link> links;
+    const char* icon;
+    const char* source;     // nullptr: the picture in its own folder
+    const char* savedInto;  // nullptr: refused
+  } cases[] = {
+      {"a planted link to the victim's folder on the way",
+       {{"icons/l", "../targets", Who::Attacker}},
+       "icons/l/decoy.ico",
+       nullptr,
+       nullptr},
+      {"the same, absolute",
+       {{"icons/l", "/targets", Who::Attacker}},
+       "icons/l/decoy.ico",
+       nullptr,
+       nullptr},
+      {"a planted link to a new name in the victim's folder",
+       {{"icons/l", "../targets", Who::Attacker}},
+       "icons/l/new.ico",
+       nullptr,
+       nullptr},
+      {"a planted link inside the target of the victim's own link",
+       {{"icons/l", "../targets", Who::Attacker}, {"icons/icon.ico", "l/decoy.ico", Who::Victim}},
+       "icons/icon.ico",
+       nullptr,
+       nullptr},
+      {"another user's link to the victim's file",
+       {{"icons/icon.ico", "../targets/decoy.ico", Who::Attacker}},
+       "icons/icon.ico",
+       nullptr,
+       nullptr},
+      {"a planted link on the source's path",
+       {{"icons/lp", "../pictures", Who::Attacker}},
+       "targets/decoy.ico",
+       "icons/lp/source.bmp",
+       nullptr},
+      {"the victim's own link to its folder",
+       {{"icons/mine", "../targets", Who::Victim}},
+       "icons/mine/decoy.ico",
+       nullptr,
+       "targets/decoy.ico"},
+      {"the folder owner's link",
+       {{"icons/root", "/targets", Who::FolderOwner}},
+       "icons/root/decoy.ico",
+       nullptr,
+       "targets/decoy.ico"},
+      {"a link in a folder only its owner may write, whoever made it",
+       {{"pictures/docs", "../targets", Who::Attacker}},
+       "pictures/docs/decoy.ico",
+       nullptr,
+       "targets/decoy.ico"},
+      {"the victim's own link on the source's path",
+       {{"icons/lp", "../pictures", Who::Victim}},
+       "targets/decoy.ico",
+       "icons/lp/source.bmp",
+       "targets/decoy.ico"},
+  };
+  for (const Parties& p : kParties) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", " + p.what);
+      const Folders f = NewScene(p);
+      const std::string root = RootOf(f);
+      for (const Link& l : c.links) {
+        const std::string to = l.to[0] == '/' ? root + l.to : l.to;
+        ASSERT_NO_FATAL_FAILURE(PlantLink(to, root + "/" + l.at, Uid(p, l.owner)));
+      }
+      const std::string source = c.source ? root + "/" + c.source : f.source;
+      const auto argv = AsVictim(p, ConvertArgs(source, root + "/" + c.icon));
+      if (c.savedInto) {
+        ExpectSavedInto(f, argv, {root + "/" + c.savedInto}, reference);
+      } else {
+        ExpectRefusedLeavingAllAsItWas(
+            f, argv, c.source ? "Cannot open file " + source : std::string("File access denied"));
+      }
+    }
+  }
+}
+
+TEST_F(SharedFolderAttacks, ASecondNamePlantedInASharedFolderIsNeverWrittenThrough) {
+  if (IsSkipped()) return;
+  struct Case {
+    const char* what;
+    Who owner;  // of the file the planted name is a second name of
+    bool refused;
+  } cases[] = {
+      // The name alone gets the new icon; the victim's file keeps its bytes.
+      {"the victim's own file", Who::Victim, false},
+      // Written through, the victim would write into the attacker's file: what the attacker
+      // wants the victim to have written.
+      {"the attacker's file that the victim may write", Who::Attacker, true},
+  };
+  for (const Parties& p : kParties) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", " + p.what);
+      // The victim's folder lets others through, so that the attacker can name its file.
+      const Folders f = NewScene(p, fs::perms(0711));
+      const std::string file = f.targets + "/secret.ico";
+      test::WriteFileBytes(file, OldIcon());
+      ASSERT_EQ(::chown(file.c_str(), Uid(p, c.owner), Uid(p, c.owner)), 0);
+      ASSERT_EQ(::chmod(file.c_str(), c.owner == Who::Victim ? 0600 : 0666), 0);
+      const Outcome ln = RunIn(AsAttacker(p, {"ln", file, f.icon}), f.work);
+      ASSERT_EQ(ln.status, 0) << "the attacker could not plant the second name: " << ln.err;
+      const auto argv = AsVictim(p, f.Convert());
+      if (c.refused) {
+        ExpectRefusedLeavingAllAsItWas(f, argv, "File access denied");
+        continue;
+      }
+      Snapshot expected = f.Take();
+      expected[file].links = 1;
+      Entry& icon = expected[f.icon];
+      icon.links = 1;
+      icon.content.assign(reference.begin(), reference.end());
+      const Outcome o = RunIn(argv, f.work);
+      EXPECT_EQ(o.err, "");
+      EXPECT_EQ(o.status, 0);
+      EXPECT_EQ(Differences(f.Take(), expected), "");
+    }
+  }
+}
+
+TEST_F(SharedFolderAttacks, PlantedNamesCannotBlockOrLeakTheCopy) {
+  if (IsSkipped()) return;
+  for (const Parties& p : kParties) {
+    SCOPED_TRACE(p.what);
+    const Folders f = NewScene(p);
+    fs::permissions(f.work, fs::perms(01777));
+    test::WriteFileBytes(f.icon, OldIcon());
+    ASSERT_EQ(::chown(f.icon.c_str(), Victim(p), Victim(p)), 0);
+    // Every name the copy once took, in the icon's folder and in the working directory, as
+    // the attacker's files, links and FIFOs.
+    std::vector<std::string> names = CopyNames(f);
+    for (const std::string& name : CopyNames(f))
+      names.push_back(f.work + "/" + fs::path(name).filename().string());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (i % 3 == 0) {
+        test::WriteFileBytes(names[i], {'x'});
+      } else if (i % 3 == 1) {
+        fs::create_symlink(f.targets + "/decoy.ico", names[i]);
+      } else {
+        ASSERT_EQ(::mkfifo(names[i].c_str(), 0666), 0);
+      }
+      ASSERT_EQ(::lchown(names[i].c_str(), Attacker(p), Attacker(p)), 0);
+    }
+    ExpectSavedInto(f, AsVictim(p, f.Convert()), {f.icon}, reference);
+  }
+}
+
+// The kernel's word for what a process waits in.
+std::string SystemCallOf(pid_t pid) {
+  const File bytes = test::ReadFileBytes("/proc/" + std::to_string(pid) + "/syscall");
+  const std::string s(bytes.begin(), bytes.end());
+  return s.substr(0, s.find(' '));
+}
+
+TEST_F(SharedFolderAttacks, SourcesThatAreNoRegularFileAreRefusedBeforeTheyAreOpened) {
+  if (IsSkipped()) return;
+  for (const Parties& p : kParties) {
+    SCOPED_TRACE(p.what);
+    const Folders f = NewScene(p);
+    // A FIFO the attacker waits on: a save that opened it would let the writer go on.
+    const std::string fifo = f.icons + "/fifo.bmp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    ASSERT_EQ(::chown(fifo.c_str(), Attacker(p), Attacker(p)), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      if (::setgid(Attacker(p)) != 0 || ::setuid(Attacker(p)) != 0) _exit(2);
+      const int fd = ::open(fifo.c_str(), O_WRONLY);
+      _exit(fd >= 0 ? 0 : 1);
+    }
+    // Until the writer waits in its open; a writer not there yet would prove nothing.
+    const std::string openat = std::to_string(SYS_openat);
+    for (int i = 0; i < 10000 && SystemCallOf(writer) != openat; ++i) ::usleep(1000);
+    ASSERT_EQ(SystemCallOf(writer), openat) << "the writer never waited on the FIFO";
+    // Larger than any picture may be, but holding nothing: refused from its size, unread.
+    // In a shared folder of their own, which no snapshot reads.
+    const std::string big = RootOf(f) + "/big";
+    fs::create_directory(big);
+    fs::permissions(big, fs::perms(01777));
+    const std::string sparse = big + "/sparse.bmp", sparseIcon = big + "/sparse.ico";
+    for (const std::string& name : {sparse, sparseIcon}) {
+      test::WriteFileBytes(name, {});
+      fs::resize_file(name, std::uintmax_t{10} << 30);
+      ASSERT_EQ(::chown(name.c_str(), Attacker(p), Attacker(p)), 0);
+    }
+    for (const std::string& source : {fifo, sparse, sparseIcon}) {
+      SCOPED_TRACE(source);
+      ExpectRefusedLeavingAllAsItWas(f, AsVictim(p, ConvertArgs(source, f.icon)),
+                                     "Cannot open file " + source);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(writer, &status, WNOHANG), 0) << "the FIFO was opened";
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, &status, 0);
+  }
+}
+
+TEST_F(SharedFolderAttacks, FoldersSwappedForLinksDuringSavesSteerNothing) {
+  if (IsSkipped()) return;
+  constexpr int kSaves = 60;
+  for (const Parties& p : kParties) {
+    SCOPED_TRACE(p.what);
+    const Folders f = NewScene(p);
+    // Root's own files in the victim's folder, which the save must neither write nor erase.
+    test::WriteFileBytes(f.targets + "/source.bmp.tmp", {'k', 'e', 'e', 'p'});
+    const std::string work = f.icons + "/work", link = f.icons + "/swap";
+    fs::create_directory(work);
+    ASSERT_EQ(::chown(work.c_str(), Attacker(p), Attacker(p)), 0);
+    fs::permissions(work, fs::perms(0777));
+    ASSERT_NO_FATAL_FAILURE(PlantLink(f.targets, link, Attacker(p)));
+    const Snapshot victims = TakeOf({f.targets});
+    // The attacker swaps its folder and its link for as long as the saves go on.
+    const pid_t swapper = ::fork();
+    ASSERT_GE(swapper, 0);
+    if (swapper == 0) {
+      if (::setgid(Attacker(p)) != 0 || ::setuid(Attacker(p)) != 0) _exit(2);
+      for (;;) ::renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+    }
+    int saved = 0, refused = 0;
+    for (int i = 0; i < kSaves; ++i) {
+      const Outcome o = RunIn(AsVictim(p, ConvertArgs(f.source, work + "/icon.ico")), f.work);
+      if (o.status == 0) {
+        ++saved;
+      } else if (o.err == "glyphwright-convert: File access denied.\n") {
+        ++refused;  // the attacker's link in a shared folder
+      } else {
+        ADD_FAILURE() << o.err;
+      }
+    }
+    ::kill(swapper, SIGKILL);
+    int status = 0;
+    ::waitpid(swapper, &status, 0);
+    EXPECT_EQ(saved + refused, kSaves);
+    // Both states of the swap were met, or the case proved nothing.
+    EXPECT_GT(saved, 0);
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(Differences(TakeOf({f.targets}), victims), "");
+    // The attacker's folder, wherever it ended, holds the icon or nothing.
+    const std::string folder = fs::is_symlink(work) ? link : work;
+    for (const auto& e : fs::directory_iterator(folder))
+      EXPECT_EQ(e.path().filename(), "icon.ico") << "left behind";
+  }
+}
+
+// The save's calls that change the file system or end a file's life, each one to be the
+// one the converter is killed at.
+constexpr const char* kChangingCalls[] = {"openat", "write",     "fsync",     "fchown",
+                                          "fchmod", "fsetxattr", "linkat",    "renameat2",
+                                          "close",  "unlinkat",  "ftruncate", "pwrite64"};
+
+// strace, with leak checking off in a sanitized converter: it cannot check under a tracer.
+std::vector<std::string> Traced(std::vector<std::string> straceArgs,
+                                const std::vector<std::string>& argv) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  straceArgs.insert(
+      straceArgs.begin(),
+      {"env", std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0", "strace"});
+  straceArgs.insert(straceArgs.end(), argv.begin(), argv.end());
+  return straceArgs;
+}
+
+TEST_F(SharedFolderAttacks, ASaveKilledAtAnyStepLeavesNothingBehind) {
+  if (IsSkipped()) return;
+  if (RunIn({"strace", "-V"}, dir.Path()).status != 0) GTEST_SKIP() << "no strace here";
+  for (const Parties& p : kParties) {
+    for (const bool replacing : {false, true}) {
+      SCOPED_TRACE(std::string(p.what) + (replacing ? ", replacing" : ", a new icon"));
+      const Folders f = NewScene(p);
+      // How often the converter makes each call in a save that runs to its end.
+      std::map<std::string, int> counts;
+      {
+        const std::string log = f.pictures + "/calls";
+        const Outcome traced =
+            RunIn(Traced({"-f", "-qq", "-o", log}, AsVictim(p, f.Convert())), f.work);
+        ASSERT_EQ(traced.status, 0) << traced.err;
+        fs::remove(f.icon);
+        const File bytes = test::ReadFileBytes(log);
+        std::string text(bytes.begin(), bytes.end());
+        for (std::size_t at = 0; at < text.size();) {
+          const std::size_t end = std::min(text.find('\n', at), text.size());
+          const std::string line = text.substr(at, end - at);
+          at = end + 1;
+          // "<pid>  <call>(<arguments>) = <result>"
+          const std::size_t call = line.find_first_not_of(' ', line.find(' '));
+          const std::size_t paren = line.find('(', call);
+          if (call == std::string::npos || paren == std::string::npos) continue;
+          ++counts[line.substr(call, paren - call)];
+        }
+        fs::remove(log);
+      }
+      ASSERT_GT(counts["linkat"], 0) << "the trace named no call the save makes";
+      int killed = 0;
+      for (const char* call : kChangingCalls) {
+        for (int n = 1; n <= counts[call]; ++n) {
+          SCOPED_TRACE(std::string("killed at ") + call + " #" + std::to_string(n));
+          if (replacing) {
+            test::WriteFileBytes(f.icon, OldIcon());
+            ASSERT_EQ(::chown(f.icon.c_str(), Victim(p), Victim(p)), 0);
+          }
+          const Snapshot before = f.Take();
+          const std::vector<std::string> argv =
+              Traced({"-f", "-qq", "-o", "/dev/null", "-e",
+                      "inject=" + std::string(call) + ":signal=KILL:when=" + std::to_string(n)},
+                     AsVictim(p, f.Convert()));
+          killed += RunIn(argv, f.work).status == 128 + SIGKILL;
+          Snapshot after = f.Take();
+          // The icon is the old one or the new one, whole; nothing else changed.
+          if (after.contains(f.icon) && after[f.icon].content.size() == reference.size() &&
+              File(after[f.icon].content.begin(), after[f.icon].content.end()) == reference) {
+            if (before.contains(f.icon)) {
+              after[f.icon] = before.at(f.icon);
+            } else {
+              after.erase(f.icon);
+            }
+          }
+          // Linux links a file with no name only under a name nothing bears: the new icon
+          // takes a side name for the one step to the rename over the old one. Killed right
+          // there, that name stays, with the whole icon; nothing else may.
+          if (replacing && std::string(call) == "renameat2") {
+            for (auto it = after.begin(); it != after.end();) {
+              const std::string name = fs::path(it->first).filename().string();
+              const bool side =
+                  fs::path(it->first).parent_path() == f.icons &&
+                  name.starts_with("icon.ico.new") && name.size() == 20 &&
+                  it->second.content == std::string(reference.begin(), reference.end());
+              it = side && !before.contains(it->first) ? after.erase(it) : std::next(it);
+            }
+          }
+          EXPECT_EQ(Differences(after, before), "");
+          for (const auto& e : fs::directory_iterator(f.icons)) fs::remove(e.path());
+        }
+      }
+      EXPECT_GT(killed, 20) << "the save was hardly ever killed";
+    }
   }
 }
 

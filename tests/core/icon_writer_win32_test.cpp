@@ -249,7 +249,8 @@ TEST_F(Win32IconWriterTest, AFullDiskKeepsTheOldIcon) {
     ::CloseHandle(h);
   }
   ASSERT_NO_FATAL_FAILURE(Load());
-  ExpectRefused(icon, msg::kDiskFull);
+  // The temporary copy is made beside the icon, so the full drive stops the save there.
+  ExpectRefused(icon, msg::kStreamWriteError);
   EXPECT_EQ(test::ReadFileBytes(icon), kOldIcon);
   std::vector<std::string> left;
   for (const auto& e : std::filesystem::directory_iterator(root))

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/errors.h"
@@ -81,7 +82,7 @@ TEST_F(SaveFaultInjection, AFailedSaveLeavesNothingBehindAndLosesNothing) {
     std::string message;
   } cases[] = {
       {"temporary copy refused", Call::Create, Target::Copy, syserr::kAccessDenied, false,
-       "Cannot create file p.bmp.tmp"},
+       "Cannot create file " + dir.File("p.bmp.tmp")},
       {"temporary copy cut short", Call::Write, Target::Copy, syserr::kDiskFull, false,
        msg::kStreamWriteError},
       {"temporary copy stores nothing", Call::Write, Target::Copy, 0, true, msg::kStreamWriteError},
@@ -198,11 +199,14 @@ class KillAt : public FileApi {
   explicit KillAt(At at) : at_(at) {}
   FileHandle Open(FileHandle folder, const std::string& name, OpenFor how) override {
     const FileHandle h = FileApi::Open(folder, name, how);
-    if (how == OpenFor::CreatingNew && !name.ends_with(".tmp")) side_ = h;
+    if (how == OpenFor::CreatingNew) side_ = h;
     return h;
   }
   FileHandle CreateUnnamed(FileHandle folder) override {
-    return side_ = FileApi::CreateUnnamed(folder);
+    // The first is the temporary copy.
+    const FileHandle h = FileApi::CreateUnnamed(folder);
+    if (std::exchange(copyMade_, true)) side_ = h;
+    return h;
   }
   std::int64_t Write(FileHandle file, const void* buf, std::size_t count) override {
     if (file == side_ && at_ == At::WriteSide) Die();
@@ -229,6 +233,7 @@ class KillAt : public FileApi {
   }
   At at_;
   FileHandle side_ = kNoFile;
+  bool copyMade_ = false;
 };
 
 TEST_F(SaveFaultInjection, ASaveKilledPartwayLeavesNothingBehind) {

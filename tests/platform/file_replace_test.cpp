@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,6 +22,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #endif
 
 namespace gw {
@@ -63,6 +65,11 @@ class AttackerFiles : public FileApi {
     Before(std::find(folders_.begin(), folders_.end(), file) != folders_.end() ? "sync folder"
                                                                                : "sync");
     return FileApi::Sync(file);
+  }
+  bool Close(FileHandle file) override {
+    // A number closed is free for the next file opened.
+    std::erase(folders_, file);
+    return FileApi::Close(file);
   }
   bool Rename(FileHandle folder, const std::string& from, const std::string& to,
               bool replaceExisting) override {
@@ -193,6 +200,66 @@ TEST(ReplaceRaces, WithoutUnnamedFilesTheSideFileTakesANameNoOneCanGuess) {
     EXPECT_EQ(files.created[0].size(), std::string("out.ico.new").size() + 8);
     fs::remove(dir.File("out.ico"));
   }
+}
+
+// The named side file, and its mode right before each call that hands it the old file's
+// owner, attributes and mode.
+class WatchedCarry : public NoUnnamedFiles {
+ public:
+  std::vector<std::string> steps;
+  FileHandle side = kNoFile;
+
+  FileHandle Open(FileHandle folder, const std::string& name, OpenFor how) override {
+    const FileHandle h = NoUnnamedFiles::Open(folder, name, how);
+    if (how == OpenFor::CreatingNew) side = h;
+    return h;
+  }
+  bool SetOwner(FileHandle file, std::uint32_t owner, std::uint32_t group) override {
+    Note(file, "owner");
+    return FileApi::SetOwner(file, owner, group);
+  }
+  bool SetAttribute(FileHandle file, const std::string& name,
+                    const std::vector<std::uint8_t>& value) override {
+    Note(file, "attribute");
+    return FileApi::SetAttribute(file, name, value);
+  }
+  bool SetMode(FileHandle file, std::uint32_t mode) override {
+    Note(file, "mode");
+    return FileApi::SetMode(file, mode);
+  }
+
+ private:
+  void Note(FileHandle file, const char* call) {
+    struct stat st {};
+    if (file != side || ::fstat(static_cast<int>(file), &st) != 0) return;
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", st.st_mode & 0777);
+    steps.push_back(std::string(call) + " at " + mode);
+  }
+};
+
+TEST(ReplaceRaces, ANamedSideFileIsItsOwnersAloneUntilItsModeComesLast) {
+  // The old file's mode may give its group more than its access list does; given first,
+  // it would open the named side file to the group until the list came.
+  test::TempDir dir;
+  test::WriteFileBytes(dir.File("out.ico"), kOld);
+  ASSERT_EQ(::chmod(dir.File("out.ico").c_str(), 0640), 0);
+  const char note[] = "kept";
+  if (::setxattr(dir.File("out.ico").c_str(), "user.note", note, sizeof note - 1, 0) != 0)
+    GTEST_SKIP() << "no user attributes here";
+  WatchedCarry files;
+  {
+    ScopedFileApi seam(files);
+    ReplaceFileWith(dir.File("out.ico"), kNew);
+  }
+  EXPECT_EQ(files.steps,
+            (std::vector<std::string>{"owner at 0600", "attribute at 0600", "mode at 0600"}));
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.File("out.ico").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  char got[8] = {};
+  EXPECT_EQ(::getxattr(dir.File("out.ico").c_str(), "user.note", got, sizeof got), 4);
+  EXPECT_EQ(test::ReadFileBytes(dir.File("out.ico")), kNew);
 }
 
 TEST(ReplaceRaces, TheFileAndItsFolderAreOnDiskBeforeTheSaveIsDone) {

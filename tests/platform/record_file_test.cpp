@@ -160,11 +160,15 @@ TEST(RecordFile, ReadOnlyFilesOpenForReading) {
   EXPECT_EQ(b, 42);
 }
 
-TEST(RecordFile, ReadWholeFileRefusesOversizedFiles) {
+TEST(RecordFile, ReadWholeFileRefusesOversizedFilesFromTheirSizeUnread) {
   test::TempDir dir;
   test::WriteFileBytes(dir.File("f"), std::vector<std::uint8_t>(100, 7));
   EXPECT_EQ(ReadWholeFile(dir.File("f"), 100).size(), 100u);
-  EXPECT_EQ(MessageOf([&] { ReadWholeFile(dir.File("f"), 99); }), "Out of system resources");
+  CountingFiles files;
+  ScopedFileApi seam(files);
+  EXPECT_EQ(MessageOf([&] { ReadWholeFile(dir.File("f"), 99); }),
+            "Cannot open file " + dir.File("f"));
+  EXPECT_EQ(files.reads, 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/bmp_codec.h"
 #include "platform/errors.h"
 #include "platform/file_api.h"
+#include "platform/placed_file.h"
 #include "support/bmp_builder.h"
 #include "support/error_text.h"
 #include "support/temp_dir.h"
@@ -38,78 +39,32 @@ TempCopyContents Expected(const Picture& picture, std::size_t table, std::size_t
                 bmp.begin() + static_cast<std::ptrdiff_t>(offBits + pixels))};
 }
 
-TEST(TempCopy, ReadsTheTableAndTheRowsBackAndLeavesNothing) {
-  test::TempDir dir;
-  std::filesystem::create_directory(dir.File("icons"));
-  struct Case {
-    const char* what;
-    test::BmpSpec spec;
-    std::size_t table, pixels;
-    std::string folder;  // where the copy goes
-  } cases[] = {
-      {"16 colours, current directory", test::Bmp16(), 64, 512, ""},
-      {"256 colours, a folder with its separator", test::Bmp256(), 1024, 2304, dir.File("icons/")},
-      {"a folder without its separator", test::Bmp16(), 64, 512, dir.File("icons")},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const Picture p = PictureOf(c.spec);
-    const TempCopyContents got = MakeTempCopy(p, c.folder, "/any/where/p.bmp", c.table, c.pixels);
-    const TempCopyContents want = Expected(p, c.table, c.pixels);
-    EXPECT_EQ(got.table, want.table);
-    EXPECT_EQ(got.pixels, want.pixels);
-    EXPECT_EQ(dir.Listing(), "icons");
-    EXPECT_TRUE(std::filesystem::is_empty(dir.File("icons")));
-  }
-  // Rows asked for past the copy's end are a read beyond it, and the copy still goes.
-  EXPECT_EQ(MessageOf([] { MakeTempCopy(PictureOf(test::Bmp16()), "", "p.bmp", 64, 513); }),
-            "Read beyond end of file");
-  EXPECT_EQ(dir.Listing(), "icons");
+TempCopyContents CopyFor(const std::string& icon, const Picture& p, std::size_t table,
+                         std::size_t pixels) {
+  return MakeTempCopy(p, PlaceFile(icon, true), "/any/where/p.bmp", table, pixels);
 }
 
-TEST(TempCopy, ATakenNameIsNeverTouchedAndTheNextIsTaken) {
-  test::TempDir dir;
-  const Bytes mine = {'m', 'i', 'n', 'e'};
-  test::WriteFileBytes(dir.File("p.bmp.tmp"), mine);
-  test::WriteFileBytes(dir.File("p.bmp.1.tmp"), mine);
-#ifndef _WIN32
-  // A link there, even one that points nowhere, is a taken name: writing through it would
-  // make or overwrite the file it names.
-  std::filesystem::create_symlink(dir.File("victim"), dir.File("p.bmp.2.tmp"));
-#endif
-  const Picture p = PictureOf(test::Bmp16());
-  EXPECT_EQ(MakeTempCopy(p, "", "p.bmp", 64, 512).pixels, Expected(p, 64, 512).pixels);
-  EXPECT_EQ(test::ReadFileBytes(dir.File("p.bmp.tmp")), mine);
-  EXPECT_EQ(test::ReadFileBytes(dir.File("p.bmp.1.tmp")), mine);
-#ifndef _WIN32
-  EXPECT_EQ(dir.Listing(), "p.bmp.1.tmp p.bmp.2.tmp p.bmp.tmp");
-#else
-  EXPECT_EQ(dir.Listing(), "p.bmp.1.tmp p.bmp.tmp");
-#endif
-
-  // Every name taken, or a folder that takes no file: the first name is the one reported.
-  for (int n = 2; n < 100; ++n)
-    test::WriteFileBytes(dir.File("p.bmp." + std::to_string(n) + ".tmp"), mine);
-  EXPECT_EQ(MessageOf([&] { MakeTempCopy(p, "", "p.bmp", 64, 512); }),
-            "Cannot create file p.bmp.tmp");
-  EXPECT_EQ(MessageOf([&] { MakeTempCopy(p, dir.File("none"), "p.bmp", 64, 512); }),
-            "Cannot create file " + dir.File("none/p.bmp.tmp"));
-}
-
-// Runs step once, right before the first seek on the copy once it is written: between the
-// copy's writing and its reading back.
-class SwapBeforeReadBack : public FileApi {
+// A file system that makes no unnamed files (or Windows, which has none either); records
+// the names made and the mode the copy had when its bytes went in.
+class NoUnnamedFiles : public FileApi {
  public:
-  std::function<void()> step;
+  std::vector<std::string> created;
   FileHandle copy = kNoFile;
-  bool written = false;
+  std::function<void()> beforeReadBack;
 #ifndef _WIN32
   unsigned modeAtWrite = 0777;
 #endif
 
+  FileHandle CreateUnnamed(FileHandle) override {
+    SetLastSystemError(syserr::kNotSupported);
+    return kNoFile;
+  }
   FileHandle Open(FileHandle folder, const std::string& name, OpenFor how) override {
     const FileHandle h = FileApi::Open(folder, name, how);
-    if (how == OpenFor::CreatingNew) copy = h;
+    if (how == OpenFor::CreatingTemporary && h != kNoFile) {
+      created.push_back(name);
+      copy = h;
+    }
     return h;
   }
   std::int64_t Write(FileHandle file, const void* buf, std::size_t count) override {
@@ -119,14 +74,123 @@ class SwapBeforeReadBack : public FileApi {
       if (::fstat(static_cast<int>(file), &st) == 0) modeAtWrite = st.st_mode & 0777;
     }
 #endif
-    written = written || file == copy;
+    written_ = written_ || file == copy;
     return FileApi::Write(file, buf, count);
   }
   bool Seek(FileHandle file, std::uint64_t at) override {
-    if (file == copy && written && step) std::exchange(step, nullptr)();
+    if (file == copy && written_ && beforeReadBack) std::exchange(beforeReadBack, nullptr)();
     return FileApi::Seek(file, at);
   }
+
+ private:
+  bool written_ = false;
 };
+
+TEST(TempCopy, ReadsTheTableAndTheRowsBackAndLeavesNothing) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.File("icons"));
+  struct Case {
+    const char* what;
+    test::BmpSpec spec;
+    std::size_t table, pixels;
+    std::string icon;  // the copy goes beside it
+    bool unnamed;      // else the file system makes no unnamed files
+  } cases[] = {
+      {"16 colours, a bare name", test::Bmp16(), 64, 512, "out.ico", true},
+      {"256 colours, in a folder", test::Bmp256(), 1024, 2304, dir.File("icons/out.ico"), true},
+      {"16 colours, under a name", test::Bmp16(), 64, 512, "out.ico", false},
+      {"256 colours, in a folder, under a name", test::Bmp256(), 1024, 2304,
+       dir.File("icons/out.ico"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Picture p = PictureOf(c.spec);
+    NoUnnamedFiles named;
+    FileApi system;
+    ScopedFileApi seam(c.unnamed ? system : named);
+    const TempCopyContents got = CopyFor(c.icon, p, c.table, c.pixels);
+    const TempCopyContents want = Expected(p, c.table, c.pixels);
+    EXPECT_EQ(got.table, want.table);
+    EXPECT_EQ(got.pixels, want.pixels);
+    EXPECT_EQ(dir.Listing(), "icons");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("icons")));
+    // Rows asked for past the copy's end are a read beyond it, and the copy still goes.
+    EXPECT_EQ(MessageOf([&] { CopyFor(c.icon, p, c.table, c.pixels + 1); }),
+              "Read beyond end of file");
+    EXPECT_EQ(dir.Listing(), "icons");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("icons")));
+  }
+}
+
+TEST(TempCopy, UnderANameItTakesOneNoOneCanGuessAndTouchesNoOther) {
+  test::TempDir dir;
+  const Bytes mine = {'m', 'i', 'n', 'e'};
+  // The names a predictable search would take: planting them blocks nothing.
+  std::vector<std::string> planted = {"p.bmp.tmp"};
+  for (int n = 1; n < 100; ++n) planted.push_back("p.bmp." + std::to_string(n) + ".tmp");
+  for (const std::string& name : planted) test::WriteFileBytes(dir.File(name), mine);
+#ifndef _WIN32
+  // A link that points nowhere: writing through it would make the file it names.
+  std::filesystem::create_symlink(dir.File("victim"), dir.File("p.bmp.tmp00000000"));
+#endif
+  const std::string before = dir.Listing();
+  const Picture p = PictureOf(test::Bmp16());
+  NoUnnamedFiles files;
+  {
+    ScopedFileApi seam(files);
+    EXPECT_EQ(CopyFor("out.ico", p, 64, 512).pixels, Expected(p, 64, 512).pixels);
+  }
+  EXPECT_EQ(dir.Listing(), before);
+  for (const std::string& name : planted) EXPECT_EQ(test::ReadFileBytes(dir.File(name)), mine);
+  ASSERT_EQ(files.created.size(), 1u);
+  EXPECT_TRUE(files.created[0].starts_with("p.bmp.tmp"));
+  EXPECT_EQ(files.created[0].size(), std::string("p.bmp.tmp").size() + 8);
+#ifndef _WIN32
+  EXPECT_EQ(files.modeAtWrite, 0600u) << "others could read the copy";
+#endif
+}
+
+// Refuses every file made in the folder first placed, as a folder the user may not write
+// does; and, with everywhere, in every folder.
+class RefusingFolder : public FileApi {
+ public:
+  bool everywhere = false;
+  FileHandle refused = kNoFile;
+  std::vector<FileHandle> madeIn;
+
+  FileHandle CreateUnnamed(FileHandle folder) override {
+    if (refused == kNoFile) refused = folder;
+    if (everywhere || folder == refused) {
+      SetLastSystemError(syserr::kAccessDenied);
+      return kNoFile;
+    }
+    madeIn.push_back(folder);
+    return FileApi::CreateUnnamed(folder);
+  }
+};
+
+TEST(TempCopy, AFolderThatTakesNoFileSendsTheCopyToTheCurrentDirectory) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows makes no unnamed files; the named copy is tested above";
+#endif
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.File("icons"));
+  const Picture p = PictureOf(test::Bmp16());
+  {
+    RefusingFolder files;
+    ScopedFileApi seam(files);
+    EXPECT_EQ(CopyFor(dir.File("icons/out.ico"), p, 64, 512).pixels, Expected(p, 64, 512).pixels);
+    EXPECT_EQ(files.madeIn.size(), 1u) << "made in the current directory";
+  }
+  RefusingFolder files;
+  files.everywhere = true;
+  ScopedFileApi seam(files);
+  // The name it is known by, in the icon's folder as the path spells it.
+  EXPECT_EQ(MessageOf([&] { CopyFor(dir.File("icons/out.ico"), p, 64, 512); }),
+            "Cannot create file " + dir.File("icons/p.bmp.tmp"));
+  EXPECT_EQ(MessageOf([&] { CopyFor("out.ico", p, 64, 512); }), "Cannot create file p.bmp.tmp");
+  EXPECT_EQ(dir.Listing(), "icons");
+}
 
 TEST(TempCopy, WhatAnotherUserPutsUnderItsNameIsNeverRead) {
   test::TempDir dir;
@@ -136,39 +200,34 @@ TEST(TempCopy, WhatAnotherUserPutsUnderItsNameIsNeverRead) {
   test::WriteFileBytes(dir.File("theirs.bmp"), test::BuildBmp(other));
   struct Case {
     const char* what;
-    std::function<void()> swap;
+    std::function<void(const std::string& name)> swap;
   } cases[] = {
       // Windows renames nothing over a file open without delete sharing: the step fails
       // there, as it should.
       {"their BMP renamed over it",
-       [&] {
+       [&](const std::string& name) {
          std::error_code ignored;
-         std::filesystem::rename(dir.File("theirs.bmp"), dir.File("p.bmp.tmp"), ignored);
+         std::filesystem::rename(dir.File("theirs.bmp"), dir.File(name), ignored);
        }},
 #ifndef _WIN32
       // Reopened by name, a FIFO would hang the save.
       {"a FIFO in its place",
-       [&] {
-         std::filesystem::remove(dir.File("p.bmp.tmp"));
-         ASSERT_EQ(::mkfifo(dir.File("p.bmp.tmp").c_str(), 0666), 0);
+       [&](const std::string& name) {
+         std::filesystem::remove(dir.File(name));
+         ASSERT_EQ(::mkfifo(dir.File(name).c_str(), 0666), 0);
        }},
 #endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SwapBeforeReadBack files;
-    files.step = c.swap;
+    NoUnnamedFiles files;
+    files.beforeReadBack = [&] { c.swap(files.created.at(0)); };
     TempCopyContents got;
     {
       ScopedFileApi seam(files);
-      got = MakeTempCopy(mine, "", "p.bmp", 64, 512);
+      got = CopyFor("out.ico", mine, 64, 512);
     }
     EXPECT_EQ(got.pixels, Expected(mine, 64, 512).pixels);
-#ifndef _WIN32
-    EXPECT_EQ(files.modeAtWrite, 0600u) << "others could read the copy";
-#endif
-    std::error_code ignored;
-    std::filesystem::remove(dir.File("p.bmp.tmp"), ignored);
   }
 }
 

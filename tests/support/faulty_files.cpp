@@ -17,8 +17,10 @@ bool FaultyFiles::Faulty(FileHandle file, Call call) const {
 
 FileHandle FaultyFiles::Open(FileHandle folder, const std::string& name, OpenFor how) {
   Target target;
-  if (how == OpenFor::CreatingNew)
-    target = name.ends_with(".tmp") ? Target::Copy : Target::Side;
+  if (how == OpenFor::CreatingTemporary)
+    target = Target::Copy;
+  else if (how == OpenFor::CreatingNew)
+    target = Target::Side;
   else if (how == OpenFor::Writing)
     target = Target::Existing;
   else
@@ -26,7 +28,7 @@ FileHandle FaultyFiles::Open(FileHandle folder, const std::string& name, OpenFor
   // The set-aside name Windows' replace takes is no side file to write.
   if (target == Target::Side && name.find(".old") != std::string::npos)
     return FileApi::Open(folder, name, how);
-  if (call_ == Call::Create && target == target_ && how == OpenFor::CreatingNew) {
+  if (call_ == Call::Create && target == target_ && how != OpenFor::Writing) {
     Fail();
     return kNoFile;
   }
@@ -40,12 +42,14 @@ FileHandle FaultyFiles::Open(FileHandle folder, const std::string& name, OpenFor
 }
 
 FileHandle FaultyFiles::CreateUnnamed(FileHandle folder) {
-  if (call_ == Call::Create && target_ == Target::Side) {
+  // A save makes its temporary copy first and is done with it before the side file.
+  const Target target = copyDone_ ? Target::Side : Target::Copy;
+  if (call_ == Call::Create && target_ == target) {
     Fail();
     return kNoFile;
   }
   const FileHandle h = FileApi::CreateUnnamed(folder);
-  if (h != kNoFile) open_[h] = {Target::Side, static_cast<std::uint64_t>(room_), 0};
+  if (h != kNoFile) open_[h] = {target, static_cast<std::uint64_t>(room_), 0};
   return h;
 }
 
@@ -98,6 +102,8 @@ bool FaultyFiles::Truncate(FileHandle file, std::uint64_t length) {
 }
 
 bool FaultyFiles::Close(FileHandle file) {
+  if (const auto it = open_.find(file); it != open_.end() && it->second.target == Target::Copy)
+    copyDone_ = true;
   open_.erase(file);
   return FileApi::Close(file);
 }

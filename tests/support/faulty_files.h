@@ -71,6 +71,7 @@ class FaultyFiles : public FileApi {
   std::int64_t room_;
   bool storeNothing_;
   bool failedOnce_ = false;
+  bool copyDone_ = false;
   std::map<FileHandle, Tracked> open_;
 };
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/file_api.h"
+#include "platform/record_file.h"
+
+namespace gw {
+
+// A file as a save or a read takes it: the folder its name lies in, opened once and held,
+// and its name there. Every later step names the file relative to that folder, so a folder
+// of the path swapped for a link meanwhile changes nothing.
+struct PlacedFile {
+  std::string path;  // as the caller gave it
+  RecordFile folder;
+  // Its name in folder; "." when the path names a folder ("icons/").
+  std::string name;
+  bool exists = false;
+  FileInfo info;  // what the name is when it exists; never a link, as links are followed
+};
+
+// Places path: on POSIX it is walked from the current directory (or the root) one name at
+// a time, each folder opened from the one before it and never through a link, and every
+// link on the way, the last name's included, is read and followed by the walk itself, at
+// most 40 hops as the kernel allows. A link in a folder that others may write but that has
+// the sticky bit (the system's temporary folder) is followed only when it is the user's or
+// the folder owner's, whatever the machine's own setting: anyone else's could steer the
+// user into any file the user may reach. Such a link is refused with "File access denied".
+// On Windows the system follows the links of the folder's path, and a link at the last name
+// is followed to the file it ends at.
+// The last name need not exist. Failures raise the runtime's I/O error; with creating, a
+// folder of the path that is missing is a bad name, as the creation of a file words it.
+PlacedFile PlaceFile(const std::string& path, bool creating);
+
+// Opens a placed regular file for reading only. What the name shows is judged before
+// anything is opened, so a FIFO is never opened and a device never touched: anything but
+// a regular file is refused with "File access denied". The file opened must be the one
+// looked at, else it was swapped meanwhile and is refused the same way.
+RecordFile OpenPlacedForReading(const PlacedFile& at, int recordSize);
+
+// A folder that others may write, with the sticky bit: each user's names there are their
+// own, but anyone may plant one.
+bool IsSharedSticky(const FileInfo& folder);
+
+}  // namespace gw

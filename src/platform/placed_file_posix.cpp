@@ -1,0 +1,116 @@
+// The walk of a POSIX path, one name at a time from a held folder. It makes no system call
+// of its own: every step goes through the file seam, so tests can meet it at any of them.
+#include <deque>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/placed_file.h"
+
+namespace gw {
+
+namespace {
+
+// The same bound the kernel puts on the links of one walk.
+constexpr int kMaxLinkHops = 40;
+
+[[noreturn]] void RaiseLastError(bool creating) {
+  throw InOutError::FromSystem(LastSystemError(), creating);
+}
+
+RecordFile OpenFolder(FileHandle from, const std::string& name, bool creating) {
+  RecordFile folder(Files().Open(from, name, OpenFor::Folder));
+  if (!folder.IsOpen()) RaiseLastError(creating);
+  return folder;
+}
+
+// The names of a path in order; a path that ends in '/' ends in ".", as it names a folder.
+std::deque<std::string> NamesOf(const std::string& path) {
+  std::deque<std::string> names;
+  std::size_t at = 0;
+  while (at <= path.size()) {
+    const std::size_t end = std::min(path.find('/', at), path.size());
+    if (end > at) names.push_back(path.substr(at, end - at));
+    at = end + 1;
+  }
+  if (path.ends_with('/')) names.push_back(".");
+  return names;
+}
+
+// The walk's state: the folder it stands in and the names still to take.
+struct Walk {
+  RecordFile folder;
+  std::deque<std::string> names;
+  int hops = 0;
+  bool creating = false;
+
+  // Takes the link `name` in the folder: checked, read, and its names put in front of the
+  // rest, to be taken from the link's own folder or, for an absolute link, from the root.
+  void Follow(const std::string& name, const FileInfo& link) {
+    // A loop is refused as the kernel refuses it.
+    if (++hops > kMaxLinkHops) throw InOutError(io::kFileAccessDenied);
+    // The kernel's protected_symlinks rule, here for every hop of the walk.
+    const FileInfo f = folder.Inspect();
+    if (IsSharedSticky(f) && link.owner != Files().User() && link.owner != f.owner)
+      throw InOutError(io::kFileAccessDenied);
+    // Read after the owner was judged: in a sticky folder no one else can put another link
+    // under the name meanwhile, and elsewhere the rule does not apply.
+    std::string to;
+    if (!Files().ReadLink(folder.Handle(), name, &to)) RaiseLastError(creating);
+    if (to.empty()) throw InOutError::FromSystem(syserr::kNotFound, creating);
+    const std::deque<std::string> more = NamesOf(to);
+    names.insert(names.begin(), more.begin(), more.end());
+    if (to.starts_with('/')) folder = OpenFolder(kCurrentFolder, "/", creating);
+  }
+};
+
+}  // namespace
+
+PlacedFile PlaceFile(const std::string& path, bool creating) {
+  // As the kernel takes an empty path: it names nothing, not the current directory.
+  if (path.empty()) throw InOutError::FromSystem(syserr::kNotFound, creating);
+  Walk walk{OpenFolder(kCurrentFolder, path.starts_with('/') ? "/" : ".", creating), NamesOf(path),
+            0, creating};
+  for (;;) {
+    const std::string name = walk.names.front();
+    walk.names.pop_front();
+    if (walk.names.empty()) {
+      // The last name: what it is, a link not followed.
+      PlacedFile placed{path, std::move(walk.folder), name, false, {}};
+      if (!Files().InspectName(placed.folder.Handle(), name, &placed.info)) {
+        if (LastSystemError() == syserr::kNotFound) return placed;
+        RaiseLastError(creating);
+      }
+      if (placed.info.kind != FileInfo::Kind::Link) {
+        placed.exists = true;
+        return placed;
+      }
+      walk.folder = std::move(placed.folder);
+      walk.Follow(name, placed.info);
+      continue;
+    }
+    if (name == ".") continue;
+    // A folder on the way is opened only as what its name itself is: never through a link,
+    // which the walk reads and follows itself.
+    const FileHandle next = Files().Open(walk.folder.Handle(), name, OpenFor::Folder);
+    if (next != kNoFile) {
+      walk.folder = RecordFile(next);
+      continue;
+    }
+    const int err = LastSystemError();
+    FileInfo info;
+    if (!Files().InspectName(walk.folder.Handle(), name, &info)) RaiseLastError(creating);
+    if (info.kind == FileInfo::Kind::Link) {
+      walk.Follow(name, info);
+    } else if (info.kind == FileInfo::Kind::Folder && err != syserr::kAccessDenied) {
+      // A folder now, a link when it was opened: swapped meanwhile. Looked at again, as a
+      // hop of its own, so that a swap that never ends cannot hold the walk.
+      if (++walk.hops > kMaxLinkHops) throw InOutError(io::kFileAccessDenied);
+      walk.names.push_front(name);
+    } else {
+      // A file where a folder should be, or no right to enter it.
+      throw InOutError::FromSystem(err, creating);
+    }
+  }
+}
+
+}  // namespace gw
