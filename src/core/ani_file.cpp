@@ -24,12 +24,13 @@ bool IdIs(Bytes d, std::size_t at, const char (&id)[5]) {
   return Fits(d, at, 4) && std::memcmp(&d[at], id, 4) == 0;
 }
 
-// A chunk id is four printable ASCII characters (spaces pad short ones).
-bool LooksLikeId(Bytes d, std::size_t at) {
+// Whether a chunk could start at: an id of four printable ASCII characters (spaces pad
+// short ones) and a size that stays inside d.
+bool PlausibleChunk(Bytes d, std::size_t at) {
   if (!Fits(d, at, ani::kChunkHeaderSize)) return false;
   for (std::size_t i = 0; i < 4; ++i)
     if (d[at + i] < 0x20 || d[at + i] > 0x7E) return false;
-  return true;
+  return Fits(d, at + ani::kChunkHeaderSize, U32(d, at + ani::kChunkSize));
 }
 
 std::string IdText(Bytes chunk) {
@@ -63,7 +64,7 @@ std::vector<Chunk> ReadChunks(Bytes d, std::size_t from, const std::string& wher
       if (next == d.size()) {
         repairs.push_back("chunk \"" + IdText(chunks.back().whole) +
                           "\" of odd size at the end of " + where + " has no padding byte");
-      } else if (!LooksLikeId(d, next + 1) && LooksLikeId(d, next)) {
+      } else if (!PlausibleChunk(d, next + 1) && PlausibleChunk(d, next)) {
         repairs.push_back("chunk \"" + IdText(chunks.back().whole) + "\" of odd size in " + where +
                           " has no padding byte");
       } else {
