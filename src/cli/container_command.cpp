@@ -139,7 +139,8 @@ bool IsContainerSource(const std::string& path) {
   return IsProgramPath(path) || IsResPath(path) || IsAniPath(path);
 }
 
-ContainerSource::ContainerSource(const std::string& path, const ContainerOptions& options)
+ContainerSource::ContainerSource(const std::string& path, const ContainerOptions& options,
+                                 bool cursorWanted)
     : bytes_(ReadSource(path)) {
   if (IsAniPath(path)) {
     if (options.group)
@@ -158,7 +159,7 @@ ContainerSource::ContainerSource(const std::string& path, const ContainerOptions
   const std::vector<IconGroup> groups = ListIconGroups(resources);
   std::optional<ResourceName> name;
   if (options.group) name = ResourceName::Parse(*options.group);
-  const IconGroup* group = FindIconGroup(groups, name);
+  const IconGroup* group = FindIconGroup(groups, name, cursorWanted);
   if (!group)
     throw GlyphError(name ? "The file has no icon or cursor group " + name->Display()
                           : std::string("The file has no icon group"));

@@ -36,9 +36,10 @@ bool IsContainerTarget(const std::string& path);  // a .res or an .ani
 // A container source read once, and the whole icon or cursor file it names.
 class ContainerSource {
  public:
-  // Reads path and takes its group (--group, else the first icon group) or its frame
+  // Reads path and takes its group (--group, else the first icon group, or for a cursor
+  // wanted the first cursor group, else the first group of the other kind) or its frame
   // (--frame, else 0). Raises GlyphError with the reason when there is none such.
-  ContainerSource(const std::string& path, const ContainerOptions& options);
+  ContainerSource(const std::string& path, const ContainerOptions& options, bool cursorWanted);
   const std::vector<std::uint8_t>& Icon() const { return icon_; }
   bool IsCursor() const;
   bool IsAni() const { return ani_.has_value(); }

@@ -242,6 +242,15 @@ int RunContainer(const SetCommand& cmd) {
   const bool aniTarget = IsAniPath(cmd.target);
   if (cmd.container.rate && (!aniTarget || IsAniPath(first.source)))
     throw UsageError{"--rate applies to an .ani TARGET written from its frames"};
+  if (IsResPath(cmd.target) && IsIconFile(first.source)) {
+    if (cmd.container.frame)
+      throw UsageError{"--frame applies to an .ani, not '" + first.source + "'"};
+    const std::vector<std::uint8_t> bytes = ReadSource(first.source);
+    const std::vector<std::uint8_t> file =
+        WholeFileOf(first, &bytes, ReadIconDirectory(bytes).IsCursor());
+    ReplaceFileWith(cmd.target, ResForTarget(file, cmd.container));
+    return kExitWritten;
+  }
   if (!IsContainerSource(first.source)) {
     if (cmd.container.group || cmd.container.frame)
       throw UsageError{std::string(cmd.container.group ? "--group" : "--frame") +
@@ -261,7 +270,7 @@ int RunContainer(const SetCommand& cmd) {
   }
   if (cmd.images.size() > 1 || cmd.set)
     throw UsageError{"--add and --set do not apply to a SOURCE '" + first.source + "'"};
-  const ContainerSource source(first.source, cmd.container);
+  const ContainerSource source(first.source, cmd.container, ExtensionOf(cmd.target) == "cur");
   const std::string ext = ExtensionOf(cmd.target);
   const bool cursor = ext == "cur" || ((aniTarget || ext == "res") && source.IsCursor());
   std::vector<std::uint8_t> file = WholeFileOf(first, &source.Icon(), cursor);
@@ -278,8 +287,11 @@ int RunContainer(const SetCommand& cmd) {
 }
 
 int RunSet(const SetCommand& cmd, bool opensWhole) {
-  if (IsContainerSource(cmd.images.front().source) || IsAniPath(cmd.target))
-    return RunContainer(cmd);
+  const std::string& source = cmd.images.front().source;
+  // A lone icon or cursor goes into a .res whole, as it came when nothing edits it.
+  const bool wholeIntoRes =
+      IsResPath(cmd.target) && IsIconFile(source) && cmd.images.size() == 1 && !cmd.set;
+  if (IsContainerSource(source) || IsAniPath(cmd.target) || wholeIntoRes) return RunContainer(cmd);
   std::vector<SetEntry> entries;
   std::vector<const ImageSpec*> specOf;  // the command's image each entry takes its edits from
   if (opensWhole) {

@@ -161,9 +161,10 @@ std::vector<IconGroup> ListIconGroups(std::span<const Resource> resources) {
 }
 
 const IconGroup* FindIconGroup(std::span<const IconGroup> groups,
-                               const std::optional<ResourceName>& name) {
+                               const std::optional<ResourceName>& name, bool cursor) {
   for (const IconGroup& g : groups)
-    if (name ? g.group->name == *name : !g.cursor) return &g;
+    if (name ? g.group->name == *name : g.cursor == cursor) return &g;
+  if (!name && !groups.empty()) return &groups.front();
   return nullptr;
 }
 

@@ -84,9 +84,10 @@ struct IconGroup {
 std::vector<IconGroup> ListIconGroups(std::span<const Resource> resources);
 
 // The group to take: the one named (with any language), or without a name the first icon
-// group, the one a file manager shows. Null when there is none such.
+// group, the one a file manager shows (the first cursor group when cursor), failing that
+// the first group of the other kind. Null when there is none such.
 const IconGroup* FindIconGroup(std::span<const IconGroup> groups,
-                               const std::optional<ResourceName>& name);
+                               const std::optional<ResourceName>& name, bool cursor = false);
 
 // The icon or cursor file the group was compiled from: its directory rebuilt from the
 // group's entries, the images laid one after another in the group's order, a cursor's
