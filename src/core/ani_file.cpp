@@ -105,13 +105,15 @@ void PutAnih(std::vector<std::uint8_t>& out, const AniHeader& h) {
   for (std::size_t i = 0; i < std::size(fields); ++i) PutU32(&out[at + i * 4], fields[i]);
 }
 
-// The RIFF around body: "RIFF", its size, "ACON".
-std::vector<std::uint8_t> Riff(std::vector<std::uint8_t> body) {
+// The RIFF header, its size left for FinishRiff.
+std::vector<std::uint8_t> StartRiff() {
   std::vector<std::uint8_t> out(ani::kRiffHeaderSize);
   std::memcpy(&out[0], "RIFF", 4);
-  PutU32(&out[ani::kRiffSize], static_cast<std::uint32_t>(body.size() + 4));
   std::memcpy(&out[ani::kForm], "ACON", 4);
-  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+std::vector<std::uint8_t> FinishRiff(std::vector<std::uint8_t> out) {
+  PutU32(&out[ani::kRiffSize], static_cast<std::uint32_t>(out.size() - ani::kChunkHeaderSize));
   return out;
 }
 
@@ -254,7 +256,7 @@ std::vector<CheckFinding> CheckAniFile(const AniFile& file) {
 
 std::vector<std::uint8_t> RewriteAniFile(const AniFile& file, std::size_t index,
                                          std::optional<Bytes> newFrame) {
-  std::vector<std::uint8_t> body;
+  std::vector<std::uint8_t> body = StartRiff();
   auto putChunk = [&](Bytes whole) {
     body.insert(body.end(), whole.begin(), whole.end());
     PadEven(body);
@@ -270,7 +272,7 @@ std::vector<std::uint8_t> RewriteAniFile(const AniFile& file, std::size_t index,
     if (newFrame) frames.at(index) = *newFrame;
     PutFrames(body, frames);
   }
-  return Riff(std::move(body));
+  return FinishRiff(std::move(body));
 }
 
 std::vector<std::uint8_t> BuildAniFile(std::span<const std::vector<std::uint8_t>> frames,
@@ -288,10 +290,10 @@ std::vector<std::uint8_t> BuildAniFile(std::span<const std::vector<std::uint8_t>
   h.rate = rate;
   // With flag 1 set, the frames' own headers give their size and depth: the header's
   // fields for them stay 0, as Windows' own cursors have them.
-  std::vector<std::uint8_t> body;
+  std::vector<std::uint8_t> body = StartRiff();
   PutAnih(body, h);
   PutFrames(body, frames);
-  return Riff(std::move(body));
+  return FinishRiff(std::move(body));
 }
 
 }  // namespace gw
