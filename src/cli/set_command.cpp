@@ -240,11 +240,7 @@ std::vector<std::uint8_t> WholeFileOf(const ImageSpec& spec, const std::vector<s
 int RunContainer(const SetCommand& cmd) {
   const ImageSpec& first = cmd.images.front();
   const bool aniTarget = IsAniPath(cmd.target);
-  if (cmd.container.rate && (!aniTarget || IsAniPath(first.source)))
-    throw UsageError{"--rate applies to an .ani TARGET written from its frames"};
   if (IsResPath(cmd.target) && IsIconFile(first.source)) {
-    if (cmd.container.frame)
-      throw UsageError{"--frame applies to an .ani, not '" + first.source + "'"};
     const std::vector<std::uint8_t> bytes = ReadSource(first.source);
     const std::vector<std::uint8_t> file =
         WholeFileOf(first, &bytes, ReadIconDirectory(bytes).IsCursor());
@@ -252,9 +248,6 @@ int RunContainer(const SetCommand& cmd) {
     return kExitWritten;
   }
   if (!IsContainerSource(first.source)) {
-    if (cmd.container.group || cmd.container.frame)
-      throw UsageError{std::string(cmd.container.group ? "--group" : "--frame") +
-                       " does not apply to '" + first.source + "'"};
     // Each SOURCE and each --add is a frame, a cursor of its own.
     std::vector<std::vector<std::uint8_t>> frames;
     for (const ImageSpec& spec : cmd.images) {
@@ -288,6 +281,12 @@ int RunContainer(const SetCommand& cmd) {
 
 int RunSet(const SetCommand& cmd, bool opensWhole) {
   const std::string& source = cmd.images.front().source;
+  if (cmd.container.frame && !IsAniPath(source))
+    throw UsageError{"--frame applies to an .ani SOURCE, not '" + source + "'"};
+  if (cmd.container.rate && (!IsAniPath(cmd.target) || IsAniPath(source)))
+    throw UsageError{"--rate applies to an .ani TARGET written from its frames"};
+  if (cmd.container.group && !IsContainerSource(source) && !IsResPath(cmd.target))
+    throw UsageError{"--group applies to a program or .res SOURCE or a .res TARGET"};
   // A lone icon or cursor goes into a .res whole, as it came when nothing edits it.
   const bool wholeIntoRes =
       IsResPath(cmd.target) && IsIconFile(source) && cmd.images.size() == 1 && !cmd.set;

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,83 @@ TEST(ProgramResourcesConverter, ABrokenGroupIsListedWithItsReasonAndRefused) {
       r.err,
       "glyphwright-convert: Program is not valid: resource directory at 0 is reached twice.\n");
   EXPECT_EQ(dir.Listing(), "a.ico a32.bmp broken.dll loop.exe");  // no out.ico left behind
+}
+
+TEST(AnimatedCursorConverter, WritesTakesAndEditsFramesAndSaysWhatItPutRight) {
+  test::TempDir dir;
+  for (int i = 0; i < 3; ++i)
+    test::WriteFileBytes("f" + std::to_string(i) + ".bmp", test::BuildBmp(Spec(32, 4, i)));
+  test::WriteFileBytes("big.bmp", test::BuildBmp(Spec(48, 8, 0)));
+  ProcessResult r = Convert({"f0.bmp", "spin.ani", "--hotspot", "3,4", "--add", "f1.bmp", "--pick",
+                             "0,0", "--add", "f2.bmp", "--rate", "6"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = Convert({"--info", "spin.ani"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "spin.ani: animated cursor, 3 frames, 3 steps, 6 jiffies a step\n"
+            "spin.ani: frame 0: image 0: 32x32, 4 bits, 16 colours, DIB, 744 bytes, hotspot 3,4\n"
+            "spin.ani: frame 1: image 0: 32x32, 4 bits, 16 colours, DIB, 744 bytes, hotspot 0,0\n"
+            "spin.ani: frame 2: image 0: 32x32, 4 bits, 16 colours, DIB, 744 bytes, hotspot 0,0\n");
+  // Frame 1 taken whole is the cursor its source makes alone.
+  ASSERT_EQ(Convert({"f1.bmp", "f1.cur", "--pick", "0,0"}).status, 0);
+  ASSERT_EQ(Convert({"spin.ani", "taken.cur", "--frame", "1"}).status, 0);
+  EXPECT_EQ(test::ReadFileBytes("taken.cur"), test::ReadFileBytes("f1.cur"));
+
+  // Editing frame 2 changes that frame only: the file up to it is as it was.
+  const File before = test::ReadFileBytes("spin.ani");
+  ASSERT_EQ(Convert({"spin.ani", "edited.ani", "--frame", "2", "--toggle", "1,1"}).status, 0);
+  const File after = test::ReadFileBytes("edited.ani");
+  ASSERT_EQ(after.size(), before.size());
+  const std::size_t frame2 = before.size() - test::ReadFileBytes("f1.cur").size();
+  EXPECT_TRUE(std::equal(before.begin(), before.begin() + frame2, after.begin()));
+  EXPECT_NE(before, after);
+
+  // A wrong RIFF size reads, and a rewrite puts it right and says so.
+  File wild = before;
+  PutU32(&wild[4], 12345);
+  test::WriteFileBytes("wild.ani", wild);
+  r = Convert({"--info", "wild.ani"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("wild.ani: RIFF size 12345, but " + std::to_string(before.size() - 8) +
+                       " bytes follow it\n"),
+            std::string::npos)
+      << r.out;
+  r = Convert({"wild.ani", "fixed.ani"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "glyphwright-convert: put right: RIFF size 12345, but " +
+                       std::to_string(before.size() - 8) + " bytes follow it\n");
+  EXPECT_EQ(test::ReadFileBytes("fixed.ani"), before);
+
+  struct Refusal {
+    std::vector<std::string> args;
+    int status;
+    const char* err;  // its first line
+  };
+  const Refusal refusals[] = {
+      {{"f0.bmp", "x.ani", "--add", "big.bmp"},
+       1,
+       "glyphwright-convert: Animated cursor is not valid: frame 1 is 48x48, frame 0 is 32x32."},
+      {{"spin.ani", "x.cur", "--frame", "3"},
+       1,
+       "glyphwright-convert: The animated cursor has no frame 3 (it has 3)."},
+      {{"f0.bmp", "x.ico", "--frame", "1"},
+       2,
+       "glyphwright-convert: --frame applies to an .ani SOURCE, not 'f0.bmp'"},
+      {{"spin.ani", "x.ani", "--rate", "5"},
+       2,
+       "glyphwright-convert: --rate applies to an .ani TARGET written from its frames"},
+      {{"f0.bmp", "x.ico", "--group", "1"},
+       2,
+       "glyphwright-convert: --group applies to a program or .res SOURCE or a .res TARGET"},
+  };
+  for (const Refusal& c : refusals) {
+    SCOPED_TRACE(c.args[1] + " " + c.args.back());
+    r = Convert(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err);
+  }
+  EXPECT_EQ(dir.Listing(),
+            "big.bmp edited.ani f0.bmp f1.bmp f1.cur f2.bmp fixed.ani spin.ani taken.cur wild.ani");
 }
 
 }  // namespace
