@@ -105,13 +105,11 @@ SetCommand Parse(int argc, char** argv) {
 }  // namespace
 
 std::vector<std::uint8_t> ReadSource(const std::string& path) {
-  std::string data;
   try {
-    data = ReadWholeFile(path, ico::kMaxFileSize);
+    return ReadWholeFileBytes(path, ico::kMaxFileSize);
   } catch (const InOutError&) {
     throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
   }
-  return {data.begin(), data.end()};
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/file_api.h"
 
@@ -70,5 +71,7 @@ struct RemoveOnFailure {
 // Reads a whole file through the runtime; at most maxBytes (more raises "Out of system
 // resources"), so that a huge file can never exhaust memory.
 std::string ReadWholeFile(const std::string& path, std::size_t maxBytes);
+// The same, as bytes: a large file is read once into its buffer, with no copy after.
+std::vector<std::uint8_t> ReadWholeFileBytes(const std::string& path, std::size_t maxBytes);
 
 }  // namespace gw
