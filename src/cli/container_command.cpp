@@ -20,6 +20,11 @@ std::string N(std::uint64_t v) {
   return std::to_string(v);
 }
 
+// "1 image", "2 images".
+std::string Count(std::uint64_t n, const std::string& one, const std::string& many = "") {
+  return N(n) + " " + (n == 1 ? one : many.empty() ? one + "s" : many);
+}
+
 bool IsAniBytes(Bytes b) {
   return b.size() >= ani::kRiffHeaderSize && std::equal(b.begin(), b.begin() + 4, "RIFF") &&
          std::equal(b.begin() + ani::kForm, b.begin() + ani::kForm + 4, "ACON");
@@ -61,7 +66,7 @@ bool DescribeResources(const std::string& path, Bytes bytes) {
   for (const IconGroup& g : groups) {
     const std::string prefix = path + ": " + (g.cursor ? "cursor" : "icon") + " group " +
                                g.group->name.Display() + ", language " + Hex4(g.group->language);
-    Print(stdout, "%s: %s images\n", prefix.c_str(), N(g.images.size()).c_str());
+    Print(stdout, "%s: %s\n", prefix.c_str(), Count(g.images.size(), "image").c_str());
     for (const std::string& problem : g.problems)
       Print(stdout, "%s: %s\n", prefix.c_str(), problem.c_str());
     clean = clean && g.problems.empty();
@@ -77,8 +82,9 @@ bool DescribeResources(const std::string& path, Bytes bytes) {
 bool DescribeAni(const std::string& path, Bytes bytes) {
   const AniFile ani = ReadAniFile(bytes);
   const AniHeader& h = ani.header;
-  Print(stdout, "%s: animated cursor, %s frames, %s steps, %s jiffies a step%s%s\n", path.c_str(),
-        N(ani.frames.size()).c_str(), N(h.steps).c_str(), N(h.rate).c_str(),
+  Print(stdout, "%s: animated cursor, %s, %s, %s a step%s%s\n", path.c_str(),
+        Count(ani.frames.size(), "frame").c_str(), Count(h.steps, "step").c_str(),
+        Count(h.rate, "jiffy", "jiffies").c_str(),
         ani.rates.empty() ? "" : " unless its \"rate\" says otherwise",
         ani.sequence.empty() ? "" : ", in the order of its \"seq \"");
   for (std::size_t i = 0; i < ani.frames.size(); ++i) {

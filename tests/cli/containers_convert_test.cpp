@@ -186,12 +186,12 @@ TEST_F(ProgramResources, AnIconGoesIntoAProgramAndComesOutByteForByte) {
     for (const std::string& p : Link(res, stem)) files.push_back(p);
     for (const std::string& f : files) {
       SCOPED_TRACE(f);
+      const std::size_t count = ReadIconDirectory(original).entries.size();
       r = Convert({"--info", f});
       EXPECT_EQ(r.status, 0) << r.out << r.err;
       const std::string group =
           std::string(s.cursor ? "cursor group \"POINTER\"" : "icon group 7") +
-          ", language 0x0409: " + std::to_string(ReadIconDirectory(original).entries.size()) +
-          " images";
+          ", language 0x0409: " + std::to_string(count) + (count == 1 ? " image" : " images");
       EXPECT_NE(r.out.find(f + ": " + group + "\n"), std::string::npos) << r.out;
       const std::string back = "back-" + f + (s.cursor ? ".cur" : ".ico");
       r = Convert({f, back});
@@ -285,7 +285,7 @@ TEST(ProgramResourcesConverter, ABrokenGroupIsListedWithItsReasonAndRefused) {
   ProcessResult r = Convert({"--info", "broken.dll"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
-            "broken.dll: icon group \"APP\", language 0x0409: 1 images\n"
+            "broken.dll: icon group \"APP\", language 0x0409: 1 image\n"
             "broken.dll: icon group \"APP\", language 0x0409: image 0 (ID 9): no RT_ICON resource "
             "of that ID\n");
   r = Convert({"broken.dll", "out.ico"});
