@@ -206,7 +206,6 @@ TEST_F(ProgramResources, WindowsFindsTheIconAtEachSizeWithItsMaskAndTheCursorsHo
   ASSERT_EQ(
       Sh("x86_64-w64-mingw32-gcc -O1 -o probe.exe '" + kProbeSource + "' -lgdi32 2>&1").status, 0);
   for (const Source& s : MakeSources()) {
-    if (s.name == "pillow.ico") continue;  // its PNG images carry no AND mask to compare
     SCOPED_TRACE(s.name);
     const File original = test::ReadFileBytes(s.name);
     const IconDirectory dir = ReadIconDirectory(original);
@@ -227,8 +226,10 @@ TEST_F(ProgramResources, WindowsFindsTheIconAtEachSizeWithItsMaskAndTheCursorsHo
         const std::string hotspot =
             s.cursor ? std::to_string(e.planes) + "," + std::to_string(e.bitCount)
                      : std::to_string(e.width / 2) + "," + std::to_string(e.height / 2);
+        // A PNG image has no AND mask of its own: Windows makes one from its alpha.
+        const bool png = IsPng(ImageBytes(original, dir, i));
         EXPECT_NE(r.out.find(size + ": mask " + size + " hotspot " + hotspot + " bits " +
-                             AndMaskHex(original, i) + "\n"),
+                             (png ? "" : AndMaskHex(original, i) + "\n")),
                   std::string::npos)
             << r.out;
       }
