@@ -61,12 +61,12 @@ struct AniFile {
   std::vector<std::string> repairs;
 };
 
-// Reads an animated cursor. Forgiven, each with its line in repairs: a RIFF size that is
-// not the file's, a chunk of odd size without its padding byte, a LIST "INFO" before
-// "anih". Refused with the reason (IconFileError): no RIFF "ACON", a chunk running past
-// the end, no "anih" or no LIST "fram", a header that does not count the frames or steps
-// there are, a "rate" or "seq " of another length than the steps, a step naming a frame
-// that is not there, a frame that is not an icon or cursor file.
+// Reads an animated cursor; what it gives points into file, which must outlive it. Forgiven, each
+// with its line in repairs: a RIFF size that is not the file's, a chunk of odd size without its
+// padding byte, a LIST "INFO" before "anih". Refused with the reason (IconFileError): no RIFF
+// "ACON", a chunk running past the end, no "anih" or no LIST "fram", a header that does not count
+// the frames or steps there are, a "rate" or "seq " of another length than the steps, a step naming
+// a frame that is not there, a frame that is not an icon or cursor file.
 AniFile ReadAniFile(Bytes file);
 
 // Everything a careful reader would say of the file, beyond what ReadAniFile refuses:

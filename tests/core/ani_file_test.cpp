@@ -196,7 +196,8 @@ TEST(AniFile, TheCheckerComparesTheHeaderWithTheFrames) {
   const std::vector<File> mixed = {Cursor(32, 1), Cursor(48, 1)};
   File sized = Anih(2, 2, 10, ani::kFlagIcon | ani::kFlagSequence);
   PutU32(&sized[8 + 12], 16);  // iWidth
-  const AniFile read = ReadAniFile(Riff({sized, Frames(mixed)}));
+  const File file = Riff({sized, Frames(mixed)});
+  const AniFile read = ReadAniFile(file);
   std::vector<std::string> texts;
   for (const CheckFinding& f : CheckAniFile(read)) texts.push_back(f.text);
   const std::vector<std::string> expected = {"flag 2 set, but there is no \"seq \"",
