@@ -52,8 +52,11 @@ ProcessResult Convert(const std::vector<std::string>& args) {
 // Runs a Windows program under Wine in the tests' own prefix, quietly.
 // Its output has Windows' line ends, which the checks do not care about.
 ProcessResult Wine(const std::string& args) {
+  // One Wine at a time in the prefix: CTest runs these tests side by side, and the first
+  // makes the prefix.
   ProcessResult r = Sh("WINEPREFIX='" + kWinePrefix +
-                       "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' wine " + args);
+                       "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' flock '" + kWinePrefix +
+                       ".lock' wine " + args);
   std::erase(r.out, '\r');
   return r;
 }
