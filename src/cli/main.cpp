@@ -62,7 +62,7 @@ constexpr char kUsage[] =
     "exactly as it was compiled in, with the edits applied as for an icon SOURCE:\n"
     "  --group NAME     the group's number or name (default the first icon group)\n"
     "A TARGET ending in .res is written as a resource file of the icon or cursor, its group\n"
-    "numbered 1 or named by --group, for windres or a linker to put into a program.\n"
+    "numbered 1 or named by --group, as windres writes one, to link into a program.\n"
     "\n"
     "       glyphwright-convert SOURCE TARGET.ani [EDITS] [--add SOURCE [EDITS]]... [--rate N]\n"
     "       glyphwright-convert IN.ani OUT [--frame N] [EDITS]\n"
