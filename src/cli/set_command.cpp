@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console_output.h"
+#include "container_command.h"
 #include "core/icon_check.h"
 #include "core/icon_layout.h"
 #include "core/icon_set.h"
@@ -38,6 +39,7 @@ struct SetCommand {
   bool info = false;
   std::vector<std::string> infoFiles;
   bool helpOrVersion = false;
+  ContainerOptions container;
 };
 
 SetCommand Parse(int argc, char** argv) {
@@ -80,6 +82,8 @@ SetCommand Parse(int argc, char** argv) {
       cmd.setOption = true;
     } else if (IsEditOption(name)) {
       current.edits.push_back(ParseEdit(name, args.TakeValue()));
+    } else if (TakeContainerOption(name, args, cmd.container)) {
+      cmd.setOption = true;
     } else {
       throw UsageError{"unknown option '" + std::string(args.Word()) + "'"};
     }
@@ -98,15 +102,17 @@ SetCommand Parse(int argc, char** argv) {
   return cmd;
 }
 
+}  // namespace
+
 std::vector<std::uint8_t> ReadSource(const std::string& path) {
-  std::string data;
   try {
-    data = ReadWholeFile(path, ico::kMaxFileSize);
+    return ReadWholeFileBytes(path, ico::kMaxFileSize);
   } catch (const InOutError&) {
     throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
   }
-  return {data.begin(), data.end()};
 }
+
+namespace {
 
 bool IsIconFile(const std::string& path) {
   const std::string ext = ExtensionOf(path);
@@ -130,7 +136,8 @@ bool OpensWhole(const SetCommand& cmd) {
 
 // Whether the command needs the set path whatever its source holds.
 bool NeedsSetPath(const SetCommand& cmd) {
-  return cmd.setOption || cmd.images.size() > 1 || ExtensionOf(cmd.target) == "cur";
+  return cmd.setOption || cmd.images.size() > 1 || ExtensionOf(cmd.target) == "cur" ||
+         IsContainerSource(cmd.images.front().source) || IsContainerTarget(cmd.target);
 }
 
 std::string ImageName(const ImageSpec& spec) {
@@ -192,7 +199,96 @@ void ApplyEdits(const ImageSpec& spec, SetEntry& entry) {
   }
 }
 
+std::vector<std::uint8_t> Encode(const std::vector<SetEntry>& entries, bool cursor) {
+  std::vector<std::optional<BlackEntry>> blacks;
+  std::vector<std::uint8_t> file = EncodeIconSet(entries, cursor, &blacks);
+  for (std::size_t i = 0; i < blacks.size(); ++i)
+    if (blacks[i] && !blacks[i]->IsPureBlack())
+      Print(stderr,
+            "%s: image %s: the colour table has no black%s; transparent pixels keep the "
+            "entry nearest to black\n",
+            kProgram, std::to_string(i).c_str(),
+            entries[i].sourceIsIcon ? "" : " and no unused entry");
+  return file;
+}
+
+// One source as a whole icon or cursor file: a given icon or cursor file opened whole with
+// the edits on its editable image (kept as it is when nothing changes it), or a picture as
+// a file of one image.
+std::vector<std::uint8_t> WholeFileOf(const ImageSpec& spec, const std::vector<std::uint8_t>* given,
+                                      bool cursor) {
+  std::vector<SetEntry> entries;
+  std::size_t edited = 0;
+  const bool edits = !spec.edits.empty() || spec.hotspot || spec.image;
+  if (given) {
+    if (!edits && ReadIconDirectory(*given).IsCursor() == cursor) return *given;
+    OpenedSet opened = OpenIconSet(*given, spec.image, true);
+    if (opened.edited >= opened.entries.size() && (!spec.edits.empty() || spec.hotspot))
+      throw GlyphError(msg::kStatusInvalid);
+    entries = std::move(opened.entries);
+    edited = opened.edited;
+  } else {
+    entries.push_back(LoadEntry(spec));
+  }
+  if (edited < entries.size()) ApplyEdits(spec, entries[edited]);
+  return Encode(entries, cursor);
+}
+
+// A program, .res or .ani SOURCE, or an .ani TARGET.
+int RunContainer(const SetCommand& cmd) {
+  const ImageSpec& first = cmd.images.front();
+  const bool aniTarget = IsAniPath(cmd.target);
+  if (IsResPath(cmd.target) && IsIconFile(first.source)) {
+    const std::vector<std::uint8_t> bytes = ReadSource(first.source);
+    const std::vector<std::uint8_t> file =
+        WholeFileOf(first, &bytes, ReadIconDirectory(bytes).IsCursor());
+    ReplaceFileWith(cmd.target, ResForTarget(file, cmd.container));
+    return kExitWritten;
+  }
+  if (!IsContainerSource(first.source)) {
+    // Each SOURCE and each --add is a frame, a cursor of its own.
+    std::vector<std::vector<std::uint8_t>> frames;
+    for (const ImageSpec& spec : cmd.images) {
+      if (IsContainerSource(spec.source))
+        throw UsageError{"a frame cannot come from '" + spec.source + "'"};
+      const std::vector<std::uint8_t> bytes =
+          IsIconFile(spec.source) ? ReadSource(spec.source) : std::vector<std::uint8_t>{};
+      frames.push_back(WholeFileOf(spec, IsIconFile(spec.source) ? &bytes : nullptr, true));
+    }
+    ReplaceFileWith(cmd.target,
+                    BuildAniFile(frames, cmd.container.rate.value_or(ani::kDefaultRate)));
+    return kExitWritten;
+  }
+  if (cmd.images.size() > 1 || cmd.set)
+    throw UsageError{"--add and --set do not apply to a SOURCE '" + first.source + "'"};
+  const ContainerSource source(first.source, cmd.container, ExtensionOf(cmd.target) == "cur");
+  const std::string ext = ExtensionOf(cmd.target);
+  const bool cursor = ext == "cur" || ((aniTarget || ext == "res") && source.IsCursor());
+  std::vector<std::uint8_t> file = WholeFileOf(first, &source.Icon(), cursor);
+  if (aniTarget && source.IsAni()) {
+    file = source.WithFrame(file);
+    ReportRepairs(source.Repairs());
+  } else if (aniTarget) {
+    file = BuildAniFile(std::span(&file, 1));
+  } else if (ext == "res") {
+    file = ResForTarget(file, cmd.container);
+  }
+  ReplaceFileWith(cmd.target, file);
+  return kExitWritten;
+}
+
 int RunSet(const SetCommand& cmd, bool opensWhole) {
+  const std::string& source = cmd.images.front().source;
+  if (cmd.container.frame && !IsAniPath(source))
+    throw UsageError{"--frame applies to an .ani SOURCE, not '" + source + "'"};
+  if (cmd.container.rate && (!IsAniPath(cmd.target) || IsAniPath(source)))
+    throw UsageError{"--rate applies to an .ani TARGET written from its frames"};
+  if (cmd.container.group && !IsContainerSource(source) && !IsResPath(cmd.target))
+    throw UsageError{"--group applies to a program or .res SOURCE or a .res TARGET"};
+  // A lone icon or cursor goes into a .res whole, as it came when nothing edits it.
+  const bool wholeIntoRes =
+      IsResPath(cmd.target) && IsIconFile(source) && cmd.images.size() == 1 && !cmd.set;
+  if (IsContainerSource(source) || IsAniPath(cmd.target) || wholeIntoRes) return RunContainer(cmd);
   std::vector<SetEntry> entries;
   std::vector<const ImageSpec*> specOf;  // the command's image each entry takes its edits from
   if (opensWhole) {
@@ -216,17 +312,11 @@ int RunSet(const SetCommand& cmd, bool opensWhole) {
   for (std::size_t i = 0; i < entries.size(); ++i)
     if (specOf[i]) ApplyEdits(*specOf[i], entries[i]);
 
-  std::vector<std::optional<BlackEntry>> blacks;
-  const std::vector<std::uint8_t> file =
-      EncodeIconSet(entries, ExtensionOf(cmd.target) == "cur", &blacks);
+  const bool cursor = ExtensionOf(cmd.target) == "cur" ||
+                      (IsResPath(cmd.target) && ExtensionOf(cmd.images.front().source) == "cur");
+  std::vector<std::uint8_t> file = Encode(entries, cursor);
+  if (IsResPath(cmd.target)) file = ResForTarget(file, cmd.container);
   ReplaceFileWith(cmd.target, file);
-  for (std::size_t i = 0; i < blacks.size(); ++i)
-    if (blacks[i] && !blacks[i]->IsPureBlack())
-      Print(stderr,
-            "%s: image %s: the colour table has no black%s; transparent pixels keep the "
-            "entry nearest to black\n",
-            kProgram, std::to_string(i).c_str(),
-            entries[i].sourceIsIcon ? "" : " and no unused entry");
   return kExitWritten;
 }
 
@@ -236,6 +326,10 @@ int RunInfo(const SetCommand& cmd) {
     const char* name = path.c_str();
     try {
       const std::vector<std::uint8_t> bytes = ReadSource(path);
+      if (const std::optional<bool> containerClean = DescribeContainer(path, bytes)) {
+        clean = clean && *containerClean;
+        continue;
+      }
       const CheckReport report = CheckIconFile(bytes);
       for (std::size_t i = 0; i < report.images.size(); ++i)
         Print(stdout, "%s: image %s: %s\n", name, std::to_string(i).c_str(),
@@ -268,7 +362,8 @@ std::optional<int> RunSetCommand(int argc, char** argv) {
       const std::string_view a = argv[i];
       if (a == "--") break;
       ours = ours || a == "--info" || a == "--set" || a.starts_with("--add") ||
-             a.starts_with("--image") || a.starts_with("--hotspot");
+             a.starts_with("--image") || a.starts_with("--hotspot") || a.starts_with("--group") ||
+             a.starts_with("--frame") || a.starts_with("--rate");
     }
     if (ours) throw;
     return std::nullopt;

@@ -13,8 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "core/ani_file.h"
 #include "core/icon_check.h"
+#include "core/icon_groups.h"
 #include "core/icon_set.h"
+#include "core/pe_resources.h"
+#include "core/res_file.h"
 #include "platform/bmp_codec.h"
 #include "platform/errors.h"
 #include "platform/icon_codec.h"
@@ -24,6 +28,7 @@
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"
 #include "support/icon_set_builder.h"
+#include "support/pe_builder.h"
 
 // The largest single allocation while a decoder runs, so a test can tell a refusal made
 // from the header from one made after reserving what the header claims.
@@ -700,6 +705,82 @@ TEST(HostileIconSets, CostNoMoreThanTheFileBacks) {
     try {
       CheckIconFile(bytes);
     } catch (const GlyphError&) {
+    }
+    gTracking = false;
+    EXPECT_TRUE(refused);
+    EXPECT_LE(gLargest, std::max(kRefusalAllocationBound, c.file.size()));
+  }
+}
+
+// Programs, resource files and animated cursors: whatever their counts and sizes claim,
+// reading, listing and taking a group out cost no more than a buffer the file backs.
+TEST(HostileContainers, CostNoMoreThanTheFileBacks) {
+  const File icon = test::BuildIconFile(1, {test::DirImageOf(test::BuildIco(32, 32, 4)),
+                                            test::DirImageOf(test::BuildIco(16, 16, 4))});
+  const std::vector<test::PeResource> resources = test::IconResources(icon, ResourceName::Id(1), 1);
+  test::PeLayout at;
+  const File program = test::BuildPe(resources, false, &at);
+  const auto withProgram = [&](std::function<void(File&)> change) {
+    File f = program;
+    change(f);
+    return f;
+  };
+  const auto withGroup = [&](std::function<void(File&)> change) {
+    std::vector<test::PeResource> r = resources;
+    change(r.back().data);
+    return test::BuildPe(r);
+  };
+  const File res = WriteResFile(icon, ResourceName::Id(1));
+  const File ani = BuildAniFile(std::vector<File>{icon, icon});
+  const auto withAni = [&](std::function<void(File&)> change) {
+    File f = ani;
+    change(f);
+    return f;
+  };
+  struct Case {
+    const char* name;
+    File file;
+  };
+  const Case cases[] = {
+      {"a program of 65535 types in a few bytes",
+       withProgram([&](File& f) { Put16(f, at.tree + pe::kNumberOfIdEntries, 0xFFFF); })},
+      {"a program of 96 sections, table cut",
+       withProgram([&](File& f) { Put16(f, 0x40 + 4 + pe::kNumberOfSections, 96); })},
+      {"data of 0xFFFFFFFF bytes",
+       withProgram([&](File& f) { Put32(f, at.firstDataEntry + pe::kDataSize, 0xFFFFFFFF); })},
+      {"a group of 512 images, cut", withGroup([](File& g) { Put16(g, 4, 512); })},
+      {"a group of 65535 images", withGroup([](File& g) { Put16(g, 4, 0xFFFF); })},
+      {"a group image of 0xFFFFFFFF bytes",
+       withGroup([](File& g) { Put32(g, 6 + 8, 0xFFFFFFFF); })},
+      {"a .res promising 2 GB",
+       [&] {
+         File f = res;
+         Put32(f, 32, 0x7FFFFFFF);
+         return f;
+       }()},
+      {"an .ani of 65535 steps", withAni([](File& f) { Put32(f, 12 + 8 + ani::kNSteps, 0xFFFF); })},
+      {"an .ani of 2^32 - 1 frames",
+       withAni([](File& f) { Put32(f, 12 + 8 + ani::kNFrames, 0xFFFFFFFF); })},
+      {"an .ani chunk past the end", withAni([](File& f) { Put32(f, 12 + 44 + 4, 0xFFFFFFF0); })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes bytes(c.file.data(), c.file.size());
+    gLargest = 0;
+    gTracking = true;
+    bool refused = false;
+    try {
+      if (IsPeFile(bytes) || IsResFile(bytes)) {
+        const std::vector<Resource> read =
+            IsPeFile(bytes) ? ReadPeResources(bytes) : ReadResFile(bytes);
+        const std::vector<IconGroup> groups = ListIconGroups(read);
+        if (groups.empty()) throw GlyphError("no group");
+        AssembleIconFile(groups.front());
+      } else {
+        CheckAniFile(ReadAniFile(bytes));
+      }
+    } catch (const GlyphError&) {
+      refused = true;
     }
     gTracking = false;
     EXPECT_TRUE(refused);
