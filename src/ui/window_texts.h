@@ -15,8 +15,13 @@ inline constexpr char kMenuSaveIco[] = "&Save ICO";
 inline constexpr char kMenuRefresh[] = "&Refresh";
 inline constexpr char kMenuAbout[] = "&About";
 inline constexpr char kSwatchHint[] = "Click here to change background color";
-inline constexpr char kOpenFilter[] = "BMP 16 or 256 colors (*.bmp)|*.bmp|All files (*.*)|*.*";
+inline constexpr char kOpenFilter[] =
+    "BMP 16 or 256 colors (*.bmp)|*.bmp|Icons and cursors (*.ico;*.cur)|*.ico;*.cur|"
+    "All files (*.*)|*.*";
 inline constexpr char kSaveFilter[] = "Icon (*.ico)|*.ico|All files (*.*)|*.*";
+// While a cursor is open: it is saved as a cursor whatever the name.
+inline constexpr char kSaveCursorFilter[] =
+    "Cursor (*.cur)|*.cur|Icon (*.ico)|*.ico|All files (*.*)|*.*";
 
 // About box.
 inline constexpr char kAboutCaption[] = "About Glyphwright";

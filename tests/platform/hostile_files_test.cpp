@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/icon_check.h"
-#include "core/icon_set.h"
+#include "core/icon_document.h"
 #include "platform/bmp_codec.h"
 #include "platform/errors.h"
 #include "platform/icon_codec.h"
@@ -672,11 +672,13 @@ TEST(HostileIconSets, CostNoMoreThanTheFileBacks) {
   struct SetCase {
     const char* name;
     File file;
+    bool refused = true;
   };
   const SetCase cases[] = {
       {"65535 images in a few bytes", with([](File& f) { f.resize(6), Put16(f, 4, 0xFFFF); })},
       {"512 images, directory cut", with([](File& f) { Put16(f, 4, 512); })},
-      {"an image of 0xFFFFFFFF bytes", with([](File& f) { Put32(f, 6 + 8, 0xFFFFFFFF); })},
+      // The image says how long it is: the entry is corrected to that.
+      {"an image of 0xFFFFFFFF bytes", with([](File& f) { Put32(f, 6 + 8, 0xFFFFFFFF); }), false},
       {"an image 32767 wide", with([](File& f) { Put32(f, 6 + 32 + 4, 32767); })},
       {"an image 2^31 rows high", with([](File& f) { Put32(f, 6 + 32 + 8, 0x7FFFFFFE); })},
       {"a PNG 2^31 wide",
@@ -693,7 +695,9 @@ TEST(HostileIconSets, CostNoMoreThanTheFileBacks) {
     gTracking = true;
     bool refused = false;
     try {
-      OpenIconSet(bytes, std::nullopt, true);
+      IconDocument document = ReadIconDocument(bytes);
+      document.RequireReadable();
+      if (const auto target = document.EditTarget(true)) document.OpenForEditing(*target);
     } catch (const GlyphError&) {
       refused = true;
     }
@@ -702,7 +706,7 @@ TEST(HostileIconSets, CostNoMoreThanTheFileBacks) {
     } catch (const GlyphError&) {
     }
     gTracking = false;
-    EXPECT_TRUE(refused);
+    EXPECT_EQ(refused, c.refused);
     EXPECT_LE(gLargest, std::max(kRefusalAllocationBound, c.file.size()));
   }
 }
