@@ -250,6 +250,9 @@ std::size_t IconCore::AddSource(const std::string& path, const OpenRule& rule) {
   for (const std::string& notice : added.notices) document_.notices.push_back(path + ": " + notice);
   if (target && document_.images[first + *target].editable) {
     EditImage(first + *target);
+    // The added image is now the one edited, as after an accepted load.
+    pictureValid_ = true;
+    RefreshImage();
     return first + *target;
   }
   edited_ = document_.images.size();
