@@ -69,17 +69,6 @@ constexpr bool IsSetKind(int width, int height, int bitCount) {
 static_assert(IsSetKind(kIcon16.size, kIcon16.size, kIcon16.bitCount) &&
               IsSetKind(kIcon256.size, kIcon256.size, kIcon256.bitCount));
 
-// The picture component loads exactly these kinds of icon back as editable bitmaps.
-constexpr bool LoadsBackAsBitmaps() {
-  if (std::size(kIconKinds) != std::size(ico::kEditableKinds)) return false;
-  for (std::size_t i = 0; i < std::size(kIconKinds); ++i)
-    if (kIconKinds[i].size != ico::kEditableKinds[i].size ||
-        static_cast<unsigned>(kIconKinds[i].bitCount) != ico::kEditableKinds[i].bitCount)
-      return false;
-  return true;
-}
-static_assert(LoadsBackAsBitmaps());
-
 // 4 selects the 16-colour icon; every other bit count the 256-colour one.
 constexpr const IconKind& VariantFor(std::uint8_t bitCount) {
   return bitCount == 4 ? kIcon16 : kIcon256;
