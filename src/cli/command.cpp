@@ -13,7 +13,6 @@
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/picture_file.h"
-#include "platform/record_file.h"
 
 namespace gw::cli {
 
@@ -22,16 +21,6 @@ namespace {
 bool IsIconFile(const std::string& path) {
   const std::string ext = ExtensionOf(path);
   return ext == "ico" || ext == "cur";
-}
-
-std::vector<std::uint8_t> ReadSource(const std::string& path) {
-  std::string data;
-  try {
-    data = ReadWholeFile(path, ico::kMaxFileSize);
-  } catch (const InOutError&) {
-    throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
-  }
-  return {data.begin(), data.end()};
 }
 
 // The rule a source opens by: an icon or cursor converts whole, and edits or --image name
@@ -148,7 +137,7 @@ int RunInfo(const Command& cmd) {
   for (const std::string& path : cmd.infoFiles) {
     const char* name = path.c_str();
     try {
-      const std::vector<std::uint8_t> bytes = ReadSource(path);
+      const std::vector<std::uint8_t> bytes = ReadSourceFile(path);
       const CheckReport report = CheckIconFile(bytes);
       for (std::size_t i = 0; i < report.images.size(); ++i)
         Print(stdout, "%s: image %s: %s\n", name, std::to_string(i).c_str(),

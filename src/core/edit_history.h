@@ -21,7 +21,7 @@ class EditHistory {
   // A hundred deliberate actions (a stroke, a pick) reach back over a whole session of
   // marking one picture. A step keeps its cells in two bytes each or, when that is smaller,
   // as one bit a cell of the picture, and holds no spare room: even with every step flipping
-  // every cell of a 48 x 48 picture the history stays near 30 kilobytes. The oldest step
+  // every cell of a 48 x 48 picture the history stays near 34 kilobytes. The oldest step
   // goes first.
   static constexpr std::size_t kMaxSteps = 100;
 

@@ -42,16 +42,6 @@ bool IsAcceptedKind(const Picture& picture, bool anySetKind) {
   });
 }
 
-std::vector<std::uint8_t> ReadSourceBytes(const std::string& path) {
-  std::string data;
-  try {
-    data = ReadWholeFile(path, ico::kMaxFileSize);
-  } catch (const InOutError&) {
-    throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
-  }
-  return {data.begin(), data.end()};
-}
-
 // What the preview shows of an icon or cursor with no image to edit: its first image as
 // the picture component draws an icon, or, when it cannot, an empty picture of its size.
 Picture ShownIcon(Bytes bytes, const IconDocument& document) {
@@ -129,7 +119,7 @@ void IconCore::OpenSource(const std::string& path, const OpenRule& rule) {
   if (IsIconFile(path)) {
     // Read once: the directory, every image kept, and the one edited decoded from the same
     // bytes. A broken icon keeps the picture component's words; a cursor has only ours.
-    const std::vector<std::uint8_t> bytes = ReadSourceBytes(path);
+    const std::vector<std::uint8_t> bytes = ReadSourceFile(path);
     IconDocument document;
     try {
       document = ReadIconDocument(bytes);
@@ -197,7 +187,7 @@ std::size_t IconCore::AddSource(const std::string& path, const OpenRule& rule) {
   IconDocument added;
   std::optional<std::size_t> target;
   if (IsIconFile(path)) {
-    const std::vector<std::uint8_t> bytes = ReadSourceBytes(path);
+    const std::vector<std::uint8_t> bytes = ReadSourceFile(path);
     added = ReadIconDocument(bytes);
     added.RequireReadable();
     if (rule.image && *rule.image >= added.images.size())
@@ -213,20 +203,7 @@ std::size_t IconCore::AddSource(const std::string& path, const OpenRule& rule) {
       if (!added.cursor) image.hotspotX = image.hotspotY = 0;
     }
   } else if (ExtensionOf(path) == "png") {
-    std::vector<std::uint8_t> bytes = ReadSourceBytes(path);
-    const ImageHeader h = CheckPng(bytes);
-    if (PngLength(bytes) == 0)
-      throw IconFileError(IconFileError::Kind::Truncated, msg::kStreamReadError);
-    DocumentImage image;
-    image.width = image.entry.width = h.width;
-    image.height = image.entry.height = h.height;
-    image.bitCount = h.bitCount;
-    image.isPng = true;
-    image.entry.planes = 1;
-    image.entry.bitCount = static_cast<std::uint16_t>(h.bitCount);
-    image.bytes = std::move(bytes);
-    image.source = path;
-    added.images.push_back(std::move(image));
+    added.images.push_back(DocumentImage::FromPng(ReadSourceFile(path), path));
     if (rule.editing)
       throw GlyphError(FormatMessage(FormatMessage(msg::kSetNotEditable, path),
                                      "it is a PNG, kept byte for byte"));

@@ -9,6 +9,7 @@
 #include "platform/bmp_codec.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
+#include "platform/record_file.h"
 
 namespace gw {
 
@@ -130,6 +131,32 @@ DocumentImage DocumentImage::FromPicture(Picture picture, std::string source) {
   image.keptMarks = image.marks;
   image.picture = std::move(picture);
   return image;
+}
+
+DocumentImage DocumentImage::FromPng(std::vector<std::uint8_t> png, std::string source) {
+  const ImageHeader h = CheckPng(png);
+  if (PngLength(png) == 0)
+    throw IconFileError(IconFileError::Kind::Truncated, msg::kStreamReadError);
+  DocumentImage image;
+  image.width = image.entry.width = h.width;
+  image.height = image.entry.height = h.height;
+  image.bitCount = h.bitCount;
+  image.isPng = true;
+  image.entry.planes = 1;
+  image.entry.bitCount = static_cast<std::uint16_t>(h.bitCount);
+  image.bytes = std::move(png);
+  image.source = std::move(source);
+  return image;
+}
+
+std::vector<std::uint8_t> ReadSourceFile(const std::string& path) {
+  std::string data;
+  try {
+    data = ReadWholeFile(path, ico::kMaxFileSize);
+  } catch (const InOutError&) {
+    throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
+  }
+  return {data.begin(), data.end()};
 }
 
 IconDocument ReadIconDocument(Bytes file) {

@@ -59,6 +59,9 @@ struct DocumentImage {
   bool NeedsEncoding() const { return !CameFromFile() || (editable && !(marks == keptMarks)); }
   // A palette picture of a set kind, every cell opaque.
   static DocumentImage FromPicture(Picture picture, std::string source = {});
+  // A PNG kept byte for byte, its entry naming it as the image says; raises the reader's
+  // error when its header or chunks do not hold.
+  static DocumentImage FromPng(std::vector<std::uint8_t> png, std::string source = {});
 };
 
 // An icon or cursor file: its images in file order.
@@ -90,6 +93,10 @@ struct IconDocument {
   // kSetNotEditable with the reason when it cannot.
   void OpenForEditing(std::size_t i);
 };
+
+// The bytes of an icon, cursor or PNG file, read once; "Cannot open file %s" when they
+// cannot be read.
+std::vector<std::uint8_t> ReadSourceFile(const std::string& path);
 
 // The one reader of icon and cursor files, from bytes read once: the directory (raising
 // its IconFileError when that cannot be read), every image kept as it is, and the checks of
