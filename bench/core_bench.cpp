@@ -432,15 +432,15 @@ const std::vector<std::uint8_t>& ManyImages() {
 }  // namespace
 
 // Opening as the window does: the directory, every image kept, the edited one decoded.
-// Named outside any namespace, so that bench/compare finds its calls by name.
-gw::IconDocument BenchOpenDocument(gw::Bytes file) {
+// Named outside any namespace and never inlined, so that bench/compare finds its calls.
+[[gnu::noinline]] gw::IconDocument BenchOpenDocument(gw::Bytes file) {
   gw::IconDocument document = gw::ReadIconDocument(file);
   if (const auto target = document.EditTarget(false)) document.OpenForEditing(*target);
   return document;
 }
 
 // One edit of the first image of file, and the file written again.
-std::vector<std::uint8_t> BenchEditOneImage(gw::Bytes file) {
+[[gnu::noinline]] std::vector<std::uint8_t> BenchEditOneImage(gw::Bytes file) {
   gw::IconDocument document = BenchOpenDocument(file);
   document.images[0].marks.Toggle(3, 3);
   return gw::EncodeIconDocument(document, false);
