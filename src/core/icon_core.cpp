@@ -114,7 +114,8 @@ void IconCore::EditImage(std::size_t target) {
 void IconCore::OpenSource(const std::string& path, const OpenRule& rule) {
   sourceFileName_ = path;
   pictureValid_ = false;
-  // Whatever the load's outcome, no earlier marks are left to go back to.
+  // Whatever the load's outcome, no earlier marks are left to go back to; the marks keep
+  // their size until a load is accepted.
   history_.Clear(Mask().Width(), Mask().Height());
   if (IsIconFile(path)) {
     // Read once: the directory, every image kept, and the one edited decoded from the same

@@ -128,7 +128,7 @@ DocumentImage DocumentImage::FromPicture(Picture picture, std::string source) {
   image.source = std::move(source);
   image.editable = true;
   image.marks = gw::Mask(image.width, image.height);
-  image.keptMarks = image.marks;
+  // No marks came with it: keptMarks stays a mask of no cells.
   image.picture = std::move(picture);
   return image;
 }
@@ -290,10 +290,12 @@ void IconDocument::OpenForEditing(std::size_t i) {
 
 std::optional<BlackEntry> ChooseBlack(const DocumentImage& image) {
   const Picture& picture = image.picture;
-  bool needed = false;
-  image.marks.ForEachMarked(picture.Width(), picture.Height(), [&](int x, int y) {
-    needed = needed || !image.keptMarks.IsMarked(x, y);
-  });
+  if (!image.marks.Any()) return std::nullopt;  // most saves: eight clear cells a step
+  bool needed = !image.keptMarks.Any();
+  if (!needed)
+    image.marks.ForEachMarked(picture.Width(), picture.Height(), [&](int x, int y) {
+      needed = needed || !image.keptMarks.IsMarked(x, y);
+    });
   if (!needed) return std::nullopt;
   const std::vector<TColor>& table = picture.ColorTable();
   const int nearest = picture.NearestIndex(clBlack);
@@ -311,8 +313,10 @@ std::optional<BlackEntry> ChooseBlack(const DocumentImage& image) {
   const std::size_t count =
       static_cast<std::size_t>(picture.Width()) * static_cast<std::size_t>(picture.Height());
   for (std::size_t i = 0; i < count; ++i) ++uses[indices[i]];
-  image.marks.ForEachMarked(picture.Width(), picture.Height(),
-                            [&](int x, int y) { --uses[picture.IndexRow(y)[x]]; });
+  const std::size_t width = static_cast<std::size_t>(picture.Width());
+  image.marks.ForEachMarked(picture.Width(), picture.Height(), [&](int x, int y) {
+    --uses[indices[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)]];
+  });
   UsedEntries used;
   for (std::size_t i = 0; i < uses.size(); ++i) used[i] = uses[i] > 0;
   return ChooseBlackEntry(table, used, nearest);
@@ -328,19 +332,29 @@ Picture PictureWithBlack(const DocumentImage& image, const std::optional<BlackEn
   return out;
 }
 
-std::vector<std::uint8_t> EncodeImageDib(const DocumentImage& image, Bytes table, Bytes rows,
-                                         const std::optional<BlackEntry>& black) {
+namespace {
+
+std::size_t RowBytesOf(const DocumentImage& image) {
+  return static_cast<std::size_t>(
+             bmp::RowStride(static_cast<std::uint64_t>(image.width), image.bitCount)) *
+         static_cast<std::size_t>(image.height);
+}
+
+std::size_t DibSizeOf(const DocumentImage& image) {
+  return bmp::kInfoHeaderSize + (std::size_t{4} << image.bitCount) + RowBytesOf(image) +
+         image.marks.AndMaskBytes();
+}
+
+// Appends the image's DIB to out, DibSizeOf(image) bytes.
+void AppendImageDib(const DocumentImage& image, Bytes table, Bytes rows,
+                    const std::optional<BlackEntry>& black, std::vector<std::uint8_t>& out) {
   const unsigned bits = image.bitCount;
   const std::size_t tableBytes = (std::size_t{4} << bits);
-  const std::size_t rowBytes =
-      static_cast<std::size_t>(bmp::RowStride(static_cast<std::uint64_t>(image.width), bits)) *
-      static_cast<std::size_t>(image.height);
+  const std::size_t rowBytes = RowBytesOf(image);
   if (table.size() < tableBytes || rows.size() < rowBytes)
     throw std::invalid_argument("EncodeImageDib: the table or the rows are short of the image's");
-  const std::size_t pixelsAt = bmp::kInfoHeaderSize + tableBytes;
-  const std::size_t maskAt = pixelsAt + rowBytes;
-  std::vector<std::uint8_t> dib(maskAt + image.marks.AndMaskBytes(), 0);
-  std::uint8_t* h = dib.data();
+  std::array<std::uint8_t, bmp::kInfoHeaderSize> header{};
+  std::uint8_t* h = header.data();
   PutU32(h + bmp::kBiSize, bmp::kInfoHeaderSize);
   PutU32(h + bmp::kBiWidth, static_cast<std::uint32_t>(image.width));
   // The height covers the XOR image and the AND mask together.
@@ -348,19 +362,32 @@ std::vector<std::uint8_t> EncodeImageDib(const DocumentImage& image, Bytes table
   PutU16(h + bmp::kBiPlanes, 1);
   PutU16(h + bmp::kBiBitCount, static_cast<std::uint16_t>(bits));
   PutU32(h + bmp::kBiCompression, bmp::kBiRgb);
-  PutU32(h + bmp::kBiSizeImage, static_cast<std::uint32_t>(dib.size() - pixelsAt));
+  PutU32(h + bmp::kBiSizeImage,
+         static_cast<std::uint32_t>(rowBytes + image.marks.AndMaskBytes()));
   // 256 spelt out at 8 bits, 0 (the full table) below.
   PutU32(h + bmp::kBiClrUsed, bits == 8 ? 256 : 0);
-  std::copy_n(table.begin(), tableBytes, dib.begin() + bmp::kInfoHeaderSize);
+  out.insert(out.end(), header.begin(), header.end());
+  const std::size_t tableAt = out.size();
+  out.insert(out.end(), table.begin(), table.begin() + static_cast<std::ptrdiff_t>(tableBytes));
   // Only the freed entry leaves the source's table: no opaque pixel uses it.
   if (black && black->kind == BlackEntry::Kind::FreedEntry) {
     const std::size_t at = static_cast<std::size_t>(black->index) * icon::kRgbQuadSize;
     if (at + icon::kRgbQuadSize <= tableBytes)
-      std::fill_n(dib.begin() + static_cast<std::ptrdiff_t>(bmp::kInfoHeaderSize + at),
-                  icon::kRgbQuadSize, 0);
+      std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(tableAt + at), icon::kRgbQuadSize, 0);
   }
-  std::copy_n(rows.begin(), rowBytes, dib.begin() + static_cast<std::ptrdiff_t>(pixelsAt));
-  image.marks.PackAndMask(std::span(dib).subspan(maskAt));
+  out.insert(out.end(), rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(rowBytes));
+  const std::size_t maskAt = out.size();
+  out.resize(maskAt + image.marks.AndMaskBytes());
+  image.marks.PackAndMask(std::span(out).subspan(maskAt));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeImageDib(const DocumentImage& image, Bytes table, Bytes rows,
+                                         const std::optional<BlackEntry>& black) {
+  std::vector<std::uint8_t> dib;
+  dib.reserve(DibSizeOf(image));
+  AppendImageDib(image, table, rows, black, dib);
   return dib;
 }
 
@@ -397,21 +424,26 @@ std::vector<std::uint8_t> EncodeIconDocument(const IconDocument& document, bool 
     report->relaidOut.clear();
   }
 
-  std::vector<std::vector<std::uint8_t>> encoded(images.size());
+  // What each image to encode is made of, then every byte written once into the file.
+  struct Encoded {
+    std::optional<BlackEntry> black;
+    TableAndRows parts;
+  };
+  std::vector<Encoded> encoded(images.size());
+  std::vector<bool> ours(images.size());
   std::size_t total = ico::kIconDirSize + images.size() * ico::kEntrySize;
   for (std::size_t i = 0; i < images.size(); ++i) {
     const DocumentImage& m = images[i];
-    if (m.NeedsEncoding()) {
-      const std::optional<BlackEntry> black = ChooseBlack(m);
-      const Picture picture = PictureWithBlack(m, black);
-      const TableAndRows parts = rowsOf(picture, m);
-      encoded[i] = EncodeImageDib(m, parts.table, parts.rows, black);
+    ours[i] = m.NeedsEncoding();
+    if (ours[i]) {
+      encoded[i].black = ChooseBlack(m);
+      encoded[i].parts = rowsOf(PictureWithBlack(m, encoded[i].black), m);
       if (report) {
-        report->blacks[i] = black;
+        report->blacks[i] = encoded[i].black;
         if (m.otherLayout) report->relaidOut.push_back(i);
       }
     }
-    total += m.NeedsEncoding() ? encoded[i].size() : m.bytes.size();
+    total += ours[i] ? DibSizeOf(m) : m.bytes.size();
   }
 
   std::vector<std::uint8_t> file;
@@ -420,18 +452,16 @@ std::vector<std::uint8_t> EncodeIconDocument(const IconDocument& document, bool 
   PutU16(file.data() + ico::kIdReserved, 0);
   PutU16(file.data() + ico::kIdType, cursor ? ico::kTypeCursor : ico::kTypeIcon);
   PutU16(file.data() + ico::kIdCount, static_cast<std::uint16_t>(images.size()));
+  std::size_t offset = ico::kIconDirSize + images.size() * ico::kEntrySize;
   for (std::size_t i = 0; i < images.size(); ++i) {
     const DocumentImage& m = images[i];
-    const bool ours = m.NeedsEncoding();
-    const std::vector<std::uint8_t>& bytes = ours ? encoded[i] : m.bytes;
-    // Filled in before the image is appended: file's storage may move.
-    const std::size_t offset = file.size();
+    const std::size_t length = ours[i] ? DibSizeOf(m) : m.bytes.size();
     std::uint8_t* d = file.data() + ico::kIconDirSize + i * ico::kEntrySize;
     const IconEntry& e = m.entry;
     d[ico::kBWidth] = DirectorySide(m.width);
     d[ico::kBHeight] = DirectorySide(m.height);
-    d[ico::kBColorCount] = ours ? DirectoryColorCount(m.bitCount) : e.colorCount;
-    d[ico::kBReserved] = ours ? 0 : e.reserved;
+    d[ico::kBColorCount] = ours[i] ? DirectoryColorCount(m.bitCount) : e.colorCount;
+    d[ico::kBReserved] = ours[i] ? 0 : e.reserved;
     if (cursor) {
       PutU16(d + ico::kWXHotspot, m.hotspotX);
       PutU16(d + ico::kWYHotspot, m.hotspotY);
@@ -445,9 +475,14 @@ std::vector<std::uint8_t> EncodeIconDocument(const IconDocument& document, bool 
       PutU16(d + ico::kWBitCount, static_cast<std::uint16_t>(m.bitCount));
     }
     // An image of ours carries wPlanes and wBitCount 0, as the one-image icon always has.
-    PutU32(d + ico::kDwBytesInRes, static_cast<std::uint32_t>(bytes.size()));
+    PutU32(d + ico::kDwBytesInRes, static_cast<std::uint32_t>(length));
     PutU32(d + ico::kDwImageOffset, static_cast<std::uint32_t>(offset));
-    file.insert(file.end(), bytes.begin(), bytes.end());
+    // The directory is written first: appending never moves it, the storage being reserved.
+    if (ours[i])
+      AppendImageDib(m, encoded[i].parts.table, encoded[i].parts.rows, encoded[i].black, file);
+    else
+      file.insert(file.end(), m.bytes.begin(), m.bytes.end());
+    offset += length;
   }
   return file;
 }

@@ -485,6 +485,7 @@ TEST(IconDocument, TheBlackRuleGivesUpAnEntryOnlyMarkedCellsUse) {
   ASSERT_TRUE(black);
   EXPECT_EQ(black->kind, BlackEntry::Kind::NearestToBlack);
   // A cell marked in the icon as it came keeps its entry.
+  image.keptMarks = Mask(32, 32);
   image.keptMarks.Mark(0, 0);
   EXPECT_EQ(PictureWithBlack(image, black).RawPixel(0, 0), 1u);
 }
