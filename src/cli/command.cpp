@@ -18,23 +18,18 @@ namespace gw::cli {
 
 namespace {
 
-bool IsIconFile(const std::string& path) {
-  const std::string ext = ExtensionOf(path);
-  return ext == "ico" || ext == "cur";
-}
-
 // The rule a source opens by: an icon or cursor converts whole, and edits or --image name
 // the image that takes them; a picture must be of a kind the target can hold.
 IconCore::OpenRule RuleFor(const Command& cmd, const ImageSpec& spec) {
-  if (spec.image && !IsIconFile(spec.source))
+  const std::string ext = ExtensionOf(spec.source);
+  const bool icon = ext == "ico" || ext == "cur";
+  if (spec.image && !icon)
     throw UsageError{"--image applies to an icon or cursor, not '" + spec.source + "'"};
   IconCore::OpenRule rule;
-  const bool icon = IsIconFile(spec.source);
   rule.anySetKind = icon || cmd.set || cmd.images.size() > 1 || ExtensionOf(cmd.target) == "cur";
   rule.image = spec.image;
   // A picture is always the image edited; a PNG only when edits ask, and then refuses.
-  rule.editing =
-      (!icon && ExtensionOf(spec.source) != "png") || !spec.edits.empty() || spec.image.has_value();
+  rule.editing = (!icon && ext != "png") || !spec.edits.empty() || spec.image.has_value();
   rule.explain = true;
   return rule;
 }

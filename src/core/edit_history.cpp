@@ -34,22 +34,24 @@ void EditHistory::Close() {
   std::size_t flipped = 0;
   for (const Cell& c : touched_) flipped += isFlipped_[Index(c.x, c.y)];
   Step step;
-  const std::size_t bitBytes =
-      (static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) + 7) / 8;
-  const bool asBits = flipped * sizeof(Cell) > bitBytes;
   if (flipped != 0) {
-    if (asBits)
-      step.bits.assign(bitBytes, 0);
+    const std::size_t bitBytes =
+        (static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) + 7) / 8;
+    step.asBits = flipped * sizeof(Cell) > bitBytes;
+    if (step.asBits)
+      step.data.assign(bitBytes, 0);
     else
-      step.cells.reserve(flipped);
+      step.data.reserve(flipped * sizeof(Cell));
   }
   for (const Cell& c : touched_) {
     const std::size_t i = Index(c.x, c.y);
     if (isFlipped_[i]) {
-      if (asBits)
-        step.bits[i / 8] |= static_cast<std::uint8_t>(1u << (i % 8));
-      else
-        step.cells.push_back(c);
+      if (step.asBits) {
+        step.data[i / 8] |= static_cast<std::uint8_t>(1u << (i % 8));
+      } else {
+        step.data.push_back(c.x);
+        step.data.push_back(c.y);
+      }
     }
     isTouched_[i] = false;
     isFlipped_[i] = false;
@@ -62,12 +64,16 @@ void EditHistory::Close() {
 }
 
 void EditHistory::Apply(const Step& step, Mask& marks) const {
-  for (const Cell& c : step.cells) marks.Toggle(c.x, c.y);
+  if (!step.asBits) {
+    for (std::size_t at = 0; at + 1 < step.data.size(); at += 2)
+      marks.Toggle(step.data[at], step.data[at + 1]);
+    return;
+  }
   const std::size_t h = static_cast<std::size_t>(height_);
-  for (std::size_t at = 0; at < step.bits.size(); ++at) {
-    if (step.bits[at] == 0) continue;
+  for (std::size_t at = 0; at < step.data.size(); ++at) {
+    if (step.data[at] == 0) continue;
     for (std::size_t k = 0; k < 8; ++k)
-      if (step.bits[at] & (1u << k)) {
+      if (step.data[at] & (1u << k)) {
         const std::size_t i = at * 8 + k;
         marks.Toggle(static_cast<int>(i / h), static_cast<int>(i % h));
       }
@@ -76,9 +82,7 @@ void EditHistory::Apply(const Step& step, Mask& marks) const {
 
 std::size_t EditHistory::StepBytes() const {
   std::size_t bytes = 0;
-  const auto count = [&](const Step& s) {
-    bytes += sizeof(Step) + s.cells.capacity() * sizeof(Cell) + s.bits.capacity();
-  };
+  const auto count = [&](const Step& s) { bytes += sizeof(Step) + s.data.capacity(); };
   for (const Step& s : undo_) count(s);
   for (const Step& s : redo_) count(s);
   return bytes;

@@ -51,9 +51,11 @@ class EditHistory {
   struct Cell {
     std::uint8_t x, y;  // a mark is at most 256 cells a side
   };
+  // The flipped cells, two bytes each, or, when that is smaller, a bit a cell in the order
+  // of Index: one buffer either way.
   struct Step {
-    std::vector<Cell> cells;         // the flipped cells, when that is the smaller
-    std::vector<std::uint8_t> bits;  // otherwise a bit a cell, in the order of Index
+    bool asBits = false;
+    std::vector<std::uint8_t> data;
   };
   std::size_t Index(int x, int y) const {
     return static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) +

@@ -362,8 +362,7 @@ void AppendImageDib(const DocumentImage& image, Bytes table, Bytes rows,
   PutU16(h + bmp::kBiPlanes, 1);
   PutU16(h + bmp::kBiBitCount, static_cast<std::uint16_t>(bits));
   PutU32(h + bmp::kBiCompression, bmp::kBiRgb);
-  PutU32(h + bmp::kBiSizeImage,
-         static_cast<std::uint32_t>(rowBytes + image.marks.AndMaskBytes()));
+  PutU32(h + bmp::kBiSizeImage, static_cast<std::uint32_t>(rowBytes + image.marks.AndMaskBytes()));
   // 256 spelt out at 8 bits, 0 (the full table) below.
   PutU32(h + bmp::kBiClrUsed, bits == 8 ? 256 : 0);
   out.insert(out.end(), header.begin(), header.end());
@@ -437,7 +436,11 @@ std::vector<std::uint8_t> EncodeIconDocument(const IconDocument& document, bool 
     ours[i] = m.NeedsEncoding();
     if (ours[i]) {
       encoded[i].black = ChooseBlack(m);
-      encoded[i].parts = rowsOf(PictureWithBlack(m, encoded[i].black), m);
+      // With nothing to black out the picture is its own XOR image: no copy of it is made.
+      if (encoded[i].black)
+        encoded[i].parts = rowsOf(PictureWithBlack(m, encoded[i].black), m);
+      else
+        encoded[i].parts = rowsOf(m.picture, m);
       if (report) {
         report->blacks[i] = encoded[i].black;
         if (m.otherLayout) report->relaidOut.push_back(i);
