@@ -162,6 +162,35 @@ TEST(IconCheck, EachRuleIsFoundInAFileThatBreaksIt) {
   }
 }
 
+// A file of many images of few kinds, or of one image listed many times, says so in one line
+// for each group, not one for each pair.
+TEST(IconCheck, TwinsAndOverlapsAreOneLineAGroup) {
+  const test::DirImage a =
+      test::DirImageOf(test::EncodeImages(std::vector<DocumentImage>{Entry(32, 4)}, false));
+  const test::DirImage b =
+      test::DirImageOf(test::EncodeImages(std::vector<DocumentImage>{Entry(16, 4)}, false));
+  std::vector<test::DirImage> many;
+  for (int i = 0; i < 200; ++i) many.push_back(i % 2 ? b : a);
+  const CheckReport r = CheckIconFile(View(test::BuildIconFile(1, many)));
+  ASSERT_EQ(r.findings.size(), 2u) << Findings(r);
+  EXPECT_EQ(r.findings[0].image, -1);
+  EXPECT_EQ(r.findings[0].text.rfind("images 0, 2, 4, ", 0), 0u);
+  EXPECT_NE(r.findings[0].text.find(", 196 and 198 are all 32x32 at 4 bits"), std::string::npos);
+  EXPECT_EQ(r.findings[1].text.rfind("images 1, 3, 5, ", 0), 0u);
+  EXPECT_NE(r.findings[1].text.find(", 197 and 199 are all 16x16 at 4 bits"), std::string::npos);
+  // Three entries naming one image: one line of overlap, one of twins.
+  File three = test::BuildIconFile(1, {a});
+  three[4] = 3;
+  const File entry(three.begin() + 6, three.begin() + 22);
+  three.insert(three.begin() + 22, entry.begin(), entry.end());
+  three.insert(three.begin() + 22, entry.begin(), entry.end());
+  for (std::size_t i = 0; i < 3; ++i) PutU32(&three[6 + 16 * i + 12], 6 + 16 * 3);
+  const std::string lines = Findings(CheckIconFile(View(three)));
+  EXPECT_NE(lines.find("-1: images 0, 1 and 2 overlap\n"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("-1: images 0, 1 and 2 are all 32x32 at 4 bits\n"), std::string::npos)
+      << lines;
+}
+
 TEST(IconCheck, AnUnreadableDirectoryRaisesItsError) {
   File f = test::EncodeImages(std::vector<DocumentImage>{Entry(16, 4)}, false);
   f.resize(10);
