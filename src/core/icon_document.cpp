@@ -468,11 +468,13 @@ std::vector<std::uint8_t> EncodeIconDocument(const IconDocument& document, bool 
     if (cursor) {
       PutU16(d + ico::kWXHotspot, m.hotspotX);
       PutU16(d + ico::kWYHotspot, m.hotspotY);
-    } else if (m.CameFromFile() && !document.cursor) {
-      // An icon's own wPlanes and wBitCount stay, edited or not.
+    } else if (m.CameFromFile() && !document.cursor &&
+               (!ours[i] || (e.planes <= 1 && (e.bitCount == 0 || e.bitCount == m.bitCount)))) {
+      // An icon's own wPlanes and wBitCount stay, edited or not, unless an edited image's
+      // contradict it.
       PutU16(d + ico::kWPlanes, e.planes);
       PutU16(d + ico::kWBitCount, e.bitCount);
-    } else if (m.CameFromFile()) {
+    } else if (m.CameFromFile() && document.cursor) {
       // A cursor's image written into an icon: the fields the hotspot held name the image.
       PutU16(d + ico::kWPlanes, 1);
       PutU16(d + ico::kWBitCount, static_cast<std::uint16_t>(m.bitCount));

@@ -8,8 +8,10 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "core/icon_check.h"
 #include "core/icon_layout.h"
 #include "platform/bmp_codec.h"
 #include "platform/errors.h"
@@ -323,6 +325,26 @@ TEST(IconDocument, TheClassicPairEditsItsLargeImageAndKeepsTheOtherByteForByte) 
         DecodeIconDib(ImageBytes(View(again), ReadIconDirectory(View(again)), large), mask);
     EXPECT_EQ(black.RawPixel(cx, 21), 0u);
     EXPECT_EQ(black.RawPixel(1, 1), test::DefaultPixel(1, 1, 4));
+  }
+}
+
+// Found by fuzzing: an edited image whose entry named another depth kept it, and the file
+// written then broke a rule where we had written it.
+TEST(IconDocument, AnEditedImageKeepsOnlyTheEntryFieldsThatAgreeWithIt) {
+  for (const auto& [planes, bits, keep] :
+       {std::tuple{0, 8, false}, {2, 4, false}, {1, 4, true}, {0, 0, true}}) {
+    SCOPED_TRACE(std::to_string(planes) + ", " + std::to_string(bits));
+    test::DirImage d = test::DirImageOf(test::BuildIco(32, 32, 4));
+    d.planes = static_cast<std::uint16_t>(planes);
+    d.bitCount = static_cast<std::uint16_t>(bits);
+    const File file = test::BuildIconFile(ico::kTypeIcon, {d});
+    IconDocument document = ReadIconDocument(View(file));
+    document.OpenForEditing(0);
+    document.images[0].marks.Toggle(3, 4);
+    const File saved = EncodeIconDocument(document, false);
+    EXPECT_EQ(U16(View(saved), 10), keep ? planes : 0);
+    EXPECT_EQ(U16(View(saved), 12), keep ? bits : 0);
+    EXPECT_TRUE(CheckIconFile(View(saved)).Clean());
   }
 }
 
