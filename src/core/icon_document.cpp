@@ -98,8 +98,11 @@ template <class Key>
 std::vector<std::vector<std::size_t>> GroupsOf(std::size_t count, Key key) {
   std::vector<std::size_t> order(count);
   for (std::size_t i = 0; i < count; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+  // Ties in file order; std::sort takes no buffer of its own, as stable_sort would.
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const auto ka = key(a), kb = key(b);
+    return ka < kb || (ka == kb && a < b);
+  });
   std::vector<std::vector<std::size_t>> groups;
   for (std::size_t i = 0; i < order.size();) {
     std::size_t j = i + 1;
