@@ -179,9 +179,9 @@ int main(int argc, char** argv) {
         RoadInput({0, 9, 9, 0}, gw::test::BuildBmp(With(gw::test::Bmp16(),
                                                         [](BmpSpec& s) { s.headerSize = 12; }))));
 
-    // Whole icon and cursor files: one toggle byte pair, then the file.
-    const auto setInput = [](const Bytes& file) {
-      Bytes in = {1, 3, 4};
+    // Whole icon and cursor files: one toggle byte pair, the image named, then the file.
+    const auto setInput = [](const Bytes& file, std::uint8_t image = 0xFF) {
+      Bytes in = {1, image, 3, 4};
       in.insert(in.end(), file.begin(), file.end());
       return in;
     };
@@ -200,6 +200,9 @@ int main(int argc, char** argv) {
         setInput(gw::test::BuildIconFile(1, {little, png, large, big256})));
     Put(out / "set", "cursor.cur", setInput(gw::test::BuildIconFile(2, {hot, little})));
     Put(out / "set", "ours-16c.ico", setInput(ours16));
+    Put(out / "set", "named-16.ico", setInput(gw::test::BuildIconFile(1, {large, little}), 1));
+    Put(out / "set", "window-choice.ico",
+        setInput(gw::test::BuildIconFile(1, {little, png, large}), 0xFE));
     // The road through an icon of several images, opened and saved whole.
     Put(out / "road", "pair-edits",
         RoadInput(someOfEach, gw::test::BuildIconFile(1, {large, little})));

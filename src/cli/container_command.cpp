@@ -5,12 +5,12 @@
 
 #include "console_output.h"
 #include "core/icon_check.h"
+#include "core/icon_document.h"
 #include "core/pe_resources.h"
 #include "core/res_file.h"
 #include "platform/errors.h"
 #include "platform/icon_directory.h"
 #include "platform/picture_file.h"
-#include "set_command.h"
 
 namespace gw::cli {
 
@@ -147,7 +147,7 @@ bool IsContainerSource(const std::string& path) {
 
 ContainerSource::ContainerSource(const std::string& path, const ContainerOptions& options,
                                  bool cursorWanted)
-    : bytes_(ReadSource(path)) {
+    : bytes_(ReadSourceFile(path)) {
   if (IsAniPath(path)) {
     if (options.group)
       throw UsageError{"--group applies to a program or a .res, not '" + path + "'"};

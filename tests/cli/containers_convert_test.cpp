@@ -172,11 +172,11 @@ TEST_F(ProgramResources, AnIconGoesIntoAProgramAndComesOutByteForByte) {
     ProcessResult r = Convert({s.name, res, "--group", s.cursor ? "POINTER" : "7"});
     ASSERT_EQ(r.status, 0) << r.err;
     // windres, from an .rc naming the same icon, writes the very same .res, but for a
-    // wPlanes of 0 (as Pillow writes it), which it sets to 1 and ours keeps.
+    // wPlanes of 0 (as Pillow and our own icons write it), which it sets to 1 and ours keeps.
     bool planesGiven = true;
     for (const IconEntry& e : ReadIconDirectory(original).entries)
       planesGiven = planesGiven && e.planes != 0;
-    EXPECT_EQ(planesGiven, s.name != "pillow.ico");
+    EXPECT_EQ(planesGiven, s.name != "pillow.ico" && s.name != "ours.ico");
     if (!s.cursor && planesGiven) {
       Sh("printf '7 ICON \"" + s.name + "\"\\n' > " + stem + ".rc");
       r = Sh("x86_64-w64-mingw32-windres -O res -i " + stem + ".rc -o " + stem +

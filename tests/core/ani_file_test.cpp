@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/ani_file.h"
-#include "core/icon_set.h"
+#include "core/icon_document.h"
 #include "platform/icon_directory.h"
 
 namespace gw {
@@ -22,11 +22,14 @@ File Cursor(int size, std::uint8_t shade, std::uint16_t hotX = 1, std::uint16_t 
   std::vector<TColor> table(16);
   for (std::size_t i = 0; i < table.size(); ++i)
     table[i] = RGB(shade, static_cast<std::uint8_t>(i), 0);
-  SetEntry e = SetEntry::FromPicture(Picture::Bitmap(size, size, 4, table));
-  e.Toggle(0, 0);
+  DocumentImage e = DocumentImage::FromPicture(Picture::Bitmap(size, size, 4, table));
+  e.marks.Toggle(0, 0);
   e.hotspotX = hotX;
   e.hotspotY = hotY;
-  return EncodeIconSet(std::vector<SetEntry>{e}, true);
+  IconDocument document;
+  document.cursor = true;
+  document.images.push_back(std::move(e));
+  return EncodeIconDocument(document, true);
 }
 
 File U32s(std::initializer_list<std::uint32_t> values) {

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "core/icon_document.h"
 #include "core/icon_groups.h"
-#include "core/icon_set.h"
 #include "core/pe_resources.h"
 #include "core/res_file.h"
 #include "platform/icon_directory.h"
+#include "support/document_builder.h"
 #include "support/icon_set_builder.h"
 #include "support/pe_builder.h"
 
@@ -21,19 +22,19 @@ namespace {
 using File = std::vector<std::uint8_t>;
 using test::PeResource;
 
-SetEntry Entry(int size, int bits, std::uint16_t hotX = 0, std::uint16_t hotY = 0) {
+DocumentImage Entry(int size, int bits, std::uint16_t hotX = 0, std::uint16_t hotY = 0) {
   std::vector<TColor> table(std::size_t{1} << bits);
   for (std::size_t i = 0; i < table.size(); ++i)
     table[i] = RGB(static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(size), 9);
-  SetEntry e = SetEntry::FromPicture(Picture::Bitmap(size, size, bits, table));
-  e.Toggle(1, 2);
+  DocumentImage e = DocumentImage::FromPicture(Picture::Bitmap(size, size, bits, table));
+  e.marks.Toggle(1, 2);
   e.hotspotX = hotX;
   e.hotspotY = hotY;
   return e;
 }
 
-File IconOf(std::vector<SetEntry> entries, bool cursor = false) {
-  return EncodeIconSet(entries, cursor);
+File IconOf(std::vector<DocumentImage> entries, bool cursor = false) {
+  return test::EncodeImages(std::move(entries), cursor);
 }
 
 // What a group yields, or the reason it does not.
