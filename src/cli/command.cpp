@@ -90,6 +90,8 @@ bool OpenSpec(IconCore& core, const Command& cmd, const ImageSpec& spec) {
 
 void CheckContainerOptions(const Command& cmd) {
   const std::string& source = cmd.images.front().source;
+  if (cmd.container.group && IsAniPath(source))
+    throw UsageError{"--group applies to a program or a .res, not '" + source + "'"};
   if (cmd.container.frame && !IsAniPath(source))
     throw UsageError{"--frame applies to an .ani SOURCE, not '" + source + "'"};
   if (cmd.container.rate && (!IsAniPath(cmd.target) || IsAniPath(source)))
@@ -130,7 +132,7 @@ int RunConversion(const Command& cmd) {
   // A program, a .res or an .ani stands for the one icon or cursor file it holds.
   std::optional<ContainerSource> container;
   if (IsContainerSource(first.source)) {
-    container.emplace(first.source, cmd.container, ext == "cur");
+    container.emplace(first.source, cmd.container.group, cmd.container.frame, ext == "cur");
     core.OpenIconFile(first.source, container->Icon(), RuleFor(cmd, first));
   } else {
     core.OpenSource(first.source, RuleFor(cmd, first));

@@ -30,12 +30,6 @@ bool IsAniBytes(Bytes b) {
          std::equal(b.begin() + ani::kForm, b.begin() + ani::kForm + 4, "ACON");
 }
 
-// A file named .res that is none is worded as a resource file, anything else as a program.
-std::vector<Resource> ResourcesOf(const std::string& path, Bytes bytes) {
-  return IsResFile(bytes) || (IsResPath(path) && !IsPeFile(bytes)) ? ReadResFile(bytes)
-                                                                   : ReadPeResources(bytes);
-}
-
 std::string Hex4(std::uint16_t v) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string s = "0x";
@@ -126,63 +120,6 @@ bool TakeContainerOption(std::string_view name, ArgumentReader& args, ContainerO
     return true;
   }
   return false;
-}
-
-bool IsProgramPath(const std::string& path) {
-  const std::string ext = ExtensionOf(path);
-  return ext == "exe" || ext == "dll" || ext == "cpl" || ext == "ocx" || ext == "scr";
-}
-bool IsAniPath(const std::string& path) {
-  return ExtensionOf(path) == "ani";
-}
-bool IsResPath(const std::string& path) {
-  return ExtensionOf(path) == "res";
-}
-bool IsContainerTarget(const std::string& path) {
-  return IsResPath(path) || IsAniPath(path);
-}
-bool IsContainerSource(const std::string& path) {
-  return IsProgramPath(path) || IsResPath(path) || IsAniPath(path);
-}
-
-ContainerSource::ContainerSource(const std::string& path, const ContainerOptions& options,
-                                 bool cursorWanted)
-    : bytes_(ReadSourceFile(path)) {
-  if (IsAniPath(path)) {
-    if (options.group)
-      throw UsageError{"--group applies to a program or a .res, not '" + path + "'"};
-    ani_ = ReadAniFile(bytes_);
-    frame_ = options.frame.value_or(0);
-    if (frame_ >= ani_->frames.size())
-      throw GlyphError("The animated cursor has no frame " + N(frame_) + " (it has " +
-                       N(ani_->frames.size()) + ")");
-    const Bytes frame = ani_->frames[frame_];
-    icon_.assign(frame.begin(), frame.end());
-    return;
-  }
-  if (options.frame) throw UsageError{"--frame applies to an .ani, not '" + path + "'"};
-  const std::vector<Resource> resources = ResourcesOf(path, bytes_);
-  const std::vector<IconGroup> groups = ListIconGroups(resources);
-  std::optional<ResourceName> name;
-  if (options.group) name = ResourceName::Parse(*options.group);
-  const IconGroup* group = FindIconGroup(groups, name, cursorWanted);
-  if (!group)
-    throw GlyphError(name ? "The file has no icon or cursor group " + name->Display()
-                          : std::string("The file has no icon group"));
-  icon_ = AssembleIconFile(*group);
-}
-
-bool ContainerSource::IsCursor() const {
-  return ReadIconDirectory(icon_).IsCursor();
-}
-
-std::vector<std::uint8_t> ContainerSource::WithFrame(Bytes newFrame) const {
-  return RewriteAniFile(*ani_, frame_, newFrame);
-}
-
-const std::vector<std::string>& ContainerSource::Repairs() const {
-  static const std::vector<std::string> kNone;
-  return ani_ ? ani_->repairs : kNone;
 }
 
 std::vector<std::uint8_t> ResForTarget(Bytes iconFile, const ContainerOptions& options) {

@@ -6,16 +6,16 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ani_file.h"
-#include "core/icon_groups.h"
+#include "core/icon_container.h"
 #include "options.h"
 
 namespace gw::cli {
 
-// The converter's containers of icons: programs (.exe, .dll, .cpl, .ocx, .scr) and resource
-// files (.res) as a SOURCE, resource files and animated cursors (.ani) as a TARGET, and an
-// animated cursor as a SOURCE whose frame is converted or edited in place. Each works on
-// whole icon or cursor files; the conversion itself stays the set command's.
+// What the converter adds to the containers of icons (core/icon_container.h): programs
+// (.exe, .dll, .cpl, .ocx, .scr) and resource files (.res) as a SOURCE, resource files and
+// animated cursors (.ani) as a TARGET, and an animated cursor as a SOURCE whose frame is
+// converted or edited in place. Each works on whole icon or cursor files; the conversion
+// itself stays the set command's.
 
 // The options only containers have.
 struct ContainerOptions {
@@ -26,34 +26,6 @@ struct ContainerOptions {
 };
 // Takes name's value when it is an option of ours; false when it is not.
 bool TakeContainerOption(std::string_view name, ArgumentReader& args, ContainerOptions& options);
-
-bool IsProgramPath(const std::string& path);      // .exe .dll .cpl .ocx .scr
-bool IsContainerSource(const std::string& path);  // a program, a .res or an .ani
-bool IsAniPath(const std::string& path);
-bool IsResPath(const std::string& path);
-bool IsContainerTarget(const std::string& path);  // a .res or an .ani
-
-// A container source read once, and the whole icon or cursor file it names.
-class ContainerSource {
- public:
-  // Reads path and takes its group (--group, else the first icon group, or for a cursor
-  // wanted the first cursor group, else the first group of the other kind) or its frame
-  // (--frame, else 0). Raises GlyphError with the reason when there is none such.
-  ContainerSource(const std::string& path, const ContainerOptions& options, bool cursorWanted);
-  const std::vector<std::uint8_t>& Icon() const { return icon_; }
-  bool IsCursor() const;
-  bool IsAni() const { return ani_.has_value(); }
-  // The animated cursor again with the frame taken replaced by newFrame: every other
-  // chunk and frame byte for byte, with what the file got wrong put right.
-  std::vector<std::uint8_t> WithFrame(Bytes newFrame) const;
-  const std::vector<std::string>& Repairs() const;
-
- private:
-  std::vector<std::uint8_t> bytes_;
-  std::optional<AniFile> ani_;
-  std::size_t frame_ = 0;
-  std::vector<std::uint8_t> icon_;
-};
 
 // What goes into a .res target for a whole icon or cursor file: its resources, the group
 // named by --group or 1.

@@ -138,6 +138,12 @@ void IconCore::OpenSource(const std::string& path, const OpenRule& rule) {
     OpenIcon(path, ReadSourceFile(path), rule);
     return;
   }
+  if (IsContainerSource(path)) {
+    std::optional<ContainerSource> container;
+    container.emplace(path, std::nullopt, std::nullopt, false);
+    OpenIcon(path, container->Icon(), rule, &container);
+    return;
+  }
   Picture picture = LoadPictureFromFile(sourceFileName_);
   ShowSource(std::move(picture));
   RecordFile probe = RecordFile::OpenRead(sourceFileName_, 1);
@@ -152,6 +158,7 @@ void IconCore::OpenSource(const std::string& path, const OpenRule& rule) {
     return;
   }
   document_ = IconDocument{};
+  container_.reset();
   document_.images.push_back(DocumentImage::FromPicture(source_, path));
   edited_ = 0;
   history_.Clear(source_.Width(), source_.Height());
@@ -165,7 +172,12 @@ void IconCore::OpenIconFile(const std::string& name, const std::vector<std::uint
 }
 
 void IconCore::OpenIcon(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                        const OpenRule& rule) {
+                        const OpenRule& rule, std::optional<ContainerSource>* from) {
+  // Last, once bytes (which may be the container's) are read for the last time.
+  const auto adopt = [&](IconDocument document) {
+    document_ = std::move(document);
+    container_ = from ? std::move(*from) : std::nullopt;
+  };
   // A broken icon keeps the picture component's words; a cursor has only ours.
   IconDocument document;
   try {
@@ -184,9 +196,10 @@ void IconCore::OpenIcon(const std::string& path, const std::vector<std::uint8_t>
   if (!rule.editing && (!target || !why.empty())) {
     // Converted whole with no edit: every image kept, whatever they are.
     document.RequireReadable();
-    document_ = std::move(document);
+    Picture shown = ShownIcon(bytes, document);
+    adopt(std::move(document));
     edited_ = document_.images.size();
-    ShowSource(ShownIcon(bytes, document_));
+    ShowSource(std::move(shown));
     return;
   }
   if (rule.explain && !target) throw GlyphError(FormatMessage(msg::kSetNoImageToEdit, path));
@@ -201,7 +214,7 @@ void IconCore::OpenIcon(const std::string& path, const std::vector<std::uint8_t>
     return;
   }
   document.RequireReadable();
-  document_ = std::move(document);
+  adopt(std::move(document));
   EditImage(*target);
   AcceptOpened();
 }
@@ -384,7 +397,11 @@ bool IconCore::BeginSave() {
 }
 
 void IconCore::FinishSave(const std::string& path) {
-  DoSaveIcon(path);
+  if (container_ && container_->IsAni() && !IsIconFile(path))
+    DoSaveIcon(path, std::nullopt,
+               [this](std::vector<std::uint8_t> frame) { return container_->WithFrame(frame); });
+  else
+    DoSaveIcon(path);
   marksAtSave_ = Mask();
   SetStatusText(msg::kStatusSaved);
   editMode_ = gw::EditMode::IconSaved;

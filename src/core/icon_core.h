@@ -9,6 +9,7 @@
 #include "core/black_entry.h"
 #include "core/edit_history.h"
 #include "core/edit_mode.h"
+#include "core/icon_container.h"
 #include "core/icon_document.h"
 #include "core/icon_view.h"
 #include "core/mask.h"
@@ -57,6 +58,10 @@ class IconCore {
   // The file being edited: every image of the icon or cursor opened (a picture opened is a
   // document of one image), the edited one among them. A save writes it whole.
   const IconDocument& Document() const { return document_; }
+  // The container the document was taken from, when it came from one (null otherwise): an
+  // animated cursor's frame, saved back into the whole file, or a program's or a resource
+  // file's group, which a save never writes back into.
+  const ContainerSource* Container() const { return container_ ? &*container_ : nullptr; }
   std::size_t ImageCount() const { return std::max<std::size_t>(document_.images.size(), 1); }
   // The image the editing operations act on, when there is one.
   std::optional<std::size_t> EditedImage() const {
@@ -152,6 +157,8 @@ class IconCore {
   // What the last completed save did besides writing.
   const EncodeReport& LastSaveReport() const { return lastSaveReport_; }
   // The end of "&Save ICO" once a file was chosen: the save, then its status and IconSaved.
+  // A frame of an animated cursor goes back into the whole file, every other frame and
+  // chunk as it came, unless path ends in ".cur" or ".ico", which asks for the frame alone.
   void FinishSave(const std::string& path);
   // The entry a save stores the transparent cells with; none while no cell needs one (no
   // cell is marked, or every marked cell keeps the colour it came with from its icon).
@@ -198,8 +205,10 @@ class IconCore {
   void SetStatusText(const std::string& text);
   void SetViewShown(bool shown);
   void BeginOpen(const std::string& path);
+  // from, when given, is the container bytes came from: the document keeps it once it is
+  // replaced by what bytes hold.
   void OpenIcon(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                const OpenRule& rule);
+                const OpenRule& rule, std::optional<ContainerSource>* from = nullptr);
   // The state of a load accepted: editing items on, the view rebuilt, the loaded status.
   void AcceptOpened();
   bool HasEditedImage() const { return edited_ < document_.images.size(); }
@@ -227,6 +236,7 @@ class IconCore {
   // the end). A rejected load leaves it as it was.
   IconDocument document_;
   std::size_t edited_ = 0;
+  std::optional<ContainerSource> container_;
   gw::Mask noMarks_;
   // The marks as the last load or completed save left them.
   gw::Mask marksAtSave_;

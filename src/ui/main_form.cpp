@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/icon_container.h"
 #include "platform/errors.h"
 #include "platform/picture_file.h"
 
@@ -115,11 +116,19 @@ void TForm1::SaveICO1Click() {
   // A rejected or failed load leaves nothing that fits either icon layout; the core says
   // so on the status line instead of a file being asked for.
   if (!core_.BeginSave()) return;
-  SaveDialog1.Filter = core_.Document().cursor ? msg::kSaveCursorFilter : msg::kSaveFilter;
+  const ContainerSource* container = core_.Container();
+  SaveDialog1.Filter = container && container->IsAni() ? msg::kSaveAniFilter
+                       : core_.Document().cursor       ? msg::kSaveCursorFilter
+                                                       : msg::kSaveFilter;
   ChooseInitialFolder(SaveDialog1);
   const auto path = Modal().SaveFileName(SaveDialog1);
   if (!path) return;
+  // Kept, so that the dialog opens on it again to be put right.
   SaveDialog1.FileName = *path;
+  // The window writes no program: one written over with an icon would be lost, and one
+  // patched would lose its signature and checksum.
+  if (IsProgramPath(*path) || IsResPath(*path))
+    throw GlyphError(FormatMessage(msg::kSaveNotIntoProgram, ExtensionOf(*path)));
   MakeFolderCurrent(*path);
   core_.FinishSave(*path);
   ShowCursorOfMode();

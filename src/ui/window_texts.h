@@ -17,6 +17,9 @@ inline constexpr char kMenuAbout[] = "&About";
 inline constexpr char kSwatchHint[] = "Click here to change background color";
 inline constexpr char kOpenFilter[] =
     "BMP 16 or 256 colors (*.bmp)|*.bmp|Icons and cursors (*.ico;*.cur)|*.ico;*.cur|"
+    "Animated cursors (*.ani)|*.ani|"
+    "Programs and resource files (*.exe;*.dll;*.cpl;*.ocx;*.scr;*.res)|"
+    "*.exe;*.dll;*.cpl;*.ocx;*.scr;*.res|"
     "All files (*.*)|*.*";
 inline constexpr char kSaveFilter[] = "Icon (*.ico)|*.ico|All files (*.*)|*.*";
 // Asked before marks not yet saved would be lost; its two answers discard them or go back.
@@ -25,6 +28,14 @@ inline constexpr char kDiscardMarksText[] =
 // While a cursor is open: it is saved as a cursor whatever the name.
 inline constexpr char kSaveCursorFilter[] =
     "Cursor (*.cur)|*.cur|Icon (*.ico)|*.ico|All files (*.*)|*.*";
+// While an animated cursor is open: saved back whole, or its frame alone as a cursor.
+inline constexpr char kSaveAniFilter[] =
+    "Animated cursor (*.ani)|*.ani|Cursor (*.cur)|*.cur|All files (*.*)|*.*";
+// A name confirmed in the save dialog that would write into a program or a resource file,
+// even one only just opened; %s: its extension.
+inline constexpr char kSaveNotIntoProgram[] =
+    "Icons and cursors are saved as .ico, .cur or .ani files, never into a program or a "
+    "resource file (.%s)";
 
 // About box.
 inline constexpr char kAboutCaption[] = "About Glyphwright";

@@ -29,7 +29,11 @@ namespace {
 TEST(QtNameFilters, RewritesPatternsSoAllFilesMatchesNamesWithoutADot) {
   EXPECT_EQ(QtNameFilters(msg::kOpenFilter),
             QStringList({"BMP 16 or 256 colors (*.bmp)", "Icons and cursors (*.ico *.cur)",
+                         "Animated cursors (*.ani)",
+                         "Programs and resource files (*.exe *.dll *.cpl *.ocx *.scr *.res)",
                          "All files (*)"}));
+  EXPECT_EQ(QtNameFilters(msg::kSaveAniFilter),
+            QStringList({"Animated cursor (*.ani)", "Cursor (*.cur)", "All files (*)"}));
   EXPECT_EQ(QtNameFilters(msg::kSaveCursorFilter),
             QStringList({"Cursor (*.cur)", "Icon (*.ico)", "All files (*)"}));
   EXPECT_EQ(QtNameFilters(msg::kSaveFilter), QStringList({"Icon (*.ico)", "All files (*)"}));

@@ -37,7 +37,9 @@ TEST(OpenFileNameRequest, AsksTheOpenDialogForItsFilterAndNoReadOnlyBox) {
   EXPECT_EQ(ofn.hwndOwner, form.Handle());
   EXPECT_EQ(FilterOf(ofn),
             L"BMP 16 or 256 colors (*.bmp)|*.bmp|Icons and cursors (*.ico;*.cur)|*.ico;*.cur|"
-            L"All files (*.*)|*.*|");
+            L"Animated cursors (*.ani)|*.ani|"
+            L"Programs and resource files (*.exe;*.dll;*.cpl;*.ocx;*.scr;*.res)|"
+            L"*.exe;*.dll;*.cpl;*.ocx;*.scr;*.res|All files (*.*)|*.*|");
   EXPECT_EQ(ofn.nFilterIndex, 1u);
   EXPECT_TRUE(ofn.Flags & OFN_HIDEREADONLY);
   EXPECT_FALSE(ofn.Flags & OFN_OVERWRITEPROMPT);
@@ -69,6 +71,12 @@ TEST(OpenFileNameRequest, AsksTheSaveDialogBeforeReplacingAndFillsInTheLastName)
   OpenFileNameRequest cursor(form.Handle(), form.Form().SaveDialog1);
   EXPECT_EQ(FilterOf(cursor.ofn), L"Cursor (*.cur)|*.cur|Icon (*.ico)|*.ico|All files (*.*)|*.*|");
   EXPECT_EQ(cursor.ofn.nFilterIndex, 1u);
+  // While an animated cursor is open, the whole file first.
+  form.Form().SaveDialog1.Filter = msg::kSaveAniFilter;
+  OpenFileNameRequest ani(form.Handle(), form.Form().SaveDialog1);
+  EXPECT_EQ(FilterOf(ani.ofn),
+            L"Animated cursor (*.ani)|*.ani|Cursor (*.cur)|*.cur|All files (*.*)|*.*|");
+  EXPECT_EQ(ani.ofn.nFilterIndex, 1u);
 }
 
 TEST(OpenFileNameRequest, OpensInTheFolderItIsGivenWhenItHasOne) {

@@ -1,0 +1,71 @@
+#include "core/icon_container.h"
+
+#include "core/icon_document.h"
+#include "core/pe_resources.h"
+#include "core/res_file.h"
+#include "platform/errors.h"
+#include "platform/icon_directory.h"
+#include "platform/picture_file.h"
+
+namespace gw {
+
+bool IsProgramPath(const std::string& path) {
+  const std::string ext = ExtensionOf(path);
+  return ext == "exe" || ext == "dll" || ext == "cpl" || ext == "ocx" || ext == "scr";
+}
+bool IsAniPath(const std::string& path) {
+  return ExtensionOf(path) == "ani";
+}
+bool IsResPath(const std::string& path) {
+  return ExtensionOf(path) == "res";
+}
+bool IsContainerTarget(const std::string& path) {
+  return IsResPath(path) || IsAniPath(path);
+}
+bool IsContainerSource(const std::string& path) {
+  return IsProgramPath(path) || IsResPath(path) || IsAniPath(path);
+}
+
+std::vector<Resource> ResourcesOf(const std::string& path, Bytes bytes) {
+  return IsResFile(bytes) || (IsResPath(path) && !IsPeFile(bytes)) ? ReadResFile(bytes)
+                                                                   : ReadPeResources(bytes);
+}
+
+ContainerSource::ContainerSource(const std::string& path, const std::optional<std::string>& group,
+                                 std::optional<std::size_t> frame, bool cursorWanted)
+    : bytes_(ReadSourceFile(path)) {
+  if (IsAniPath(path)) {
+    ani_ = ReadAniFile(bytes_);
+    frame_ = frame.value_or(0);
+    if (frame_ >= ani_->frames.size())
+      throw GlyphError("The animated cursor has no frame " + std::to_string(frame_) + " (it has " +
+                       std::to_string(ani_->frames.size()) + ")");
+    const Bytes taken = ani_->frames[frame_];
+    icon_.assign(taken.begin(), taken.end());
+    return;
+  }
+  const std::vector<Resource> resources = ResourcesOf(path, bytes_);
+  const std::vector<IconGroup> groups = ListIconGroups(resources);
+  std::optional<ResourceName> name;
+  if (group) name = ResourceName::Parse(*group);
+  const IconGroup* found = FindIconGroup(groups, name, cursorWanted);
+  if (!found)
+    throw GlyphError(name ? "The file has no icon or cursor group " + name->Display()
+                          : std::string("The file has no icon group"));
+  icon_ = AssembleIconFile(*found);
+}
+
+bool ContainerSource::IsCursor() const {
+  return ReadIconDirectory(icon_).IsCursor();
+}
+
+std::vector<std::uint8_t> ContainerSource::WithFrame(Bytes newFrame) const {
+  return RewriteAniFile(*ani_, frame_, newFrame);
+}
+
+const std::vector<std::string>& ContainerSource::Repairs() const {
+  static const std::vector<std::string> kNone;
+  return ani_ ? ani_->repairs : kNone;
+}
+
+}  // namespace gw

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ani_file.h"
+#include "core/icon_groups.h"
+#include "platform/byte_order.h"
+
+namespace gw {
+
+// The containers of icons Windows keeps them in: programs (.exe, .dll, .cpl, .ocx, .scr),
+// resource files (.res) and animated cursors (.ani). Each holds whole icon or cursor files;
+// the document opened from one is an icon document like any other.
+bool IsProgramPath(const std::string& path);  // .exe .dll .cpl .ocx .scr
+bool IsResPath(const std::string& path);
+bool IsAniPath(const std::string& path);
+bool IsContainerSource(const std::string& path);  // a program, a .res or an .ani
+bool IsContainerTarget(const std::string& path);  // a .res or an .ani
+
+// The icon resources of a program or a resource file, by what the bytes are; a file named
+// .res that is neither is worded as a resource file, anything else as a program.
+std::vector<Resource> ResourcesOf(const std::string& path, Bytes bytes);
+
+// A container read once, and the whole icon or cursor file taken from it.
+class ContainerSource {
+ public:
+  // Reads path and takes its group (group, else the first icon group, or for a cursor
+  // wanted the first cursor group, else the first group of the other kind) or, for an
+  // animated cursor, its frame (frame, else 0). Raises GlyphError with the reason when there
+  // is none such.
+  ContainerSource(const std::string& path, const std::optional<std::string>& group,
+                  std::optional<std::size_t> frame, bool cursorWanted);
+  // What is read points into the file's buffer: a copy would point into another's, while a
+  // move takes the buffer along.
+  ContainerSource(const ContainerSource&) = delete;
+  ContainerSource& operator=(const ContainerSource&) = delete;
+  ContainerSource(ContainerSource&&) = default;
+  ContainerSource& operator=(ContainerSource&&) = default;
+
+  const std::vector<std::uint8_t>& Icon() const { return icon_; }
+  bool IsCursor() const;
+  bool IsAni() const { return ani_.has_value(); }
+  // A program or a resource file: what is taken out of it is never written back into it.
+  bool IsProgram() const { return !IsAni(); }
+  // The animated cursor again with the frame taken replaced by newFrame: every other
+  // chunk and frame byte for byte, with what the file got wrong put right.
+  std::vector<std::uint8_t> WithFrame(Bytes newFrame) const;
+  const std::vector<std::string>& Repairs() const;
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::optional<AniFile> ani_;
+  std::size_t frame_ = 0;
+  std::vector<std::uint8_t> icon_;
+};
+
+}  // namespace gw
