@@ -152,11 +152,11 @@ int RunConversion(const Command& cmd) {
   for (const std::string& notice : core.Document().notices)
     Print(stderr, "%s: %s\n", kProgram, notice.c_str());
 
-  // The name decides, except that a resource file or an animated cursor holds what came.
+  // The name decides, except that a resource file or an animated cursor holds what came:
+  // an .ani frame keeps its own kind, so an untouched frame stays byte for byte.
   const bool containerTarget = ext == "res" || ext == "ani";
   const bool fromAni = container && container->IsAni();
-  const bool cursor =
-      ext == "cur" || (containerTarget && core.Document().cursor) || (ext == "ani" && fromAni);
+  const bool cursor = ext == "cur" || (containerTarget && core.Document().cursor);
   IconCore::FileFraming framing;
   if (ext == "ani" && fromAni)
     framing = [&](std::vector<std::uint8_t> file) { return container->WithFrame(file); };
