@@ -246,7 +246,7 @@ std::vector<ImageFault> CheckPngData(Bytes image) {
     } else if (name == "PLTE") {
       sawPalette = true;
     } else if (name == "IDAT") {
-      if (idatEnded) f.Note("its IDAT chunks are not one after another");
+      if (idatEnded) f.Error("its IDAT chunks are not one after another");
       sawIdat = true;
       idat.insert(idat.end(), typeAndData.begin() + 4, typeAndData.end());
     } else if (name == "IEND") {

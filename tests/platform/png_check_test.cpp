@@ -10,6 +10,13 @@
 #include "platform/errors.h"
 #include "platform/icon_directory.h"
 #include "platform/png_check.h"
+#include "support/bmp_builder.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace gw {
 namespace {
@@ -96,6 +103,8 @@ struct Case {
   const char* name;
   Data png;
   std::vector<Fault> faults;
+  // Its errors are Windows' own reader's: libpng and Pillow show it as it is.
+  bool windowsOnly = false;
 };
 
 std::vector<Case> Cases() {
@@ -103,7 +112,9 @@ std::vector<Case> Cases() {
   Data cut(z.begin(), z.end() - 12);
   Data damaged = z;
   damaged[damaged.size() / 2] ^= 0x55;
-  Data palette = {0, 0, 0, 255, 255, 255};
+  // Every index the rows use has its colour.
+  Data palette(3 * 256);
+  for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint8_t>(i);
   return {
       {"sound RGBA", Png(Ihdr(8, 8), z), {}},
       {"split IDAT",
@@ -145,17 +156,20 @@ std::vector<Case> Cases() {
        {{Severity::Error, "row 0 has filter type 5"}}},
       {"16-bit",
        Png(Ihdr(8, 8, 16), Deflate(Rows(8, 64))),
-       {{Severity::Error, "its bit depth is 16, where Windows reads only 8"}}},
+       {{Severity::Error, "its bit depth is 16, where Windows reads only 8"}},
+       true},
       {"4-bit palette",
        Assemble({{"IHDR", Ihdr(8, 8, 4, 3)},
                  {"PLTE", palette},
                  {"IDAT", Deflate(Rows(8, 4))},
                  {"IEND", {}}}),
-       {{Severity::Error, "its bit depth is 4"}, {Severity::Note, "its colour type is palette"}}},
+       {{Severity::Error, "its bit depth is 4"}, {Severity::Note, "its colour type is palette"}},
+       true},
       // The sizes of all seven passes add up: only the interlacing itself is found.
       {"interlaced",
        Png(Ihdr(8, 8, 8, 6, 1), Interlaced8x8()),
-       {{Severity::Error, "it is interlaced, which Windows does not read"}}},
+       {{Severity::Error, "it is interlaced, which Windows does not read"}},
+       true},
       {"no IEND",
        Assemble({{"IHDR", Ihdr(8, 8)}, {"IDAT", z}}),
        {{Severity::Error, "it ends before its IEND chunk"}}},
@@ -185,7 +199,7 @@ std::vector<Case> Cases() {
                  {"tEXt", {'a', 0, 'b'}},
                  {"IDAT", Data(z.begin() + 5, z.end())},
                  {"IEND", {}}}),
-       {{Severity::Note, "its IDAT chunks are not one after another"}}},
+       {{Severity::Error, "its IDAT chunks are not one after another"}}},
       {"no IDAT",
        Assemble({{"IHDR", Ihdr(8, 8)}, {"IEND", {}}}),
        {{Severity::Error, "it has no IDAT chunk"}}},
@@ -244,6 +258,35 @@ TEST(PngCheck, RefusesADamagedImageWithItsReasonAndTakesANoteAsSound) {
     }
   }
 }
+
+#ifndef _WIN32
+constexpr char kPython[] = "/usr/bin/python3";  // Debian's Pillow lives with the system Python
+
+bool Decodes(const std::string& program, const std::vector<std::string>& args) {
+  return test::RunProcess(program, args).status == 0;
+}
+
+// ImageMagick reads through libpng, which refuses what the checks call an error; Pillow is
+// laxer, so it is asked only to show every image with no error.
+TEST(PngCheck, AnImageWithAnErrorIsOneLibpngRefusesAndOneWithNoneEveryReaderShows) {
+  if (access(kPython, X_OK) != 0 || test::RunProcess(kPython, {"-c", "import PIL"}).status != 0 ||
+      test::RunProcess("/bin/sh", {"-c", "command -v convert"}).status != 0)
+    GTEST_SKIP() << "Pillow and ImageMagick are the independent readers here";
+  test::TempDir dir;
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    test::WriteFileBytes(dir.File("image.png"), c.png);
+    const bool error = HasError(CheckPngData(Bytes(c.png.data(), c.png.size())));
+    const bool magick = Decodes("/bin/sh", {"-c", "convert image.png rgba:pixels.raw"});
+    EXPECT_EQ(magick, !error || c.windowsOnly);
+    if (!error || c.windowsOnly) {
+      EXPECT_TRUE(Decodes(kPython, {"-c",
+                                    "from PIL import Image\n"
+                                    "Image.open('image.png').load()"}));
+    }
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace gw
