@@ -260,8 +260,13 @@ std::vector<ImageFault> CheckPngData(Bytes image) {
   }
   if (sawEnd && at < image.size()) f.Note("bytes follow its IEND chunk");
 
-  if (width == 0 || height == 0 || width > kMaxChunkLength || height > kMaxChunkLength)
-    headerError("IHDR gives it a width or height of 0 or over 2^31 - 1");
+  const std::uint32_t maxSide = static_cast<std::uint32_t>(ico::kMaxSide);
+  if (width == 0 || height == 0)
+    headerError("IHDR gives it a width or height of 0");
+  else if (width > maxSide || height > maxSide)
+    // Which also bounds what its rows can take to half a megabyte.
+    headerError("IHDR makes it " + std::to_string(width) + " x " + std::to_string(height) +
+                ", more than the 256 x 256 an icon's image can be");
   if (!AllowedDepth(colorType, depth))
     headerError("IHDR's bit depth " + std::to_string(depth) + " and colour type " +
                 std::to_string(colorType) + " do not go together");

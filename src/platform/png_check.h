@@ -19,6 +19,7 @@ struct ImageFault {
 // Reads a PNG image through to its last pixel row without decoding a pixel: every chunk's
 // length and CRC, IHDR first and IEND last, the IDAT data inflated whole, the inflated size
 // against what IHDR needs (each interlace pass's rows included) and each row's filter type.
+// An image wider or taller than an icon's 256 pixels is an error and is not inflated.
 // Also says what Windows' own reader does not take: a bit depth other than 8 and
 // interlacing are errors; a colour type other than RGBA is a note. image starts with the
 // PNG signature (IsPng). The faults come in the order of the bytes.

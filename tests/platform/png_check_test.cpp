@@ -103,8 +103,8 @@ struct Case {
   const char* name;
   Data png;
   std::vector<Fault> faults;
-  // Its errors are Windows' own reader's: libpng and Pillow show it as it is.
-  bool windowsOnly = false;
+  // Its errors are Windows' own reader's or an icon's: libpng and Pillow show the PNG.
+  bool shownByLibpng = false;
 };
 
 std::vector<Case> Cases() {
@@ -212,10 +212,16 @@ std::vector<Case> Cases() {
       {"unknown interlace method",
        Png(Ihdr(8, 8, 8, 6, 2), z),
        {{Severity::Error, "IHDR names a compression, filter or interlace method"}}},
+      {"larger than an icon",
+       Png(Ihdr(257, 8), Deflate(Rows(8, 257 * 4))),
+       {{Severity::Error, "IHDR makes it 257 x 8, more than the 256 x 256"}},
+       true},
+      {"no width", Png(Ihdr(0, 8), z), {{Severity::Error, "IHDR gives it a width or height of 0"}}},
       // Rows no IDAT this small could give are never allocated to find that out.
-      {"huge IHDR, tiny IDAT",
-       Png(Ihdr(0x7FFFFFFF, 0x7FFFFFFF), z),
-       {{Severity::Error, "its IDAT data is far too short"}}},
+      {"large rows, tiny IDAT",
+       Png(Ihdr(256, 256, 16), Data(z.begin(), z.begin() + 40)),
+       {{Severity::Error, "its bit depth is 16"},
+        {Severity::Error, "its IDAT data is far too short"}}},
   };
 }
 
@@ -278,8 +284,8 @@ TEST(PngCheck, AnImageWithAnErrorIsOneLibpngRefusesAndOneWithNoneEveryReaderShow
     test::WriteFileBytes(dir.File("image.png"), c.png);
     const bool error = HasError(CheckPngData(Bytes(c.png.data(), c.png.size())));
     const bool magick = Decodes("/bin/sh", {"-c", "convert image.png rgba:pixels.raw"});
-    EXPECT_EQ(magick, !error || c.windowsOnly);
-    if (!error || c.windowsOnly) {
+    EXPECT_EQ(magick, !error || c.shownByLibpng);
+    if (!error || c.shownByLibpng) {
       EXPECT_TRUE(Decodes(kPython, {"-c",
                                     "from PIL import Image\n"
                                     "Image.open('image.png').load()"}));
