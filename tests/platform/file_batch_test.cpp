@@ -155,7 +155,11 @@ TEST(FileBatch, WithoutAFileSystemSyncSyncsEachFileAndPlacesNoneWhoseSyncFailed)
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].index, 2u);
   EXPECT_EQ(failures[0].message, InOutError::FromSystem(syserr::kDeviceError, true).what());
-  EXPECT_EQ(files.syncs, 5 + 1);
+#ifdef _WIN32
+  EXPECT_EQ(files.syncs, 5);
+#else
+  EXPECT_EQ(files.syncs, 5 + 1);  // and the folder's
+#endif
   EXPECT_EQ(Names(dir), (std::set<std::string>{NameOf(0), NameOf(1), NameOf(3), NameOf(4)}));
   for (int n : {0, 1, 3, 4}) EXPECT_EQ(test::ReadFileBytes(dir.File(NameOf(n))), BytesOf(n));
 }
