@@ -12,8 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/edit_history.h"
+#include "core/icon_check.h"
 #include "core/icon_core.h"
-#include "core/icon_set.h"
+#include "core/icon_document.h"
 #include "core/icon_view.h"
 #include "platform/icon_directory.h"
 #include "platform/picture.h"
@@ -397,7 +399,7 @@ BENCHMARK_CAPTURE(BM_DecodeBmp, 48x48_256/run_length, Kind::Icon256, true);
 // decode.
 namespace {
 
-gw::SetEntry BenchEntry(int size, int bitCount) {
+gw::DocumentImage BenchEntry(int size, int bitCount) {
   std::vector<gw::TColor> table(std::size_t{1} << bitCount);
   for (std::size_t i = 0; i < table.size(); ++i)
     table[i] = gw::RGB(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7);
@@ -405,29 +407,107 @@ gw::SetEntry BenchEntry(int size, int bitCount) {
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x)
       p.SetRawPixel(x, y, static_cast<std::uint32_t>((x + 3 * y) % (1 << bitCount)));
-  gw::SetEntry e = gw::SetEntry::FromPicture(std::move(p));
-  for (int i = 0; i < size; ++i) e.Toggle(i, i);
+  gw::DocumentImage e = gw::DocumentImage::FromPicture(std::move(p));
+  for (int i = 0; i < size; ++i) e.marks.Toggle(i, i);
   return e;
+}
+
+std::vector<std::uint8_t> EncodeImages(std::vector<gw::DocumentImage> images) {
+  gw::IconDocument document;
+  document.images = std::move(images);
+  return gw::EncodeIconDocument(document, false);
 }
 
 const std::vector<std::uint8_t>& ManyImages() {
   static const std::vector<std::uint8_t> file = [] {
-    std::vector<gw::SetEntry> entries{BenchEntry(32, 4)};
+    std::vector<gw::DocumentImage> entries{BenchEntry(32, 4)};
     for (const auto& [size, bits] :
          {std::pair{256, 8}, {256, 4}, {256, 1}, {128, 8}, {128, 4}, {128, 1}, {64, 8}})
       entries.push_back(BenchEntry(size, bits));
-    return gw::EncodeIconSet(entries, false);
+    return EncodeImages(std::move(entries));
   }();
   return file;
 }
 
+}  // namespace
+
+// Opening as the window does: the directory, every image kept, the edited one decoded.
+// Named outside any namespace and never inlined, so that bench/compare finds its calls.
+[[gnu::noinline]] gw::IconDocument BenchOpenDocument(gw::Bytes file) {
+  gw::IconDocument document = gw::ReadIconDocument(file);
+  if (const auto target = document.EditTarget(false)) document.OpenForEditing(*target);
+  return document;
+}
+
+// One edit of the first image of file, and the file written again.
+[[gnu::noinline]] std::vector<std::uint8_t> BenchEditOneImage(gw::Bytes file) {
+  gw::IconDocument document = BenchOpenDocument(file);
+  document.images[0].marks.Toggle(3, 3);
+  return gw::EncodeIconDocument(document, false);
+}
+
+namespace {
+
 void BM_OpenIconSet(benchmark::State& state) {
   const std::vector<std::uint8_t>& file = ManyImages();
   for (auto _ : state) {
-    gw::OpenedSet set = gw::OpenIconSet(gw::Bytes(file), std::nullopt);
-    benchmark::DoNotOptimize(set);
+    gw::IconDocument document = BenchOpenDocument(gw::Bytes(file));
+    benchmark::DoNotOptimize(document);
   }
   state.counters["file bytes"] = static_cast<double>(file.size());
+}
+
+// A file of count images: one 32 x 32 image to edit, then copies of a 16 x 16 one, kept.
+const std::vector<std::uint8_t>& ImagesOf(std::size_t count) {
+  static std::vector<std::uint8_t> files[2];
+  std::vector<std::uint8_t>& file = files[count == 64 ? 0 : 1];
+  if (file.empty()) {
+    std::vector<gw::DocumentImage> images{BenchEntry(32, 4)};
+    const std::vector<std::uint8_t> small = EncodeImages({BenchEntry(16, 4)});
+    gw::IconDocument one = gw::ReadIconDocument(small);
+    while (images.size() < count) images.push_back(one.images[0]);
+    file = EncodeImages(std::move(images));
+  }
+  return file;
+}
+
+// --info and an edit of one image: what they cost follows the number of images.
+void BM_CheckImages(benchmark::State& state, std::size_t count) {
+  const std::vector<std::uint8_t>& file = ImagesOf(count);
+  for (auto _ : state) {
+    gw::CheckReport report = gw::CheckIconFile(file);
+    benchmark::DoNotOptimize(report);
+  }
+  state.counters["images"] = static_cast<double>(count);
+}
+
+void BM_EditOneImage(benchmark::State& state, std::size_t count) {
+  const std::vector<std::uint8_t>& file = ImagesOf(count);
+  for (auto _ : state) {
+    std::vector<std::uint8_t> saved = BenchEditOneImage(file);
+    benchmark::DoNotOptimize(saved);
+  }
+  state.counters["images"] = static_cast<double>(count);
+}
+
+// The undo history of a hundred edits that each flip every cell of a 48 x 48 picture.
+void BM_UndoHistoryOfWholeFlips(benchmark::State& state) {
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    gw::EditHistory history;
+    history.Clear(48, 48);
+    gw::Mask marks(48, 48);
+    for (std::size_t step = 0; step < gw::EditHistory::kMaxSteps; ++step) {
+      const gw::Mask before = marks;
+      for (int x = 0; x < 48; ++x)
+        for (int y = 0; y < 48; ++y) marks.Toggle(x, y);
+      history.Changed(before, marks);
+      history.Close();
+    }
+    bytes = history.StepBytes();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["history bytes"] = static_cast<double>(bytes);
 }
 
 void BM_DecodeIconDib(benchmark::State& state) {
@@ -444,4 +524,9 @@ void BM_DecodeIconDib(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_OpenIconSet)->Name("BM_OpenIconSet/many");
+BENCHMARK_CAPTURE(BM_CheckImages, 64, std::size_t{64});
+BENCHMARK_CAPTURE(BM_CheckImages, 512, std::size_t{512});
+BENCHMARK_CAPTURE(BM_EditOneImage, 64, std::size_t{64});
+BENCHMARK_CAPTURE(BM_EditOneImage, 512, std::size_t{512});
+BENCHMARK(BM_UndoHistoryOfWholeFlips)->Name("BM_UndoHistoryOfWholeFlips/48x48");
 BENCHMARK(BM_DecodeIconDib)->Name("BM_DecodeIconDib/256x256_8");

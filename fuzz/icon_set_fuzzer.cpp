@@ -1,10 +1,14 @@
-// Whole icon and cursor files: the checker, the reader and the set encoder on arbitrary
-// bytes. Every input must be checked or refused with one of our errors; a file that opens
-// whole must save, with its edited image taking the input's toggles, and the saved file
-// must open again with the same images, the stored ones byte for byte, and break no rule
-// the checker knows but those its stored images brought.
+// Whole icon and cursor files: the checker, the one reader and the file encoder on arbitrary
+// bytes, driven as the converter drives them (any image named to take the edits) and as the
+// window does (its first image of a kind it edits). Every input must be checked or refused
+// with one of our errors; a document that reads must save, with the image named taking the
+// input's toggles, and the saved file must read again with the same images, the kept ones
+// byte for byte, break no rule the checker knows but those its kept images brought, and
+// come back byte for byte when converted again with no edit.
 //
-// Input: one byte of toggles n (each toggle two more bytes, x and y), then the file.
+// Input: one byte of toggles n (each toggle two more bytes, x and y), one byte naming the
+// image (as the converter's --image; past the last, the converter's or the window's own
+// choice), then the file.
 
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +17,7 @@
 #include <vector>
 
 #include "core/icon_check.h"
-#include "core/icon_set.h"
+#include "core/icon_document.h"
 #include "platform/errors.h"
 #include "platform/icon_directory.h"
 
@@ -31,11 +35,12 @@ constexpr unsigned kMaxToggles = 8;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 1) return 0;
+  if (size < 2) return 0;
   const unsigned toggles = data[0] % (kMaxToggles + 1);
-  if (size < 1 + 2 * toggles) return 0;
-  const gw::Bytes cells(data + 1, 2 * toggles);
-  const gw::Bytes file(data + 1 + 2 * toggles, size - 1 - 2 * toggles);
+  const std::uint8_t named = data[1];
+  if (size < 2 + 2 * toggles) return 0;
+  const gw::Bytes cells(data + 2, 2 * toggles);
+  const gw::Bytes file(data + 2 + 2 * toggles, size - 2 - 2 * toggles);
 
   try {
     const gw::CheckReport report = gw::CheckIconFile(file);
@@ -44,38 +49,58 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const gw::GlyphError&) {
   }
 
-  gw::OpenedSet set;
+  gw::IconDocument document;
   try {
-    set = gw::OpenIconSet(file, std::nullopt);
+    document = gw::ReadIconDocument(file);
+    document.RequireReadable();
   } catch (const gw::GlyphError&) {
     return 0;
   }
-  if (set.edited >= set.entries.size()) return 0;
-  gw::SetEntry& edited = set.entries[set.edited];
-  for (unsigned i = 0; i < toggles; ++i) edited.Toggle(cells[2 * i], cells[2 * i + 1]);
+  const std::size_t count = document.images.size();
+  std::optional<std::size_t> target;
+  if (named < count)
+    target = named;
+  else
+    target = document.EditTarget(named % 2 == 0);  // the converter's choice, or the window's
+  bool edited = false;
+  if (target) {
+    try {
+      document.OpenForEditing(*target);
+      edited = true;
+    } catch (const gw::GlyphError&) {
+      Require(!document.WhyNotEditable(*target).empty());
+    }
+  }
+  if (edited)
+    for (unsigned i = 0; i < toggles; ++i)
+      document.images[*target].marks.Toggle(cells[2 * i], cells[2 * i + 1]);
 
   std::vector<std::uint8_t> saved;
   try {
-    saved = gw::EncodeIconSet(set.entries, set.cursor);
+    saved = gw::EncodeIconDocument(document, document.cursor);
   } catch (const gw::GlyphError&) {
-    return 0;  // two images of one kind, or a stored one no entry can name
+    return 0;  // a kept image no entry can name, or a hotspot outside its image
   }
-  const gw::OpenedSet again = gw::OpenIconSet(saved, set.edited);
-  Require(again.entries.size() == set.entries.size() && again.cursor == set.cursor);
-  for (std::size_t i = 0; i < set.entries.size(); ++i) {
-    const gw::SetEntry &a = set.entries[i], &b = again.entries[i];
-    Require(a.hotspotX == b.hotspotX && a.hotspotY == b.hotspotY);
-    if (i == set.edited) {
-      Require(b.marks == a.marks && b.picture.ColorTable().size() == a.picture.ColorTable().size());
-      for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-          if (!a.IsMarked(x, y)) Require(a.picture.RawPixel(x, y) == b.picture.RawPixel(x, y));
-    } else {
-      Require(b.stored == a.stored);
+  gw::IconDocument again = gw::ReadIconDocument(saved);
+  Require(again.problems.empty() && again.notices.empty());
+  Require(again.images.size() == count && again.cursor == document.cursor);
+  for (std::size_t i = 0; i < count; ++i) {
+    const gw::DocumentImage &a = document.images[i], &b = again.images[i];
+    if (document.cursor) Require(a.hotspotX == b.hotspotX && a.hotspotY == b.hotspotY);
+    if (!a.NeedsEncoding()) {
+      Require(b.bytes == a.bytes);
+      continue;
     }
+    again.OpenForEditing(i);
+    Require(b.marks == a.marks && b.picture.ColorTable().size() == a.picture.ColorTable().size());
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x)
+        if (!a.marks.IsMarked(x, y)) Require(a.picture.RawPixel(x, y) == b.picture.RawPixel(x, y));
   }
+  // A file we wrote is clean where we wrote it, and converts again to itself.
   const gw::CheckReport check = gw::CheckIconFile(saved);
   for (const gw::CheckFinding& f : check.findings)
-    Require(f.image >= 0 && static_cast<std::size_t>(f.image) != set.edited);
+    Require(f.image < 0 || !document.images[static_cast<std::size_t>(f.image)].NeedsEncoding());
+  Require(gw::EncodeIconDocument(gw::ReadIconDocument(saved), document.cursor) == saved);
   return 0;
 }

@@ -41,28 +41,11 @@ void CheckPicture(const gw::Picture& p) {
   }
 }
 
-// An AND mask comes only with an icon's bitmap of a kind the writer makes, a byte a pixel.
-void CheckMask(const gw::LoadedPicture& loaded) {
-  if (loaded.andMask.empty()) return;
-  const gw::Picture& p = loaded.picture;
-  Require(p.IsBitmap() && p.HasColorTable());
-  Require(std::any_of(std::begin(gw::ico::kEditableKinds), std::end(gw::ico::kEditableKinds),
-                      [&](const gw::ico::EditableKind& k) {
-                        return p.Width() == k.size && p.Height() == k.size &&
-                               static_cast<unsigned>(p.BitDepth()) == k.bitCount;
-                      }));
-  Require(loaded.andMask.size() == static_cast<std::size_t>(p.Width()) * p.Height());
-  for (std::uint8_t bit : loaded.andMask) Require(bit <= 1);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
-    const gw::LoadedPicture loaded =
-        gw::DecodePictureWithMask(GLYPHWRIGHT_FUZZ_EXTENSION, gw::Bytes(data, size));
-    CheckPicture(loaded.picture);
-    CheckMask(loaded);
+    CheckPicture(gw::DecodePicture(GLYPHWRIGHT_FUZZ_EXTENSION, gw::Bytes(data, size)));
   } catch (const gw::GlyphError&) {
     // Refused with a message: exactly what a hostile file should get.
   }

@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "core/ani_file.h"
+#include "core/res_file.h"
 #include "platform/bmp_codec.h"
 #include "platform/icon_directory.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"
 #include "support/icon_set_builder.h"
+#include "support/pe_builder.h"
 #include "support/saved_icon.h"
 
 namespace {
@@ -177,9 +180,9 @@ int main(int argc, char** argv) {
         RoadInput({0, 9, 9, 0}, gw::test::BuildBmp(With(gw::test::Bmp16(),
                                                         [](BmpSpec& s) { s.headerSize = 12; }))));
 
-    // Whole icon and cursor files: one toggle byte pair, then the file.
-    const auto setInput = [](const Bytes& file) {
-      Bytes in = {1, 3, 4};
+    // Whole icon and cursor files: one toggle byte pair, the image named, then the file.
+    const auto setInput = [](const Bytes& file, std::uint8_t image = 0xFF) {
+      Bytes in = {1, image, 3, 4};
       in.insert(in.end(), file.begin(), file.end());
       return in;
     };
@@ -207,9 +210,42 @@ int main(int argc, char** argv) {
     for (const auto& [name, bytes] : pngs)
       Put(out / "png", name,
           std::vector<std::uint8_t>(bytes.begin() + gw::png::kSignatureSize, bytes.end()));
+    Put(out / "set", "named-16.ico", setInput(gw::test::BuildIconFile(1, {large, little}), 1));
+    Put(out / "set", "window-choice.ico",
+        setInput(gw::test::BuildIconFile(1, {little, png, large}), 0xFE));
     // The road through an icon of several images, opened and saved whole.
     Put(out / "road", "pair-edits",
         RoadInput(someOfEach, gw::test::BuildIconFile(1, {large, little})));
+
+    // Containers: a program of an icon group and a cursor group for each kind of PE, a
+    // resource file of each, an animated cursor with every optional chunk.
+    const Bytes icon = gw::test::BuildIconFile(1, {large, little});
+    const Bytes cursor = gw::test::BuildIconFile(2, {hot});
+    std::vector<gw::test::PeResource> resources =
+        gw::test::IconResources(icon, gw::ResourceName::Parse("MAIN"), 1);
+    for (const auto& r : gw::test::IconResources(cursor, gw::ResourceName::Id(2), 5))
+      resources.push_back(r);
+    Put(out / "program", "pe32.dll", gw::test::BuildPe(resources, false));
+    Put(out / "program", "pe32plus.exe", gw::test::BuildPe(resources, true));
+    Put(out / "res", "icon.res", gw::WriteResFile(icon, gw::ResourceName::Id(1)));
+    Put(out / "res", "cursor.res", gw::WriteResFile(cursor, gw::ResourceName::Parse("HAND")));
+    const std::vector<Bytes> frames = {cursor, cursor};
+    Bytes ani = gw::BuildAniFile(frames, 6);
+    Put(out / "ani", "two.ani", ani);
+    // With rate, seq and INFO, and flag 2: a LIST "INFO" first, as some files have it.
+    const Bytes head(ani.begin(), ani.begin() + 12 + 44), rest(ani.begin() + 12 + 44, ani.end());
+    Bytes wild(ani.begin(), ani.begin() + 12);
+    const Bytes info = {'L', 'I', 'S', 'T', 14,  0, 0, 0, 'I', 'N', 'F',
+                        'O', 'I', 'N', 'A', 'M', 2, 0, 0, 0,   'x', 0};
+    const Bytes rate = {'r', 'a', 't', 'e', 8, 0, 0, 0, 3, 0, 0, 0, 9, 0, 0, 0};
+    const Bytes seq = {'s', 'e', 'q', ' ', 8, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    wild.insert(wild.end(), info.begin(), info.end());
+    wild.insert(wild.end(), head.begin() + 12, head.end());
+    wild[12 + info.size() + 8 + 32] = 3;  // bfAttributes: icons and a sequence
+    wild.insert(wild.end(), rate.begin(), rate.end());
+    wild.insert(wild.end(), seq.begin(), seq.end());
+    wild.insert(wild.end(), rest.begin(), rest.end());
+    Put(out / "ani", "wild.ani", wild);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
     return 1;

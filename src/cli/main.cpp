@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command.h"
 #include "console_output.h"
 #include "core/icon_core.h"
 #include "core/icon_view.h"
@@ -17,7 +18,6 @@
 #include "options.h"
 #include "platform/errors.h"
 #include "platform/picture_file.h"
-#include "set_command.h"
 
 #ifdef _WIN32
 #include "platform/utf16_win32.h"
@@ -33,10 +33,10 @@ using gw::cli::kProgram;
 constexpr char kUsage[] =
     "usage: glyphwright-convert SOURCE ICON [--pick X,Y] [--toggle X,Y] [--color RRGGBB] ...\n"
     "\n"
-    "Converts a 32x32 16-colour or 48x48 256-colour BMP, or an icon of either kind, into\n"
-    "a one-image icon that keeps the picture's own colour table and pixels, with a\n"
-    "transparency mask built from the edits, applied in the order given (on an icon they\n"
-    "start from its own mask):\n"
+    "Converts a 32x32 16-colour or 48x48 256-colour BMP into a one-image icon that keeps\n"
+    "the picture's own colour table and pixels, with a transparency mask built from the\n"
+    "edits, applied in the order given; an icon or cursor converts whole, and the edits\n"
+    "start from its image's own mask:\n"
     "  --pick X,Y       make every cell of the colour of cell (X, Y) transparent,\n"
     "                   as a colour pick in the window does (nothing if it is transparent)\n"
     "  --toggle X,Y     flip cell (X, Y) between opaque and transparent\n"
@@ -51,51 +51,35 @@ constexpr char kUsage[] =
     "  --set            write a set even of one image\n"
     "  --image N        after an icon or cursor SOURCE: take its image N, counting from 0\n"
     "  --hotspot X,Y    after a SOURCE: its cursor hotspot (default the cursor's own, or 0,0)\n"
-    "A SOURCE of a set is a palette BMP of 16, 24, 32, 48, 64, 128 or 256 pixels square at 1, 4\n"
-    "or 8 bits, a PNG of up to 256x256 (kept byte for byte) or one image of an icon or cursor.\n"
-    "An icon or cursor of several images converts whole: its first 32x32 16-colour or 48x48\n"
-    "256-colour image, else its first of a kind above (or image N), takes the edits and\n"
-    "every other image is kept as it is.\n"
+    "A SOURCE of a set is a palette BMP of 16, 20, 24, 32, 40, 48, 64, 96, 128 or 256 pixels\n"
+    "square at 1, 4 or 8 bits, a PNG of up to 256x256 (kept byte for byte) or an icon or\n"
+    "cursor. An icon or cursor always converts whole: its first 32x32 16-colour or 48x48\n"
+    "256-colour image, else its first of a kind above (or image N), takes the edits, and\n"
+    "every other image, and that one too when no edit changes it, is kept byte for byte.\n"
+    "A cursor written to a name not ending in .cur becomes an icon without its hotspots.\n"
+    "\n"
+    "       glyphwright-convert PROGRAM TARGET [--group NAME] [EDITS]\n"
+    "Takes an icon or cursor group out of a program (.exe, .dll, .cpl, .ocx, .scr) or a .res\n"
+    "exactly as it was compiled in, with the edits applied as for an icon SOURCE:\n"
+    "  --group NAME     the group's number or name (default the first icon group)\n"
+    "A TARGET ending in .res is written as a resource file of the icon or cursor, its group\n"
+    "numbered 1 or named by --group, as windres writes one, to link into a program.\n"
+    "\n"
+    "       glyphwright-convert SOURCE TARGET.ani [EDITS] [--add SOURCE [EDITS]]... [--rate N]\n"
+    "       glyphwright-convert IN.ani OUT [--frame N] [EDITS]\n"
+    "Writes an animated cursor of one frame a SOURCE (a BMP, an icon or a cursor; --hotspot\n"
+    "after it sets its hotspot), or takes frame N of one; an .ani OUT keeps every other\n"
+    "frame and chunk:\n"
+    "  --rate N         jiffies of 1/60 s a step (default 10)\n"
+    "  --frame N        the frame to take or edit, counting from 0\n"
     "\n"
     "       glyphwright-convert --info FILE...\n"
-    "Describes every image of icon and cursor files and each rule a known reader trips on;\n"
+    "Describes every image of icon and cursor files, every group of programs and .res\n"
+    "files and every frame of animated cursors, and each rule a known reader trips on;\n"
     "exit status 0 when every file is clean, 1 when one breaks a rule.\n"
     "\n"
     "Cells count from (0, 0) at the top left.\n"
     "Exit status: 0 icon written, 1 picture rejected or an error, 2 usage error.\n";
-
-using gw::cli::Edit;
-using gw::cli::EditKind;
-using gw::cli::UsageError;
-
-struct Command {
-  std::vector<std::string> paths;
-  std::vector<Edit> edits;
-  bool help = false, version = false;
-};
-
-Command ParseArguments(int argc, char** argv) {
-  Command cmd;
-  gw::cli::ArgumentReader args(argc, argv);
-  while (args.Next()) {
-    const std::string_view name = args.Name();
-    if (args.IsPath()) {
-      cmd.paths.emplace_back(args.Word());
-    } else if (name == "--help" && !args.HasValue()) {
-      cmd.help = true;
-    } else if (name == "--version" && !args.HasValue()) {
-      cmd.version = true;
-    } else if (gw::cli::IsEditOption(name)) {
-      cmd.edits.push_back(gw::cli::ParseEdit(name, args.TakeValue()));
-    } else {
-      throw UsageError{"unknown option '" + std::string(args.Word()) + "'"};
-    }
-  }
-  if (cmd.help || cmd.version) return cmd;
-  if (cmd.paths.size() < 2) throw UsageError{"SOURCE and ICON are both needed"};
-  if (cmd.paths.size() > 2) throw UsageError{"unexpected argument '" + cmd.paths[2] + "'"};
-  return cmd;
-}
 
 int Usage(const std::string& reason) {
   // Two lines, not the whole usage: in a small console the error would scroll away.
@@ -104,75 +88,20 @@ int Usage(const std::string& reason) {
   return kExitUsage;
 }
 
-int Run(const Command& cmd) {
-  gw::NullView view;
-  gw::IconCore core(view);
-  core.StartEditing();
-  core.DoLoadBMP(cmd.paths[0]);
-  if (!core.PictureValid()) {
-    gw::cli::Print(stderr, "%s: %s\n", kProgram, core.StatusText().c_str());
-    return kExitFailed;
-  }
-  const int tableSize = static_cast<int>(core.Source().ColorTable().size());
-  try {
-    for (const Edit& e : cmd.edits)
-      gw::cli::CheckEditFits(e, tableSize, core.Source().Width(), core.Source().Height());
-  } catch (const UsageError& e) {
-    return Usage(e.reason);
-  }
-  for (const Edit& e : cmd.edits) {
-    switch (e.kind) {
-      case EditKind::Pick:
-        if (!core.Mask().IsMarked(e.x, e.y)) core.MarkMatchingCells(e.x, e.y);
-        break;
-      case EditKind::Toggle:
-        core.ToggleCell(e.x, e.y);
-        break;
-      case EditKind::Color:
-        gw::cli::ReportIfNothingMarked(e, core.MarkCellsOfColor(e.color));
-        break;
-      case EditKind::Index:
-        gw::cli::ReportIfNothingMarked(e, core.MarkCellsOfEntry(e.x));
-        break;
-    }
-  }
-  core.DoSaveIcon(cmd.paths[1]);
-  if (const auto& black = core.LastSaveBlackEntry(); black && !black->IsPureBlack())
-    gw::cli::Print(stderr,
-                   core.SourceIsIcon()
-                       ? "%s: the icon's colour table has no black; transparent pixels keep the "
-                         "entry nearest to black\n"
-                       : "%s: the colour table has no black and no unused entry; transparent "
-                         "pixels keep the entry nearest to black\n",
-                   kProgram);
-  return kExitWritten;
-}
-
 int Main(int argc, char** argv) {
   try {
-    if (const std::optional<int> status = gw::cli::RunSetCommand(argc, argv)) return *status;
-  } catch (const UsageError& e) {
+    const gw::cli::Command cmd = gw::cli::ParseCommand(argc, argv);
+    if (cmd.help) {
+      gw::cli::Print(stdout, "%s", kUsage);
+      return kExitWritten;
+    }
+    if (cmd.version) {
+      gw::cli::Print(stdout, "%s\n", gw::version::kProductVersion);
+      return kExitWritten;
+    }
+    return gw::cli::RunCommand(cmd);
+  } catch (const gw::cli::UsageError& e) {
     return Usage(e.reason);
-  }
-  Command cmd;
-  try {
-    cmd = ParseArguments(argc, argv);
-  } catch (const UsageError& e) {
-    return Usage(e.reason);
-  }
-  if (cmd.help) {
-    gw::cli::Print(stdout, "%s", kUsage);
-    return kExitWritten;
-  }
-  if (cmd.version) {
-    gw::cli::Print(stdout, "%s\n", gw::version::kProductVersion);
-    return kExitWritten;
-  }
-  try {
-    return Run(cmd);
-  } catch (const std::exception& e) {
-    gw::cli::Print(stderr, "%s: %s\n", kProgram, gw::ErrorBoxText(e).c_str());
-    return kExitFailed;
   }
 }
 

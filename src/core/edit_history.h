@@ -1,6 +1,5 @@
 #pragma once
 
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -20,14 +19,15 @@ namespace gw {
 class EditHistory {
  public:
   // A hundred deliberate actions (a stroke, a pick) reach back over a whole session of
-  // marking one picture. A step holds each cell of the grid at most once, in two bytes, so
-  // even with every step flipping every cell the history stays near half a megabyte. The
-  // oldest step goes first.
+  // marking one picture. A step keeps its cells in two bytes each or, when that is smaller,
+  // as one bit a cell of the picture, and holds no spare room: even with every step flipping
+  // every cell of a 48 x 48 picture the history stays near 34 kilobytes. The oldest step
+  // goes first.
   static constexpr std::size_t kMaxSteps = 100;
 
-  // Forgets every step, the open one too.
-  void Clear();
-  // Cell (x, y) of the marks flipped in the open step. Cells outside the grid are ignored.
+  // Forgets every step, the open one too; the marks to come are width x height.
+  void Clear(int width = 0, int height = 0);
+  // Cell (x, y) of the marks flipped in the open step. Cells outside the marks are ignored.
   void Flipped(int x, int y);
   // Every cell whose mark differs between before and after flipped in the open step.
   void Changed(const Mask& before, const Mask& after);
@@ -44,25 +44,34 @@ class EditHistory {
   bool Undo(Mask& marks);
   bool Redo(Mask& marks);
 
+  // The bytes the closed steps hold, their bookkeeping included.
+  std::size_t StepBytes() const;
+
  private:
   struct Cell {
-    std::uint8_t x, y;
+    std::uint8_t x, y;  // a mark is at most 256 cells a side
   };
-  using Step = std::vector<Cell>;
-  static constexpr std::size_t kCells = static_cast<std::size_t>(kMaskSize) * kMaskSize;
-  static std::size_t Index(int x, int y) {
-    return static_cast<std::size_t>(x) * kMaskSize + static_cast<std::size_t>(y);
+  // The flipped cells, two bytes each, or, when that is smaller, a bit a cell in the order
+  // of Index: one buffer either way.
+  struct Step {
+    bool asBits = false;
+    std::vector<std::uint8_t> data;
+  };
+  std::size_t Index(int x, int y) const {
+    return static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) +
+           static_cast<std::size_t>(y);
   }
-  static void Apply(const Step& step, Mask& marks);
+  void Apply(const Step& step, Mask& marks) const;
 
+  int width_ = 0, height_ = 0;
   std::deque<Step> undo_;
   std::vector<Step> redo_;
-  // The open step: the cells it touched, in the order first touched, and for each cell of
-  // the grid whether it was touched and whether it flipped an odd number of times. The
-  // bits keep a stroke that never ends from growing past one entry a cell.
+  // The open step: the cells it touched, in the order first touched, and for each cell
+  // whether it was touched and whether it flipped an odd number of times. The flags keep a
+  // stroke that never ends from growing past one entry a cell.
   std::vector<Cell> touched_;
-  std::bitset<kCells> isTouched_;
-  std::bitset<kCells> isFlipped_;
+  std::vector<bool> isTouched_;
+  std::vector<bool> isFlipped_;
 };
 
 }  // namespace gw

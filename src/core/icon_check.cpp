@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/icon_document.h"
 #include "platform/bmp_codec.h"
 #include "platform/icon_directory.h"
 
@@ -16,7 +17,7 @@ std::string N(std::uint64_t v) {
 
 struct Checker {
   Bytes file;
-  const IconDirectory& directory;
+  const IconDocument& directory;
   CheckReport report;
 
   void Find(int image, std::string text) { report.findings.push_back({image, std::move(text)}); }
@@ -110,7 +111,7 @@ struct Checker {
     if (entry.colorCount != expectColors)
       Find(i, "bColorCount " + N(entry.colorCount) + ", not " + N(expectColors));
     // In an icon's entry 0 is allowed for both: readers then take them from the image.
-    if (!directory.IsCursor()) {
+    if (!directory.cursor) {
       if (entry.planes > 1) Find(i, "wPlanes " + N(entry.planes) + ", not 1");
       if (entry.bitCount != 0 && entry.bitCount != bits)
         Find(i, "wBitCount " + N(entry.bitCount) + ", not " + N(bits));
@@ -132,19 +133,19 @@ std::string DescribeImage(const CheckedImage& c) {
 }
 
 CheckReport CheckIconFile(Bytes file) {
-  const IconDirectory directory = ReadIconDirectory(file);
-  Checker k{file, directory, {}};
-  const std::size_t count = directory.entries.size();
+  const IconDocument document = ReadIconDocument(file);
+  Checker k{file, document, {}};
+  const std::size_t count = document.images.size();
   const std::uint64_t directoryEnd = ico::kIconDirSize + count * ico::kEntrySize;
   std::vector<bool> inside(count, false);
   for (std::size_t n = 0; n < count; ++n) {
     const int i = static_cast<int>(n);
-    const IconEntry& e = directory.entries[n];
+    const IconEntry& e = document.images[n].entry;
     CheckedImage c;
     c.width = e.width;
     c.height = e.height;
     c.bytes = e.bytesInRes;
-    c.cursor = directory.IsCursor();
+    c.cursor = document.cursor;
     if (c.cursor) {
       c.hotspotX = e.planes;
       c.hotspotY = e.bitCount;
@@ -174,22 +175,21 @@ CheckReport CheckIconFile(Bytes file) {
       k.Find(i, "hotspot " + N(c.hotspotX) + "," + N(c.hotspotY) + " lies outside the image");
     k.report.images.push_back(c);
   }
-  for (std::size_t a = 0; a < count; ++a)
-    for (std::size_t b = a + 1; b < count; ++b) {
-      const IconEntry &ea = directory.entries[a], &eb = directory.entries[b];
-      if (inside[a] && inside[b]) {
-        const std::uint64_t aEnd = std::uint64_t{ea.imageOffset} + ea.bytesInRes;
-        const std::uint64_t bEnd = std::uint64_t{eb.imageOffset} + eb.bytesInRes;
-        if (ea.imageOffset < bEnd && eb.imageOffset < aEnd)
-          k.Find(-1, "images " + N(a) + " and " + N(b) + " overlap");
-      }
-      const CheckedImage &ca = k.report.images[a], &cb = k.report.images[b];
-      if (ca.readable && cb.readable && ca.width == cb.width && ca.height == cb.height &&
-          ca.bitCount == cb.bitCount)
-        k.Find(-1, "images " + N(a) + " and " + N(b) + " are both " +
-                       N(static_cast<unsigned>(ca.width)) + "x" +
-                       N(static_cast<unsigned>(ca.height)) + " at " + N(ca.bitCount) + " bits");
-    }
+  // One line a group, from the reader's groups: found by sorting, never pair by pair.
+  const auto list = [](const std::vector<std::size_t>& group) {
+    std::string text = "images ";
+    for (std::size_t i = 0; i < group.size(); ++i)
+      text += (i == 0 ? "" : i + 1 == group.size() ? " and " : ", ") + N(group[i]);
+    return text;
+  };
+  for (const std::vector<std::size_t>& group : document.overlaps)
+    k.Find(-1, list(group) + " overlap");
+  for (const std::vector<std::size_t>& group : document.twins) {
+    const DocumentImage& m = document.images[group.front()];
+    k.Find(-1, list(group) + (group.size() == 2 ? " are both " : " are all ") +
+                   N(static_cast<unsigned>(m.width)) + "x" + N(static_cast<unsigned>(m.height)) +
+                   " at " + N(m.bitCount) + " bits");
+  }
   return k.report;
 }
 

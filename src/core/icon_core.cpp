@@ -1,10 +1,12 @@
 #include "core/icon_core.h"
 
 #include <algorithm>
+#include <set>
+#include <tuple>
 #include <vector>
 
+#include "core/icon_document.h"
 #include "core/icon_layout.h"
-#include "core/icon_set.h"
 #include "core/shown_copy.h"
 #include "core/status_texts.h"
 #include "platform/errors.h"
@@ -27,28 +29,31 @@ int CentredOffset(int panel, int preview) {
   return preview < panel - 2 ? (panel - preview) / 2 : 0;
 }
 
-// An icon of several images or a cursor opens whole, on its first image of a kind the
-// window edits; any other file, or one with no such image, loads as it always has, so that
-// it keeps its own words when it is refused.
-std::optional<OpenedSet> OpenWhole(const std::string& path) {
+bool IsIconFile(const std::string& path) {
   const std::string ext = ExtensionOf(path);
-  if (ext != "ico" && ext != "cur") return std::nullopt;
-  std::string data;
-  try {
-    data = ReadWholeFile(path, ico::kMaxFileSize);
-  } catch (const InOutError&) {
-    return std::nullopt;
+  return ext == "ico" || ext == "cur";
+}
+
+bool IsAcceptedKind(const Picture& picture, bool anySetKind) {
+  if (!picture.IsBitmap() || !picture.HasColorTable()) return false;
+  if (anySetKind) return IsSetKind(picture.Width(), picture.Height(), picture.BitDepth());
+  return std::any_of(std::begin(kIconKinds), std::end(kIconKinds), [&](const IconKind& k) {
+    return picture.Width() == k.size && picture.Height() == k.size &&
+           picture.BitDepth() == k.bitCount;
+  });
+}
+
+// What the preview shows of an icon or cursor with no image to edit: its first image as
+// the picture component draws an icon, or, when it cannot, an empty picture of its size.
+Picture ShownIcon(Bytes bytes, const IconDocument& document) {
+  if (!document.cursor) {
+    try {
+      return DecodePicture("ico", bytes);
+    } catch (const GlyphError&) {
+    }
   }
-  const Bytes bytes(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
-  try {
-    const IconDirectory directory = ReadIconDirectory(bytes);
-    if (!directory.IsCursor() && directory.entries.size() == 1) return std::nullopt;
-    OpenedSet set = OpenIconSet(bytes, std::nullopt);
-    if (set.edited >= set.entries.size()) return std::nullopt;
-    return set;
-  } catch (const GlyphError&) {
-    return std::nullopt;
-  }
+  const DocumentImage& first = document.images.front();
+  return Picture::NonBitmap(Picture::Kind::Icon, first.width, first.height);
 }
 
 }  // namespace
@@ -88,82 +93,186 @@ void IconCore::StartEditing() {
 }
 
 void IconCore::DoLoadBMP(const std::string& path) {
-  sourceFileName_ = path;
-  pictureValid_ = false;
-  // Whatever the load's outcome, no earlier marks are left to go back to.
-  history_.Clear();
-  std::optional<OpenedSet> whole = OpenWhole(sourceFileName_);
-  LoadedPicture loaded;
-  if (whole) {
-    SetEntry& edited = whole->entries[whole->edited];
-    loaded.picture = std::move(edited.picture);
-    loaded.andMask = std::move(edited.marks);
-    // What stays is the image's place and its hotspot; the save fills in its bytes.
-    const std::uint16_t hotspotX = edited.hotspotX, hotspotY = edited.hotspotY;
-    edited = SetEntry::Stored({}, edited.width, edited.height, edited.bitCount, false);
-    edited.hotspotX = hotspotX;
-    edited.hotspotY = hotspotY;
-  } else {
-    loaded = LoadPictureWithMask(sourceFileName_);
-  }
-  // Only an icon of a kind we write loads as a bitmap with its mask. Its bit count is its
-  // image's biBitCount: byte 28 of an icon file is a byte of the image's biWidth.
-  const bool editableIcon = !loaded.andMask.empty();
-  SetSource(std::move(loaded.picture));
-  sourceIsIcon_ = editableIcon;
+  OpenSource(path, {});
+}
+
+void IconCore::ShowSource(Picture picture) {
+  SetSource(std::move(picture));
   previewLeft_ = CentredOffset(layout::kSwatchSize, previewWidth_);
   previewTop_ = CentredOffset(layout::kSwatchSize, previewHeight_);
   view_.PreviewChanged(source_, previewLeft_, previewTop_, previewWidth_, previewHeight_);
+}
 
-  if (editableIcon) {
-    bitCount_ = static_cast<std::uint8_t>(source_.BitDepth());
-  } else {
-    RecordFile probe = RecordFile::OpenRead(sourceFileName_, 1);
-    probe.Seek(kProbeOffset);
-    probe.Read({&bitCount_, 1});
-    probe.Close();
-  }
+void IconCore::EditImage(std::size_t target) {
+  document_.OpenForEditing(target);
+  edited_ = target;
+  const DocumentImage& image = document_.images[edited_];
+  history_.Clear(image.marks.Width(), image.marks.Height());
+  ShowSource(image.picture);
+  bitCount_ = static_cast<std::uint8_t>(image.bitCount);
+}
 
-  // Only a bitmap can be edited and saved, and only one whose decoded depth is the probed
-  // bit count: the icon layout is chosen by that byte, so an older header whose byte 28
-  // lies in its colour table must not pass for a picture of another depth.
-  const bool accepted =
-      source_.IsBitmap() && source_.BitDepth() == bitCount_ &&
-      std::any_of(std::begin(kIconKinds), std::end(kIconKinds), [&](const IconKind& k) {
-        return previewWidth_ == k.size && previewHeight_ == k.size && bitCount_ == k.bitCount;
-      });
-  if (!accepted) {
-    SetStatusText(msg::kStatusInvalid);
-    return;
-  }
+void IconCore::BeginOpen(const std::string& path) {
+  sourceFileName_ = path;
+  pictureValid_ = false;
+  // Whatever the load's outcome, no earlier marks are left to go back to; the marks keep
+  // their size until a load is accepted.
+  history_.Clear(Mask().Width(), Mask().Height());
+}
+
+void IconCore::AcceptOpened() {
   pictureValid_ = true;
   editMode_ = gw::EditMode::PictureLoaded;
   editingItemsEnabled_ = true;
   view_.EditingItemsEnabledChanged(true);
-  // An icon's marks come back from its AND mask, and the colour under each stays in the
-  // source for the save to keep.
-  if (editableIcon)
-    mask_ = gw::Mask::FromAndMask(loaded.andMask, static_cast<std::size_t>(source_.Width()),
-                                  CellColumns(), CellRows());
-  else
-    mask_.Clear();
-  keptMarks_ = mask_;
-  marksAtSave_ = mask_;
-  if (whole) {
-    wholeFile_ = std::move(whole->entries);
-    editedAt_ = whole->edited;
-  } else {
-    wholeFile_.clear();
-  }
+  marksAtSave_ = Mask();
   RefreshImage();
   SetStatusText(msg::kStatusLoaded);
 }
 
+void IconCore::OpenSource(const std::string& path, const OpenRule& rule) {
+  BeginOpen(path);
+  if (IsIconFile(path)) {
+    // Read once: the directory, every image kept, and the one edited decoded from the same
+    // bytes.
+    OpenIcon(path, ReadSourceFile(path), rule);
+    return;
+  }
+  Picture picture = LoadPictureFromFile(sourceFileName_);
+  ShowSource(std::move(picture));
+  RecordFile probe = RecordFile::OpenRead(sourceFileName_, 1);
+  probe.Seek(kProbeOffset);
+  probe.Read({&bitCount_, 1});
+  probe.Close();
+  // Only a bitmap can be edited and saved, and only one whose decoded depth is the probed
+  // bit count: the icon layout is chosen by that byte, so an older header whose byte 28
+  // lies in its colour table must not pass for a picture of another depth.
+  if (source_.BitDepth() != bitCount_ || !IsAcceptedKind(source_, rule.anySetKind)) {
+    SetStatusText(msg::kStatusInvalid);
+    return;
+  }
+  document_ = IconDocument{};
+  document_.images.push_back(DocumentImage::FromPicture(source_, path));
+  edited_ = 0;
+  history_.Clear(source_.Width(), source_.Height());
+  AcceptOpened();
+}
+
+void IconCore::OpenIconFile(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                            const OpenRule& rule) {
+  BeginOpen(name);
+  OpenIcon(name, bytes, rule);
+}
+
+void IconCore::OpenIcon(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                        const OpenRule& rule) {
+  // A broken icon keeps the picture component's words; a cursor has only ours.
+  IconDocument document;
+  try {
+    document = ReadIconDocument(bytes);
+  } catch (const GlyphError&) {
+    if (ExtensionOf(path) == "ico") ShowSource(DecodePicture("ico", bytes));
+    throw;
+  }
+  for (DocumentImage& image : document.images) image.source = path;
+  for (std::string& notice : document.notices) notice = path + ": " + notice;
+  const std::optional<std::size_t> target =
+      rule.image ? rule.image : document.EditTarget(rule.anySetKind);
+  if (rule.image && *rule.image >= document.images.size())
+    throw GlyphError(FormatMessage(msg::kSetNoSuchImage, std::to_string(*rule.image)));
+  std::string why = target ? document.WhyNotEditable(*target) : std::string("none");
+  if (!rule.editing && (!target || !why.empty())) {
+    // Converted whole with no edit: every image kept, whatever they are.
+    document.RequireReadable();
+    document_ = std::move(document);
+    edited_ = document_.images.size();
+    ShowSource(ShownIcon(bytes, document_));
+    return;
+  }
+  if (rule.explain && !target) throw GlyphError(FormatMessage(msg::kSetNoImageToEdit, path));
+  // An image that cannot be read at all keeps the reader's words.
+  if (!target) document.RequireReadable();
+  if (!target || !why.empty()) {
+    if (rule.image || rule.explain)
+      throw GlyphError(
+          FormatMessage(FormatMessage(msg::kSetNotEditable, std::to_string(*target)), why));
+    ShowSource(ShownIcon(bytes, document));
+    SetStatusText(msg::kStatusInvalid);
+    return;
+  }
+  document.RequireReadable();
+  document_ = std::move(document);
+  EditImage(*target);
+  AcceptOpened();
+}
+
+std::size_t IconCore::AddSource(const std::string& path, const OpenRule& rule) {
+  IconDocument added;
+  std::optional<std::size_t> target;
+  if (IsIconFile(path)) {
+    const std::vector<std::uint8_t> bytes = ReadSourceFile(path);
+    added = ReadIconDocument(bytes);
+    added.RequireReadable();
+    if (rule.image && *rule.image >= added.images.size())
+      throw GlyphError(FormatMessage(msg::kSetNoSuchImage, std::to_string(*rule.image)));
+    target = rule.image ? rule.image : added.EditTarget(true);
+    if (rule.editing || rule.image) {
+      if (!target) throw GlyphError(FormatMessage(msg::kSetNoImageToEdit, path));
+      added.OpenForEditing(*target);
+    }
+    for (DocumentImage& image : added.images) {
+      image.source = path;
+      // A cursor's hotspots stay with its images; an icon's images have none.
+      if (!added.cursor) image.hotspotX = image.hotspotY = 0;
+    }
+  } else if (ExtensionOf(path) == "png") {
+    added.images.push_back(DocumentImage::FromPng(ReadSourceFile(path), path));
+    if (rule.editing)
+      throw GlyphError(FormatMessage(FormatMessage(msg::kSetNotEditable, path),
+                                     "it is a PNG, kept byte for byte"));
+  } else {
+    Picture picture = LoadPictureFromFile(path);
+    if (!IsAcceptedKind(picture, true))
+      throw GlyphError(FormatMessage(
+          msg::kSetNotAKind,
+          KindText(picture.Width(), picture.Height(), static_cast<unsigned>(picture.BitDepth()))));
+    added.images.push_back(DocumentImage::FromPicture(std::move(picture), path));
+    target = 0;
+  }
+  // Twins that come in from the command line are refused; twins one file holds stay.
+  std::set<std::tuple<int, int, unsigned>> kinds;
+  for (const DocumentImage& m : document_.images) kinds.emplace(m.width, m.height, m.bitCount);
+  for (const DocumentImage& m : added.images)
+    if (kinds.contains({m.width, m.height, m.bitCount}))
+      throw GlyphError(FormatMessage(msg::kSetDuplicate, KindText(m.width, m.height, m.bitCount)));
+  const std::size_t first = document_.images.size();
+  for (DocumentImage& m : added.images) document_.images.push_back(std::move(m));
+  for (const std::string& notice : added.notices) document_.notices.push_back(path + ": " + notice);
+  if (target && document_.images[first + *target].editable) {
+    EditImage(first + *target);
+    // The added image is now the one edited, as after an accepted load.
+    pictureValid_ = true;
+    RefreshImage();
+    return first + *target;
+  }
+  edited_ = document_.images.size();
+  return first;
+}
+
+void IconCore::SetHotspot(std::size_t i, int x, int y) {
+  DocumentImage& image = document_.images.at(i);
+  if (x < 0 || y < 0 || x >= image.width || y >= image.height)
+    throw GlyphError(
+        FormatMessage(msg::kSetHotspotOutside, std::to_string(x) + "," + std::to_string(y)));
+  image.hotspotX = static_cast<std::uint16_t>(x);
+  image.hotspotY = static_cast<std::uint16_t>(y);
+}
+
 int IconCore::CellColumns() const {
-  return std::clamp(source_.Width(), 0, kMaskSize);
+  return std::clamp(source_.Width(), 0, Mask().Width());
 }
 int IconCore::CellRows() const {
-  return std::clamp(source_.Height(), 0, kMaskSize);
+  return std::clamp(source_.Height(), 0, Mask().Height());
 }
 
 bool IconCore::IsEditableCell(int x, int y) const {
@@ -182,9 +291,9 @@ void IconCore::RefreshImage() {
   // One search for the background's entry, then indices: every marked cell gets the same.
   // The source keeps the last colour searched for, so a rebuild in the same colour is free.
   const std::uint32_t back = static_cast<std::uint32_t>(source_.NearestIndex(backColor_));
-  mask_.ForEachMarked(w, h, [&](int x, int y) { copy.SetRawPixel(x, y, back); });
+  Mask().ForEachMarked(w, h, [&](int x, int y) { copy.SetRawPixel(x, y, back); });
   workingCopy_ = std::move(copy);
-  shownCopy_ = gw::ShownCopy(workingCopy_, mask_, backColor_);
+  shownCopy_ = gw::ShownCopy(workingCopy_, Mask(), backColor_);
   view_.WorkingCopyChanged(shownCopy_);
 }
 
@@ -192,17 +301,17 @@ void IconCore::ToggleCell(int x, int y) {
   if (!IsEditableCell(x, y)) return;
   // The source is read only to unmark: a stroke on a view left over from an earlier
   // picture may mark cells of a source that is no bitmap.
-  const TColor shown = mask_.IsMarked(x, y) ? source_.Pixel(x, y) : backColor_;
+  const TColor shown = Mask().IsMarked(x, y) ? source_.Pixel(x, y) : backColor_;
   workingCopy_.SetPixel(x, y, shown);
   shownCopy_.SetRawPixel(x, y, shown);
-  mask_.Toggle(x, y);
+  Marks().Toggle(x, y);
   history_.Flipped(x, y);
   CloseStepUnlessPainting();
   view_.CellChanged(x, y);
 }
 
 int IconCore::MarkCellsOfColor(TColor color) {
-  const gw::Mask before = mask_;
+  const gw::Mask before = Mask();
   const int matches = MarkColor(color);
   RecordChangeSince(before);
   return matches;
@@ -218,13 +327,13 @@ int IconCore::MarkColor(TColor color) {
     bool any = false;
     for (std::size_t i = 0; i < table.size() && i < matching.size(); ++i)
       any |= (matching[i] = table[i] == color);
-    return any ? mask_.MarkEntries(source_, w, h, matching) : 0;
+    return any ? Marks().MarkEntries(source_, w, h, matching) : 0;
   }
   int matches = 0;
   for (int i = 0; i < w; ++i)
     for (int j = 0; j < h; ++j)
       if (source_.Pixel(i, j) == color) {
-        mask_.Mark(i, j);
+        Marks().Mark(i, j);
         ++matches;
       }
   return matches;
@@ -236,8 +345,8 @@ int IconCore::MarkCellsOfEntry(int index) {
     return 0;
   EntrySet entry{};
   entry[static_cast<std::size_t>(index)] = true;
-  const gw::Mask before = mask_;
-  const int matches = mask_.MarkEntries(source_, CellColumns(), CellRows(), entry);
+  const gw::Mask before = Mask();
+  const int matches = Marks().MarkEntries(source_, CellColumns(), CellRows(), entry);
   RecordChangeSince(before);
   return matches;
 }
@@ -276,7 +385,7 @@ bool IconCore::BeginSave() {
 
 void IconCore::FinishSave(const std::string& path) {
   DoSaveIcon(path);
-  marksAtSave_ = mask_;
+  marksAtSave_ = Mask();
   SetStatusText(msg::kStatusSaved);
   editMode_ = gw::EditMode::IconSaved;
   history_.Close();
@@ -318,7 +427,7 @@ void IconCore::Image2MouseUp(std::int32_t X, std::int32_t Y) {
     // first column or row.
     const Cell cell = ViewToCell(X, Y);
     if (IsEditableCell(cell.x, cell.y)) {
-      if (mask_.IsMarked(cell.x, cell.y))
+      if (Mask().IsMarked(cell.x, cell.y))
         return;  // already transparent: nothing, not even a rebuild
       MarkMatchingCells(cell.x, cell.y);
     }
@@ -337,7 +446,7 @@ void IconCore::CloseStepUnlessPainting() {
 }
 
 void IconCore::RecordChangeSince(const gw::Mask& before) {
-  history_.Changed(before, mask_);
+  history_.Changed(before, Mask());
   CloseStepUnlessPainting();
 }
 
@@ -350,17 +459,17 @@ bool IconCore::CanRedo() const {
 }
 
 bool IconCore::MarksChangedSinceSave() const {
-  return pictureValid_ && mask_ != marksAtSave_;
+  return pictureValid_ && Mask() != marksAtSave_;
 }
 
 void IconCore::Undo() {
-  if (editMode_ == gw::EditMode::Painting || !history_.Undo(mask_)) return;
+  if (editMode_ == gw::EditMode::Painting || !history_.Undo(Marks())) return;
   LeaveSavedIcon();
   RefreshImage();
 }
 
 void IconCore::Redo() {
-  if (editMode_ == gw::EditMode::Painting || !history_.Redo(mask_)) return;
+  if (editMode_ == gw::EditMode::Painting || !history_.Redo(Marks())) return;
   LeaveSavedIcon();
   RefreshImage();
 }

@@ -1,13 +1,15 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "core/black_entry.h"
 #include "core/edit_history.h"
 #include "core/edit_mode.h"
-#include "core/icon_set.h"
+#include "core/icon_document.h"
 #include "core/icon_view.h"
 #include "core/mask.h"
 #include "core/window_layout.h"
@@ -35,7 +37,10 @@ class IconCore {
   const std::string& SourceFileName() const { return sourceFileName_; }
   // Whether the most recent load passed the acceptance test.
   bool PictureValid() const { return pictureValid_; }
-  const gw::Mask& Mask() const { return mask_; }
+  // The marks of the image being edited, sized to its picture; empty before any.
+  const gw::Mask& Mask() const {
+    return HasEditedImage() ? document_.images[edited_].marks : noMarks_;
+  }
   // The cell of the latest press or move of painting; (50, 50) once painting is chosen.
   std::int32_t LastCellX() const { return lastCellX_; }
   std::int32_t LastCellY() const { return lastCellY_; }
@@ -48,10 +53,15 @@ class IconCore {
   // Image1's picture: the source, only ever read.
   const Picture& Source() const { return source_; }
   // Whether the source is an icon's picture, reopened to go on editing.
-  bool SourceIsIcon() const { return sourceIsIcon_; }
-  // How many images the source's file holds: more than one for an icon or cursor opened
-  // whole, whose other images a save writes back byte for byte around the edited one.
-  std::size_t ImageCount() const { return wholeFile_.empty() ? 1 : wholeFile_.size(); }
+  bool SourceIsIcon() const { return HasEditedImage() && document_.images[edited_].CameFromFile(); }
+  // The file being edited: every image of the icon or cursor opened (a picture opened is a
+  // document of one image), the edited one among them. A save writes it whole.
+  const IconDocument& Document() const { return document_; }
+  std::size_t ImageCount() const { return std::max<std::size_t>(document_.images.size(), 1); }
+  // The image the editing operations act on, when there is one.
+  std::optional<std::size_t> EditedImage() const {
+    return HasEditedImage() ? std::optional(edited_) : std::nullopt;
+  }
   // Image2's picture: the working copy.
   const Picture& WorkingCopy() const { return workingCopy_; }
   // What Image2 draws: the working copy with every marked cell in exactly the background
@@ -80,7 +90,33 @@ class IconCore {
   void StartEditing();
   // Loads path into the preview, probes byte 28 (an icon of a kind we write: its image's
   // bit count) and accepts or rejects the picture; an accepted icon brings back its marks.
+  // An icon or cursor opens whole, on its first image of a kind the window edits.
   void DoLoadBMP(const std::string& path);
+  // How the converter opens a source. anySetKind: a picture or image of any set kind is
+  // accepted, not only the window's two; image: the image of an icon or cursor that takes
+  // the edits; editing: whether one must, for an icon or cursor opens whole without.
+  struct OpenRule {
+    bool anySetKind = false;
+    std::optional<std::size_t> image;
+    bool editing = true;
+    // Whether an icon or cursor whose image cannot take the edits raises the reason, rather
+    // than the status line saying the picture is invalid, as the window's does.
+    bool explain = false;
+  };
+  // DoLoadBMP under rule. An icon or cursor that cannot take edits, or has no image of the
+  // rule's kinds, raises the reason when rule.image names one or editing is asked for by it.
+  void OpenSource(const std::string& path, const OpenRule& rule);
+  // As OpenSource for the bytes of a whole icon or cursor file that name stands for (one
+  // that a container such as a program or an animated cursor holds).
+  void OpenIconFile(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                    const OpenRule& rule);
+  // Adds the images of another source behind the document's, and edits go to its image
+  // (rule as for OpenSource). Returns the index of that image, or of the source's first
+  // image when none takes edits. An image added of a size and depth the document already
+  // holds is refused; two such images of one file stay.
+  std::size_t AddSource(const std::string& path, const OpenRule& rule);
+  // The cursor hotspot of image i.
+  void SetHotspot(std::size_t i, int x, int y);
   // Rebuilds the working copy from the source, the mask and the swatch colour, or hides
   // the view when no valid picture is loaded.
   void RefreshImage();
@@ -104,10 +140,17 @@ class IconCore {
   // says so.
   bool BeginSave();
   // Writes the icon file at path from the source, the marks and the entry for them; the
-  // temporary copy goes in the icon's folder. The view's working copy plays no part, so no
-  // rebuild is needed first. A path ending in ".cur" is written as a cursor; a file opened
-  // whole is written whole, the edited image in our layout.
-  void DoSaveIcon(const std::string& path);
+  // temporary copy of each image it encodes goes in the icon's folder. The view's working
+  // copy plays no part, so no rebuild is needed first. The document is written whole: every
+  // image no edit changed as it came, the others in our layout. Without asCursor, a path
+  // ending in ".cur" is written as a cursor, and so is an opened cursor whatever its name;
+  // asCursor false drops a cursor's hotspots. framing, when given, turns the finished icon
+  // or cursor file into what is written (a resource file, an animated cursor).
+  using FileFraming = std::function<std::vector<std::uint8_t>(std::vector<std::uint8_t>)>;
+  void DoSaveIcon(const std::string& path, std::optional<bool> asCursor = std::nullopt,
+                  const FileFraming& framing = {});
+  // What the last completed save did besides writing.
+  const EncodeReport& LastSaveReport() const { return lastSaveReport_; }
   // The end of "&Save ICO" once a file was chosen: the save, then its status and IconSaved.
   void FinishSave(const std::string& path);
   // The entry a save stores the transparent cells with; none while no cell needs one (no
@@ -154,7 +197,17 @@ class IconCore {
   void SetSource(Picture picture);
   void SetStatusText(const std::string& text);
   void SetViewShown(bool shown);
-  bool NeedsBlackEntry() const;
+  void BeginOpen(const std::string& path);
+  void OpenIcon(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                const OpenRule& rule);
+  // The state of a load accepted: editing items on, the view rebuilt, the loaded status.
+  void AcceptOpened();
+  bool HasEditedImage() const { return edited_ < document_.images.size(); }
+  gw::Mask& Marks() { return HasEditedImage() ? document_.images[edited_].marks : noMarks_; }
+  // Opens image target of document for editing and makes it the edited one with its picture
+  // as the source, as an accepted load does.
+  void EditImage(std::size_t target);
+  void ShowSource(Picture picture);
   int MarkColor(TColor color);
   // An edit outside a stroke is a step of its own; one inside joins the stroke's.
   void CloseStepUnlessPainting();
@@ -166,15 +219,15 @@ class IconCore {
   gw::EditMode editMode_ = gw::EditMode::NoPicture;
   std::string sourceFileName_;
   bool pictureValid_ = false;
-  gw::Mask mask_;
   std::int32_t lastCellX_ = 0;
   std::int32_t lastCellY_ = 0;
   TColor backColor_ = clWhite;
   std::uint8_t bitCount_ = 0;
-  // The marks a reopened icon came with: each such cell, while marked, keeps its own entry
-  // in a save, so what the icon showed under a mark (Windows inverts the screen under a
-  // marked white pixel) survives an open and save. Empty for a bitmap source.
-  gw::Mask keptMarks_;
+  // Every image of the file opened, the edited one at edited_ (none when edited_ is past
+  // the end). A rejected load leaves it as it was.
+  IconDocument document_;
+  std::size_t edited_ = 0;
+  gw::Mask noMarks_;
   // The marks as the last load or completed save left them.
   gw::Mask marksAtSave_;
   EditHistory history_;
@@ -190,12 +243,8 @@ class IconCore {
   bool viewShown_ = true;
   std::string statusText_;
   bool editingItemsEnabled_ = false;
-  bool sourceIsIcon_ = false;
   std::optional<BlackEntry> lastSaveBlackEntry_;
-  // Every image of an icon or cursor opened whole, the edited one (at editedAt_) standing
-  // for its place and hotspot; empty for any other source.
-  std::vector<SetEntry> wholeFile_;
-  std::size_t editedAt_ = 0;
+  EncodeReport lastSaveReport_;
 };
 
 }  // namespace gw

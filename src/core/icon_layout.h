@@ -55,8 +55,9 @@ static_assert(kIcon16.pixelsAt == 126 && kIcon16.maskAt == 638 && kIcon16.fileSi
 static_assert(kIcon256.pixelsAt == 1086 && kIcon256.maskAt == 3390 && kIcon256.fileSize == 3774);
 
 // The images an icon set or a cursor may hold in our layout: square palette images of
-// these sizes at these depths (1-bit is what most cursors carry).
-inline constexpr int kSetSizes[] = {16, 24, 32, 48, 64, 128, 256};
+// these sizes at these depths (1-bit is what most cursors carry). 20, 40 and 96 are what
+// Windows asks for at 125 % and 150 % scaling.
+inline constexpr int kSetSizes[] = {16, 20, 24, 32, 40, 48, 64, 96, 128, 256};
 inline constexpr int kSetBitCounts[] = {1, 4, 8};
 constexpr bool IsSetKind(int width, int height, int bitCount) {
   if (width != height) return false;
@@ -67,17 +68,6 @@ constexpr bool IsSetKind(int width, int height, int bitCount) {
 }
 static_assert(IsSetKind(kIcon16.size, kIcon16.size, kIcon16.bitCount) &&
               IsSetKind(kIcon256.size, kIcon256.size, kIcon256.bitCount));
-
-// The picture component loads exactly these kinds of icon back as editable bitmaps.
-constexpr bool LoadsBackAsBitmaps() {
-  if (std::size(kIconKinds) != std::size(ico::kEditableKinds)) return false;
-  for (std::size_t i = 0; i < std::size(kIconKinds); ++i)
-    if (kIconKinds[i].size != ico::kEditableKinds[i].size ||
-        static_cast<unsigned>(kIconKinds[i].bitCount) != ico::kEditableKinds[i].bitCount)
-      return false;
-  return true;
-}
-static_assert(LoadsBackAsBitmaps());
 
 // 4 selects the 16-colour icon; every other bit count the 256-colour one.
 constexpr const IconKind& VariantFor(std::uint8_t bitCount) {

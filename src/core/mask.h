@@ -6,22 +6,28 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <vector>
 
-#include "core/icon_layout.h"
 #include "platform/picture.h"
 
 namespace gw {
 
-inline constexpr int kMaskSize = 51;
-
 // A flag for each entry of a colour table of at most 256.
 using EntrySet = std::array<bool, 256>;
 
-// The transparency marks: 51 x 51 cells, larger than the largest accepted picture. Cells
-// are stored column by column, so cell (x, y) is element x * 51 + y. A cell outside the
-// grid is never marked and writing it changes nothing.
+// The transparency marks of one picture: one cell a pixel, sized to the picture. Cells are
+// stored column by column, so cell (x, y) is element x * Height() + y. A cell outside the
+// mask is never marked and writing it changes nothing.
 class Mask {
  public:
+  Mask() = default;
+  Mask(int width, int height)
+      : width_(std::max(width, 0)),
+        height_(std::max(height, 0)),
+        cells_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0) {}
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
   bool IsMarked(int x, int y) const { return Inside(x, y) && cells_[At(x, y)] != 0; }
   bool Any() const;
   int MarkedCount() const;
@@ -32,28 +38,31 @@ class Mask {
   void Mark(int x, int y) {
     if (Inside(x, y)) cells_[At(x, y)] = 1;
   }
-  void Clear() { cells_ = {}; }
+  void Clear() { std::fill(cells_.begin(), cells_.end(), std::uint8_t{0}); }
 
   // Marks every cell of the first columns x rows whose index in the palette bitmap picture
   // is one of entries; returns how many cells have such an index, marked before or not.
   int MarkEntries(const Picture& picture, int columns, int rows, const EntrySet& entries);
 
-  // Packs the marks as kind's AND mask: bottom row first, bit 7 the leftmost pixel, a set
-  // bit transparent, each row padded with zero bytes. out holds kind.maskBytes bytes.
-  void PackAndMask(const IconKind& kind, std::span<std::uint8_t> out) const;
+  // Packs the marks as an icon's AND mask: bottom row first, bit 7 the leftmost pixel, a set
+  // bit transparent, each row padded with zero bytes to 32 bits. out holds AndMaskBytes().
+  std::size_t AndMaskRowBytes() const { return (static_cast<std::size_t>(width_) + 31) / 32 * 4; }
+  std::size_t AndMaskBytes() const { return AndMaskRowBytes() * static_cast<std::size_t>(height_); }
+  void PackAndMask(std::span<std::uint8_t> out) const;
 
   // The marks of an AND mask unpacked one byte a pixel, rows top first, stride bytes a row,
-  // as the icon decoder hands it over; only the first columns x rows cells are read.
+  // as the icon decoder hands it over: a mask of columns x rows, all clear when the buffer
+  // is too short for them.
   static Mask FromAndMask(std::span<const std::uint8_t> andMask, std::size_t stride, int columns,
                           int rows);
 
   // Calls f(x, y) for every marked cell of the first columns x rows, column by column.
   // Most of a mask is clear: eight cells are passed over at once, so the cost follows the
-  // marked cells rather than the grid.
+  // marked cells rather than the picture.
   template <class F>
   void ForEachMarked(int columns, int rows, F&& f) const {
-    columns = std::clamp(columns, 0, kMaskSize);
-    rows = std::clamp(rows, 0, kMaskSize);
+    columns = std::clamp(columns, 0, width_);
+    rows = std::clamp(rows, 0, height_);
     for (int x = 0; x < columns; ++x) {
       const std::uint8_t* column = cells_.data() + At(x, 0);
       int y = 0;
@@ -73,9 +82,19 @@ class Mask {
     }
   }
 
-  // Calls visit(x, y) for every cell whose mark differs from other's, in storage order.
+  // Calls visit(x, y) for every cell whose mark differs from other's, in storage order. A
+  // mask of another size differs in every marked cell of either.
   template <class Visit>
   void ForEachDifference(const Mask& other, Visit&& visit) const {
+    if (width_ != other.width_ || height_ != other.height_) {
+      ForEachMarked(width_, height_, [&](int x, int y) {
+        if (!other.IsMarked(x, y)) visit(x, y);
+      });
+      other.ForEachMarked(other.width_, other.height_, [&](int x, int y) {
+        if (!IsMarked(x, y)) visit(x, y);
+      });
+      return;
+    }
     // An edit changes few cells: eight equal ones are passed over at once.
     std::size_t i = 0;
     for (; i + 8 <= cells_.size(); i += 8) {
@@ -88,22 +107,25 @@ class Mask {
     for (; i < cells_.size(); ++i) VisitIfDifferent(other, i, visit);
   }
 
-  bool operator==(const Mask&) const = default;
+  // The same cells marked, whatever the sizes: a mask is the set of its transparent cells.
+  bool operator==(const Mask& other) const;
 
  private:
   template <class Visit>
   void VisitIfDifferent(const Mask& other, std::size_t i, Visit& visit) const {
-    if (cells_[i] != other.cells_[i])
-      visit(static_cast<int>(i / kMaskSize), static_cast<int>(i % kMaskSize));
+    const std::size_t h = static_cast<std::size_t>(height_);
+    if (cells_[i] != other.cells_[i]) visit(static_cast<int>(i / h), static_cast<int>(i % h));
   }
-  static bool Inside(int x, int y) { return x >= 0 && y >= 0 && x < kMaskSize && y < kMaskSize; }
-  static std::size_t At(int x, int y) {
-    return static_cast<std::size_t>(x) * kMaskSize + static_cast<std::size_t>(y);
+  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+  std::size_t At(int x, int y) const {
+    return static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) +
+           static_cast<std::size_t>(y);
   }
 
   static constexpr std::uint64_t kEightMarked = 0x0101010101010101;
+  int width_ = 0, height_ = 0;
   // Only 0 and 1 are ever stored.
-  std::array<std::uint8_t, kMaskSize * kMaskSize> cells_{};
+  std::vector<std::uint8_t> cells_;
 };
 
 }  // namespace gw

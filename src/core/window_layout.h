@@ -14,3 +14,11 @@ inline constexpr int kSwatchSize = 65;
 inline constexpr int kViewSize = 266;
 
 }  // namespace gw::layout
+
+namespace gw {
+
+// The window's grid of cells: larger than the largest picture it accepts (48 x 48), so the
+// cell (50, 50) that choosing the paint mode remembers names no cell of any.
+inline constexpr int kMaskSize = 51;
+
+}  // namespace gw

@@ -376,9 +376,13 @@ IconDibInfo MeasureIconDib(Bytes dib) {
   // The layout has checked that the whole header is there, compression field included.
   info.plainHeader = l.headerSize == kInfoHeaderSize && U32(dib, kBiCompression) == kBiRgb;
   info.fullTable = l.bitCount <= 8 && l.tableEntries == std::size_t{1} << l.bitCount;
-  const std::uint64_t maskStride = RowStride(static_cast<std::uint64_t>(l.width), 1);
-  info.wholeMask =
-      Fits(dib, plan.pixels + plan.xorSize, maskStride * static_cast<std::uint64_t>(l.height));
+  const std::uint64_t maskAt = plan.pixels + plan.xorSize;
+  const std::uint64_t rows = static_cast<std::uint64_t>(l.height);
+  const std::uint64_t padded = RowStride(static_cast<std::uint64_t>(l.width), 1) * rows;
+  const std::uint64_t tight = (static_cast<std::uint64_t>(l.width) + 7) / 8 * rows;
+  info.wholeMask = Fits(dib, maskAt, padded);
+  info.tightMask = !info.wholeMask && Fits(dib, maskAt, tight);
+  info.length = maskAt + (info.wholeMask ? padded : info.tightMask ? tight : 0);
   return info;
 }
 
@@ -402,8 +406,10 @@ Picture DecodeIconDib(Bytes dib, std::vector<std::uint8_t>& andMask) {
   // The AND mask follows the XOR image: 1 bit a pixel, bottom row first, set = transparent.
   const int width = picture.Width(), height = picture.Height();
   andMask.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  const std::uint64_t maskStride = RowStride(static_cast<std::uint64_t>(l.width), 1);
+  std::uint64_t maskStride = RowStride(static_cast<std::uint64_t>(l.width), 1);
   const std::uint64_t maskAt = pixels + xorSize;
+  if (!Fits(dib, maskAt, maskStride * static_cast<std::uint64_t>(height)))
+    maskStride = (static_cast<std::uint64_t>(l.width) + 7) / 8;  // rows left unpadded
   if (!Fits(dib, maskAt, maskStride * static_cast<std::uint64_t>(height)))
     return picture;  // some writers leave the mask out: every pixel opaque
   for (int row = 0; row < height; ++row) {

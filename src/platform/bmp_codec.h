@@ -66,6 +66,10 @@ struct IconDibInfo {
   bool plainHeader = false;  // the 40-byte BITMAPINFOHEADER, uncompressed
   bool fullTable = false;    // a palette image with all 2^bitCount entries
   bool wholeMask = false;    // the AND mask lies inside the image
+  // Some writers leave the AND mask's rows unpadded (Pillow's bitmap icons): when the padded
+  // mask does not fit but one of whole bytes a row does, that is the mask.
+  bool tightMask = false;
+  std::uint64_t length = 0;  // header, table, XOR rows and the mask as found
 };
 IconDibInfo MeasureIconDib(Bytes dib);
 

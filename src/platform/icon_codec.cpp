@@ -5,6 +5,7 @@
 
 #include "platform/bmp_codec.h"
 #include "platform/errors.h"
+#include "platform/icon_directory.h"
 #include "platform/messages.h"
 
 namespace gw {
@@ -12,7 +13,6 @@ namespace gw {
 using namespace ico;
 
 namespace {
-constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 [[noreturn]] void Invalid() {
   throw GlyphError(msg::kIconInvalid);
 }
@@ -27,24 +27,21 @@ struct FirstImage {
 };
 
 FirstImage ReadFirstImage(Bytes file) {
-  if (!Fits(file, 0, kIconDirSize)) Invalid();
-  if (U16(file, kIdReserved) != 0 || U16(file, kIdType) != kTypeIcon) Invalid();
+  // The one directory reader; the picture component words every fault of an icon alike.
+  IconDirectory directory;
   FirstImage first;
-  first.imageCount = U16(file, kIdCount);
-  const std::size_t directoryEnd = kIconDirSize + first.imageCount * kEntrySize;
-  if (first.imageCount == 0 || !Fits(file, 0, directoryEnd)) Invalid();
-
-  const Bytes entry = file.subspan(kIconDirSize, kEntrySize);
-  first.width = entry[kBWidth] == 0 ? 256 : entry[kBWidth];
-  first.height = entry[kBHeight] == 0 ? 256 : entry[kBHeight];
-  const std::uint32_t size = U32(entry, kDwBytesInRes);
-  const std::uint32_t offset = U32(entry, kDwImageOffset);
-  if (offset < directoryEnd || !Fits(file, offset, size)) Invalid();
-  first.image = file.subspan(offset, size);
-  // Icons whose images are PNG streams came later than this format reader.
-  if (first.image.size() >= sizeof kPngSignature &&
-      std::memcmp(first.image.data(), kPngSignature, sizeof kPngSignature) == 0)
+  try {
+    directory = ReadIconDirectory(file);
+    if (directory.IsCursor()) Invalid();
+    first.image = ImageBytes(file, directory, 0);
+  } catch (const IconFileError&) {
     Invalid();
+  }
+  first.imageCount = directory.entries.size();
+  first.width = directory.entries[0].width;
+  first.height = directory.entries[0].height;
+  // Icons whose images are PNG streams came later than this format reader.
+  if (IsPng(first.image)) Invalid();
   // The image's size is judged from its header before any pixel is decoded, so an image
   // claiming to be huge costs nothing.
   first.dib = MeasureIconDib(first.image);
@@ -63,27 +60,10 @@ Picture Shown(const FirstImage& first) {
   return Picture::NonBitmap(Picture::Kind::Icon, first.width, first.height, std::move(argb));
 }
 
-bool Editable(const FirstImage& first) {
-  const IconDibInfo& d = first.dib;
-  if (first.imageCount != 1 || !d.plainHeader || !d.fullTable || !d.wholeMask) return false;
-  if (d.width != first.width || d.height != first.height) return false;
-  return std::any_of(std::begin(kEditableKinds), std::end(kEditableKinds),
-                     [&](const EditableKind& k) {
-                       return d.width == k.size && d.height == k.size && d.bitCount == k.bitCount;
-                     });
-}
 }  // namespace
 
 Picture DecodeIco(Bytes file) {
   return Shown(ReadFirstImage(file));
-}
-
-LoadedPicture DecodeIcoForEditing(Bytes file) {
-  const FirstImage first = ReadFirstImage(file);
-  if (!Editable(first)) return {Shown(first), {}};
-  LoadedPicture loaded;
-  loaded.picture = DecodeIconDib(first.image, loaded.andMask);
-  return loaded;
 }
 
 }  // namespace gw

@@ -95,15 +95,4 @@ class Picture {
   mutable int cachedIndex_ = -1;
 };
 
-// A picture as a file loads it for editing. An icon of a kind this program writes loads as
-// its colour image, a palette bitmap, and its AND mask comes with it: the marks of the icon
-// belong to the editor, not to the picture, so the picture itself never carries them and
-// every copy of it stays a plain bitmap.
-struct LoadedPicture {
-  Picture picture;
-  // One byte a pixel, rows top first, 1 where the AND bit is set; empty for anything but
-  // an icon's bitmap.
-  std::vector<std::uint8_t> andMask;
-};
-
 }  // namespace gw

@@ -28,35 +28,22 @@ std::string ExtensionOf(const std::string& path) {
 }
 
 namespace {
-using Decoder = LoadedPicture (*)(Bytes);
-
-template <Picture (*Decode)(Bytes)>
-LoadedPicture WithoutMask(Bytes data) {
-  return {Decode(data), {}};
-}
+using Decoder = Picture (*)(Bytes);
 
 Decoder DecoderFor(const std::string& ext) {
-  if (ext == "bmp") return WithoutMask<DecodeBmp>;
-  if (ext == "ico") return DecodeIcoForEditing;
-  if (ext == "wmf") return WithoutMask<DecodeWmf>;
-  if (ext == "emf") return WithoutMask<DecodeEmf>;
+  if (ext == "bmp") return DecodeBmp;
+  if (ext == "ico") return DecodeIco;
+  if (ext == "wmf") return DecodeWmf;
+  if (ext == "emf") return DecodeEmf;
   throw GlyphError(FormatMessage(msg::kUnknownExtension, ext));
 }
 }  // namespace
 
-LoadedPicture DecodePictureWithMask(const std::string& extension, Bytes data) {
+Picture DecodePicture(const std::string& extension, Bytes data) {
   return DecoderFor(extension)(data);
 }
 
-Picture DecodePicture(const std::string& extension, Bytes data) {
-  return DecodePictureWithMask(extension, data).picture;
-}
-
 Picture LoadPictureFromFile(const std::string& path) {
-  return LoadPictureWithMask(path).picture;
-}
-
-LoadedPicture LoadPictureWithMask(const std::string& path) {
   // The extension is judged before the file is opened: a missing file with an unknown
   // extension reports the extension.
   const Decoder decode = DecoderFor(ExtensionOf(path));

@@ -31,12 +31,11 @@ void MakeFolderCurrent(const std::string& path);
 
 // Decodes a file's bytes with the decoder its extension names (lower case, no dot: bmp,
 // ico, wmf or emf); any other extension raises "Unknown picture file extension (.%s)".
-// An icon of a kind this program writes comes back as its bitmap, with its AND mask.
-LoadedPicture DecodePictureWithMask(const std::string& extension, Bytes data);
+// An icon is shown as the picture component draws it; the icon core opens icons for editing
+// through its own reader.
 Picture DecodePicture(const std::string& extension, Bytes data);
 
 // Loads a picture, choosing the decoder by the extension: bmp, ico, wmf or emf.
-LoadedPicture LoadPictureWithMask(const std::string& path);
 Picture LoadPictureFromFile(const std::string& path);
 
 }  // namespace gw

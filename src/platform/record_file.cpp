@@ -1,5 +1,6 @@
 #include "platform/record_file.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/errors.h"
@@ -107,19 +108,45 @@ void RecordFile::Close() {
   if (fd != kNoFile && !Files().Close(fd)) RaiseLastError(false);
 }
 
-std::string ReadWholeFile(const std::string& path, std::size_t maxBytes) {
-  const PlacedFile at = PlaceFile(path, false);
-  if (at.exists && at.info.kind == FileInfo::Kind::Regular && at.info.size > maxBytes)
+namespace {
+
+// Sized once from the size the file gives (it may still change while it is read) and read
+// straight into place: a file of many megabytes then costs one buffer, not a chain of
+// doubling copies, whose fresh pages cost more than the reading itself. A file over the cap
+// is refused from its size, before a byte of it is read.
+template <typename Buffer>
+Buffer ReadWhole(const std::string& path, std::size_t maxBytes) {
+  const PlacedFile placed = PlaceFile(path, false);
+  if (placed.exists && placed.info.kind == FileInfo::Kind::Regular && placed.info.size > maxBytes)
     throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
-  RecordFile file = OpenPlacedForReading(at, 1);
-  std::string data;
-  std::uint8_t chunk[16384];
-  while (std::size_t n = file.ReadSome(chunk)) {
-    if (data.size() + n > maxBytes) throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
-    data.append(reinterpret_cast<const char*>(chunk), n);
+  RecordFile file = OpenPlacedForReading(placed, 1);
+  constexpr std::size_t kFirstChunk = 16384;
+  const std::uint64_t size = file.Inspect().size;
+  if (size > maxBytes) throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
+  // One byte more, so that the read that finds the end needs no growing first.
+  Buffer data(std::max<std::size_t>(static_cast<std::size_t>(size) + 1, kFirstChunk), 0);
+  std::size_t used = 0;
+  for (;;) {
+    if (used == data.size()) data.resize(std::min(std::max(used * 2, kFirstChunk), maxBytes + 1));
+    auto* at = reinterpret_cast<std::uint8_t*>(data.data()) + used;
+    const std::size_t n = file.ReadSome(std::span<std::uint8_t>(at, data.size() - used));
+    if (n == 0) break;
+    used += n;
+    if (used > maxBytes) throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
   }
+  data.resize(used);
   file.Close();
   return data;
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& path, std::size_t maxBytes) {
+  return ReadWhole<std::string>(path, maxBytes);
+}
+
+std::vector<std::uint8_t> ReadWholeFileBytes(const std::string& path, std::size_t maxBytes) {
+  return ReadWhole<std::vector<std::uint8_t>>(path, maxBytes);
 }
 
 }  // namespace gw

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/file_api.h"
 
@@ -63,5 +64,7 @@ class RecordFile {
 // more than maxBytes is refused from its size, unread, with "Cannot open file %s" (and so is
 // one that grows past it while it is read), so that a huge or sparse file costs nothing.
 std::string ReadWholeFile(const std::string& path, std::size_t maxBytes);
+// The same, as bytes: a large file is read once into its buffer, with no copy after.
+std::vector<std::uint8_t> ReadWholeFileBytes(const std::string& path, std::size_t maxBytes);
 
 }  // namespace gw

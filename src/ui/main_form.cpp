@@ -86,6 +86,8 @@ void TForm1::FormDropFile(const std::string& path) {
 
 void TForm1::OpenConfirmedFile(const std::string& path) {
   OpenDialog1.FileName = path;
+  // The name last saved belongs to the file opened before.
+  SaveDialog1.FileName.clear();
   // Windows' dialogs make the folder current themselves, Qt's and a drop do not.
   MakeFolderCurrent(path);
   core_.DoLoadBMP(path);
@@ -113,6 +115,7 @@ void TForm1::SaveICO1Click() {
   // A rejected or failed load leaves nothing that fits either icon layout; the core says
   // so on the status line instead of a file being asked for.
   if (!core_.BeginSave()) return;
+  SaveDialog1.Filter = core_.Document().cursor ? msg::kSaveCursorFilter : msg::kSaveFilter;
   ChooseInitialFolder(SaveDialog1);
   const auto path = Modal().SaveFileName(SaveDialog1);
   if (!path) return;

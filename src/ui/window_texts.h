@@ -15,11 +15,16 @@ inline constexpr char kMenuSaveIco[] = "&Save ICO";
 inline constexpr char kMenuRefresh[] = "&Refresh";
 inline constexpr char kMenuAbout[] = "&About";
 inline constexpr char kSwatchHint[] = "Click here to change background color";
-inline constexpr char kOpenFilter[] = "BMP 16 or 256 colors (*.bmp)|*.bmp|All files (*.*)|*.*";
+inline constexpr char kOpenFilter[] =
+    "BMP 16 or 256 colors (*.bmp)|*.bmp|Icons and cursors (*.ico;*.cur)|*.ico;*.cur|"
+    "All files (*.*)|*.*";
 inline constexpr char kSaveFilter[] = "Icon (*.ico)|*.ico|All files (*.*)|*.*";
 // Asked before marks not yet saved would be lost; its two answers discard them or go back.
 inline constexpr char kDiscardMarksText[] =
     "The changes to the transparency marks have not been saved. Discard them?";
+// While a cursor is open: it is saved as a cursor whatever the name.
+inline constexpr char kSaveCursorFilter[] =
+    "Cursor (*.cur)|*.cur|Icon (*.ico)|*.ico|All files (*.*)|*.*";
 
 // About box.
 inline constexpr char kAboutCaption[] = "About Glyphwright";

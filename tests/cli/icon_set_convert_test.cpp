@@ -294,12 +294,11 @@ TEST_F(ConvertSet, AnIndexOnATableWithARepeatedColourMarksOnlyThatEntry) {
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(marked, 64);
   }
-  // The one-image path keeps today's 766 bytes; the set only its exact directory fields.
+  // A one-image icon is a set of one image: the same 766 bytes either way.
   const File one = test::ReadFileBytes("one.ico"), set = test::ReadFileBytes("set.ico");
   ASSERT_EQ(one.size(), 766u);
-  EXPECT_TRUE(std::equal(one.begin() + 22, one.end(), set.begin() + 22));
+  EXPECT_EQ(set, one);
   EXPECT_EQ(U16(View(one), 10), 0);
-  EXPECT_EQ(U16(View(set), 10), 1);
   const ProcessResult beyond = Convert({"r.bmp", "x.ico", "--index", "16"});
   EXPECT_EQ(beyond.status, 2);
   EXPECT_EQ(beyond.err.substr(0, beyond.err.find('\n')),
@@ -308,7 +307,7 @@ TEST_F(ConvertSet, AnIndexOnATableWithARepeatedColourMarksOnlyThatEntry) {
 
 TEST_F(ConvertSet, SetsRefuseWhatTheyCannotHold) {
   test::WriteFileBytes("p.bmp", test::BuildBmp(test::Bmp16()));
-  test::WriteFileBytes("odd.bmp", test::BuildBmp(Spec(20, 4)));
+  test::WriteFileBytes("odd.bmp", test::BuildBmp(Spec(36, 4)));
   test::WriteFileBytes("i.png", test::BuildPng(64, 64));
   struct Case {
     std::vector<std::string> args;
@@ -321,11 +320,11 @@ TEST_F(ConvertSet, SetsRefuseWhatTheyCannotHold) {
        "glyphwright-convert: The file would hold two images of 32x32 at 4 bits.\n"},
       {{"p.bmp", "o.ico", "--add", "odd.bmp"},
        1,
-       "glyphwright-convert: A 20x20 at 4 bits picture is no kind of icon image (square 16, 24, "
-       "32, 48, 64, 128 or 256 pixels at 1, 4 or 8 bits).\n"},
+       "glyphwright-convert: A 36x36 at 4 bits picture is no kind of icon image (square 16, 20, "
+       "24, 32, 40, 48, 64, 96, 128 or 256 pixels at 1, 4 or 8 bits).\n"},
       {{"p.bmp", "o.ico", "--add", "i.png", "--toggle", "1,1"},
        1,
-       "glyphwright-convert: Image i.png is kept as it is and cannot be edited.\n"},
+       "glyphwright-convert: Image i.png cannot be edited: it is a PNG, kept byte for byte.\n"},
       {{"p.bmp", "o.ico", "--add"}, 2, "glyphwright-convert: --add needs a value\n"},
       {{"p.bmp", "o.ico", "--image", "0"},
        2,

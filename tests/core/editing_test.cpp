@@ -79,7 +79,7 @@ TEST_F(EditingTest, CellsOutsideThePictureAreNeverTouched) {
     core.MarkMatchingCells(x, y);
     EXPECT_FALSE(core.IsEditableCell(x, y));
   }
-  EXPECT_EQ(core.Mask(), Mask{});
+  EXPECT_FALSE(core.Mask().Any());
   EXPECT_EQ(core.cellChanges, 0);
 }
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/icon_check.h"
-#include "core/icon_encoder.h"
+#include "core/icon_document.h"
 #include "core/icon_layout.h"
-#include "core/icon_set.h"
 #include "platform/icon_directory.h"
 #include "support/bmp_builder.h"
+#include "support/document_builder.h"
 #include "support/icon_builder.h"
 #include "support/icon_set_builder.h"
 
@@ -25,11 +25,11 @@ Bytes View(const File& f) {
   return Bytes(f.data(), f.size());
 }
 
-SetEntry Entry(int size, int bits) {
+DocumentImage Entry(int size, int bits) {
   std::vector<TColor> table(std::size_t{1} << bits);
   for (std::size_t i = 0; i < table.size(); ++i) table[i] = RGB(static_cast<std::uint8_t>(i), 9, 9);
-  SetEntry e = SetEntry::FromPicture(Picture::Bitmap(size, size, bits, table));
-  e.Toggle(0, 0);
+  DocumentImage e = DocumentImage::FromPicture(Picture::Bitmap(size, size, bits, table));
+  e.marks.Toggle(0, 0);
   return e;
 }
 
@@ -40,23 +40,22 @@ std::string Findings(const CheckReport& r) {
 }
 
 TEST(IconCheck, EveryFileWeWriteIsClean) {
-  std::vector<SetEntry> all;
+  std::vector<DocumentImage> all;
   for (int size : kSetSizes)
     for (int bits : kSetBitCounts) all.push_back(Entry(size, bits));
-  all.push_back(SetEntry::Stored(test::BuildPng(40, 40), 40, 40, 32, true));
+  all.push_back(test::KeptPng(test::BuildPng(40, 40)));
   struct Case {
     const char* name;
     File file;
   };
-  std::vector<SetEntry> cursor{Entry(32, 1)};
+  std::vector<DocumentImage> cursor{Entry(32, 1)};
   cursor[0].hotspotX = 31;
   cursor[0].hotspotY = 31;
-  std::vector<std::uint8_t> table(64, 0), pixels(512, 0x12);
   const Case cases[] = {
-      {"every kind and a PNG", EncodeIconSet(all, false)},
-      {"a cursor", EncodeIconSet(cursor, true)},
+      {"every kind and a PNG", test::EncodeImages(all, false)},
+      {"a cursor", test::EncodeImages(cursor, true)},
       // The one-image icon's wPlanes and wBitCount are 0, which readers take from the image.
-      {"a one-image icon", EncodeIcon(kIcon16, table, pixels, Mask{}, std::nullopt)},
+      {"a one-image icon", test::EncodeImages({Entry(32, 4)})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -73,7 +72,7 @@ TEST(IconCheck, EveryFileWeWriteIsClean) {
 
 // A 16 x 16 image as a writer lays it out with mask rows of two bytes, not four.
 File TightMaskIcon() {
-  File one = EncodeIconSet(std::vector<SetEntry>{Entry(16, 4)}, false);
+  File one = test::EncodeImages(std::vector<DocumentImage>{Entry(16, 4)}, false);
   test::DirImage d = test::DirImageOf(one);
   const std::size_t maskAt = 40 + 64 + 8 * 16;
   File tight(d.bytes.begin(), d.bytes.begin() + maskAt);
@@ -85,7 +84,8 @@ File TightMaskIcon() {
 }
 
 TEST(IconCheck, EachRuleIsFoundInAFileThatBreaksIt) {
-  const File pair = EncodeIconSet(std::vector<SetEntry>{Entry(32, 4), Entry(16, 8)}, false);
+  const File pair =
+      test::EncodeImages(std::vector<DocumentImage>{Entry(32, 4), Entry(16, 8)}, false);
   const std::size_t second = 6 + 16;  // the second entry
   const std::size_t image0 = 6 + 32;  // the first image's header
   struct Case {
@@ -129,7 +129,7 @@ TEST(IconCheck, EachRuleIsFoundInAFileThatBreaksIt) {
       {"duplicate",
        [] {
          const test::DirImage d =
-             test::DirImageOf(EncodeIconSet(std::vector<SetEntry>{Entry(32, 4)}, false));
+             test::DirImageOf(test::EncodeImages(std::vector<DocumentImage>{Entry(32, 4)}, false));
          return test::BuildIconFile(1, {d, d});
        },
        "-1: images 0 and 1 are both 32x32 at 4 bits"},
@@ -149,7 +149,7 @@ TEST(IconCheck, EachRuleIsFoundInAFileThatBreaksIt) {
        "0: directory says 31x32, the image is 32x32"},
       {"hotspot outside",
        [] {
-         File c = EncodeIconSet(std::vector<SetEntry>{Entry(16, 1)}, true);
+         File c = test::EncodeImages(std::vector<DocumentImage>{Entry(16, 1)}, true);
          c[6 + 4] = 16;  // wXHotspot
          return c;
        },
@@ -162,8 +162,37 @@ TEST(IconCheck, EachRuleIsFoundInAFileThatBreaksIt) {
   }
 }
 
+// A file of many images of few kinds, or of one image listed many times, says so in one line
+// for each group, not one for each pair.
+TEST(IconCheck, TwinsAndOverlapsAreOneLineAGroup) {
+  const test::DirImage a =
+      test::DirImageOf(test::EncodeImages(std::vector<DocumentImage>{Entry(32, 4)}, false));
+  const test::DirImage b =
+      test::DirImageOf(test::EncodeImages(std::vector<DocumentImage>{Entry(16, 4)}, false));
+  std::vector<test::DirImage> many;
+  for (int i = 0; i < 200; ++i) many.push_back(i % 2 ? b : a);
+  const CheckReport r = CheckIconFile(View(test::BuildIconFile(1, many)));
+  ASSERT_EQ(r.findings.size(), 2u) << Findings(r);
+  EXPECT_EQ(r.findings[0].image, -1);
+  EXPECT_EQ(r.findings[0].text.rfind("images 0, 2, 4, ", 0), 0u);
+  EXPECT_NE(r.findings[0].text.find(", 196 and 198 are all 32x32 at 4 bits"), std::string::npos);
+  EXPECT_EQ(r.findings[1].text.rfind("images 1, 3, 5, ", 0), 0u);
+  EXPECT_NE(r.findings[1].text.find(", 197 and 199 are all 16x16 at 4 bits"), std::string::npos);
+  // Three entries naming one image: one line of overlap, one of twins.
+  File three = test::BuildIconFile(1, {a});
+  three[4] = 3;
+  const File entry(three.begin() + 6, three.begin() + 22);
+  three.insert(three.begin() + 22, entry.begin(), entry.end());
+  three.insert(three.begin() + 22, entry.begin(), entry.end());
+  for (std::size_t i = 0; i < 3; ++i) PutU32(&three[6 + 16 * i + 12], 6 + 16 * 3);
+  const std::string lines = Findings(CheckIconFile(View(three)));
+  EXPECT_NE(lines.find("-1: images 0, 1 and 2 overlap\n"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("-1: images 0, 1 and 2 are all 32x32 at 4 bits\n"), std::string::npos)
+      << lines;
+}
+
 TEST(IconCheck, AnUnreadableDirectoryRaisesItsError) {
-  File f = EncodeIconSet(std::vector<SetEntry>{Entry(16, 4)}, false);
+  File f = test::EncodeImages(std::vector<DocumentImage>{Entry(16, 4)}, false);
   f.resize(10);
   EXPECT_THROW(CheckIconFile(View(f)), IconFileError);
 }

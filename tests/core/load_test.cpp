@@ -54,7 +54,7 @@ TEST_F(DoLoadBMPTest, StartsWithTheStartValues) {
   EXPECT_EQ(core.StatusText(), msg::kStatusFirst);
   EXPECT_EQ(core.LastCellX(), 0);
   EXPECT_EQ(core.LastCellY(), 0);
-  EXPECT_EQ(core.Mask(), Mask{});
+  EXPECT_FALSE(core.Mask().Any());
 }
 
 TEST_F(DoLoadBMPTest, AcceptsExactlyTheTwoKinds) {
@@ -105,7 +105,7 @@ TEST_F(DoLoadBMPTest, AnAcceptedLoadClearsTheMarksAndShowsTheView) {
   core.RefreshImage();
   ASSERT_FALSE(core.ViewShown());
   core.DoLoadBMP(Write("b.bmp", test::Bmp256()));
-  EXPECT_EQ(core.Mask(), Mask{});
+  EXPECT_FALSE(core.Mask().Any());
   EXPECT_TRUE(core.ViewShown());
   EXPECT_EQ(core.WorkingCopy().Width(), 48);
   EXPECT_EQ(core.SourceFileName(), dir.File("b.bmp"));
@@ -184,7 +184,8 @@ TEST_F(DoLoadBMPTest, PicturesThatAreNotBitmapsAreRejected) {
     std::string path;
     bool accepted;
   } cases[] = {
-      {"an icon", Write("i.ico", ico), false},
+      // Icons are not probed: both entries name one 32 x 32 image at 4 bits, kept twins.
+      {"an icon", Write("i.ico", ico), true},
       {"an old header of another depth", Write("c8.bmp", core8), false},
       {"an old header whose byte 28 happens to be its depth", Write("c4.bmp", core4), true},
   };
@@ -250,7 +251,8 @@ TEST_F(DoLoadBMPTest, AcceptsIconsOfTheTwoKindsAndTakesTheirMarksFromTheMask) {
        {},
        nullptr,
        Outcome::Rejected},
-      {"two images", test::ListedTwice(others16), {}, nullptr, Outcome::Rejected},
+      // A file's twins are kept; the first is edited.
+      {"two images", test::ListedTwice(others16), bmp16, Diagonal, Outcome::Accepted, 4},
       // Near misses of our layout, each shown as before rather than edited.
       {"mask cut short",
        changed(others16,
@@ -261,11 +263,9 @@ TEST_F(DoLoadBMPTest, AcceptsIconsOfTheTwoKindsAndTakesTheirMarksFromTheMask) {
        {},
        nullptr,
        Outcome::Rejected},
-      {"entry says 16 x 16",
-       changed(others16, [](File& f) { f[6] = f[7] = 16; }),
-       {},
-       nullptr,
-       Outcome::Rejected},
+      {"entry says 16 x 16", changed(others16, [](File& f) { f[6] = f[7] = 16; }),
+       // The entry is corrected to its image.
+       bmp16, Diagonal, Outcome::Accepted, 4},
       {"8 of 16 colours",
        changed(others16, [](File& f) { f[22 + 32] = 8; }),
        {},

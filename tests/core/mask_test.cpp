@@ -13,8 +13,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-TEST(MaskTest, TogglesMarksAndClearsOnlyCellsOfTheGrid) {
-  Mask mask;
+TEST(MaskTest, TogglesMarksAndClearsOnlyCellsOfItsPicture) {
+  Mask mask(51, 51);
+  EXPECT_EQ(mask.Width(), 51);
   EXPECT_FALSE(mask.Any());
   mask.Toggle(3, 4);
   EXPECT_TRUE(mask.IsMarked(3, 4));
@@ -36,7 +37,41 @@ TEST(MaskTest, TogglesMarksAndClearsOnlyCellsOfTheGrid) {
   }
   mask.Clear();
   EXPECT_FALSE(mask.Any());
-  EXPECT_EQ(mask, Mask{});
+  EXPECT_EQ(mask, Mask(51, 51));
+  // Sized to its picture; masks of any sizes are equal when they mark the same cells, and a
+  // mask of no cells holds no mark.
+  Mask tall(3, 4), wide(4, 3);
+  EXPECT_EQ(tall, wide);
+  tall.Mark(2, 3);
+  EXPECT_NE(tall, wide);
+  wide.Mark(2, 2);
+  tall.Toggle(2, 3);
+  tall.Mark(2, 2);
+  EXPECT_EQ(tall, wide);
+  Mask none;
+  none.Mark(0, 0);
+  EXPECT_FALSE(none.Any());
+}
+
+TEST(MaskTest, AMaskOfAnySizeAddressesItsCellsColumnByColumn) {
+  // 256 a side, far beyond the window's 51: every corner is its own cell.
+  for (const auto& [w, h] : {std::pair{256, 256}, {20, 3}, {3, 20}, {1, 1}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    Mask mask(w, h);
+    mask.Mark(w - 1, 0);
+    mask.Mark(0, h - 1);
+    mask.Mark(w - 1, h - 1);
+    mask.Mark(w, 0);  // outside
+    mask.Mark(0, h);
+    std::vector<std::pair<int, int>> visited;
+    mask.ForEachMarked(w, h, [&](int x, int y) { visited.emplace_back(x, y); });
+    std::vector<std::pair<int, int>> expected;
+    if (w == 1 && h == 1)
+      expected = {{0, 0}};
+    else
+      expected = {{0, h - 1}, {w - 1, 0}, {w - 1, h - 1}};
+    EXPECT_EQ(visited, expected);
+  }
 }
 
 TEST(MaskTest, MarkEntriesMarksEveryCellOfTheEntriesWithinItsBoundsAndCountsThem) {
@@ -49,25 +84,29 @@ TEST(MaskTest, MarkEntriesMarksEveryCellOfTheEntriesWithinItsBoundsAndCountsThem
   EntrySet entries{};
   entries[5] = entries[10] = true;
 
-  Mask mask;
+  Mask mask(4, 3);
   mask.Mark(1, 1);  // entry 5, marked already: still counted
   EXPECT_EQ(mask.MarkEntries(picture, 4, 3, entries), 4);
-  Mask expected;
+  Mask expected(4, 3);
   for (const auto& [x, y] : {std::pair{1, 1}, {0, 2}, {3, 2}, {2, 2}}) expected.Mark(x, y);
   EXPECT_EQ(mask, expected);
 
   // Bounds narrower than the picture leave the cells beyond them alone.
-  Mask narrow;
+  Mask narrow(4, 3);
   EXPECT_EQ(narrow.MarkEntries(picture, 3, 3, entries), 3);
   EXPECT_FALSE(narrow.IsMarked(3, 2));
   // Bounds wider than the picture read no index beyond it.
-  Mask wide;
+  Mask wide(4, 3);
   EXPECT_EQ(wide.MarkEntries(picture, 51, 51, entries), 4);
   EXPECT_EQ(wide, expected);
+  // A mask smaller than its picture marks only its own cells.
+  Mask small(2, 2);
+  EXPECT_EQ(small.MarkEntries(picture, 4, 3, entries), 1);
+  EXPECT_TRUE(small.IsMarked(1, 1));
 }
 
 TEST(MaskTest, VisitsEveryMarkedCellWithinItsBoundsColumnByColumn) {
-  Mask mask;
+  Mask mask(51, 51);
   for (int y = 8; y < 16; ++y) mask.Mark(2, y);  // eight in a row: one word of the column
   mask.Mark(0, 50);
   mask.Mark(5, 7);
@@ -81,33 +120,35 @@ TEST(MaskTest, VisitsEveryMarkedCellWithinItsBoundsColumnByColumn) {
   expected.emplace_back(5, 7);
   EXPECT_EQ(visited, expected);  // (0, 50) and (50, 0) lie beyond the bounds
   int all = 0;
-  mask.ForEachMarked(kMaskSize, kMaskSize, [&](int, int) { ++all; });
+  mask.ForEachMarked(99, 99, [&](int, int) { ++all; });
   EXPECT_EQ(all, mask.MarkedCount());
 }
 
-TEST(MaskTest, PacksAsEachKindsAndMaskBottomRowFirstBitSevenLeftmost) {
+TEST(MaskTest, PacksAsAnAndMaskBottomRowFirstBitSevenLeftmostRowsPaddedToFourBytes) {
   struct Case {
-    const IconKind& kind;
+    int size;
     std::size_t rowBytes;  // with the padding
+    std::size_t dataBytes;
   };
-  for (const Case& c : {Case{kIcon16, 4}, Case{kIcon256, 8}}) {
-    SCOPED_TRACE(c.kind.size);
-    const int last = c.kind.size - 1;
-    Mask mask;
-    mask.Mark(0, 0);         // top row, leftmost: the last row's first byte, bit 7
-    mask.Mark(last, 0);      // top row, rightmost: bit 0 of its last data byte
-    mask.Mark(0, last);      // bottom row, leftmost: the first byte, bit 7
-    mask.Mark(9, last);      // the second byte's bit 6
-    mask.Mark(last + 1, 0);  // beyond the kind's size: not packed
-    Bytes out(c.kind.maskBytes, 0xEE);
-    mask.PackAndMask(c.kind, out);
-    Bytes expected(c.kind.maskBytes, 0);
+  for (const Case& c : {Case{32, 4, 4}, Case{48, 8, 6}, Case{20, 4, 3}, Case{40, 8, 5},
+                        Case{96, 12, 12}, Case{256, 32, 32}}) {
+    SCOPED_TRACE(c.size);
+    const int last = c.size - 1;
+    Mask mask(c.size, c.size);
+    mask.Mark(0, 0);     // top row, leftmost: the last row's first byte, bit 7
+    mask.Mark(last, 0);  // top row, rightmost: bit 0 of its last data byte, or higher
+    mask.Mark(0, last);  // bottom row, leftmost: the first byte, bit 7
+    mask.Mark(9, last);  // the second byte's bit 6
+    ASSERT_EQ(mask.AndMaskBytes(), c.rowBytes * static_cast<std::size_t>(c.size));
+    Bytes out(mask.AndMaskBytes(), 0xEE);
+    mask.PackAndMask(out);
+    Bytes expected(mask.AndMaskBytes(), 0);
     expected[0] = 0x80;
     expected[1] = 0x40;
     const std::size_t top = static_cast<std::size_t>(last) * c.rowBytes;
     expected[top] = 0x80;
-    expected[top + c.kind.maskRowBytes - 1] = 0x01;
-    EXPECT_EQ(out, expected);  // the 256-colour rows' two filler bytes stay 0
+    expected[top + c.dataBytes - 1] |= static_cast<std::uint8_t>(0x80 >> (last % 8));
+    EXPECT_EQ(out, expected);  // the rows' filler bytes stay 0
   }
 }
 
@@ -119,11 +160,12 @@ TEST(MaskTest, ReadsAnUnpackedAndMaskWithinItsBounds) {
   andMask[2 * kWidth + 17] = 0xFF;  // any non-zero byte is a set bit
   andMask[2 * kWidth + 19] = 1;     // beyond the columns asked for
   const Mask mask = Mask::FromAndMask(andMask, kWidth, 18, kHeight);
-  Mask expected;
+  Mask expected(18, kHeight);
   for (const auto& [x, y] : {std::pair{0, 0}, {9, 1}, {17, 2}}) expected.Mark(x, y);
   EXPECT_EQ(mask, expected);
   // A buffer too short for its bounds is read as no marks, never past its end.
-  EXPECT_EQ(Mask::FromAndMask(std::span(andMask).first(kWidth * 2), kWidth, 18, kHeight), Mask{});
+  EXPECT_EQ(Mask::FromAndMask(std::span(andMask).first(kWidth * 2), kWidth, 18, kHeight),
+            Mask(18, kHeight));
 }
 
 }  // namespace

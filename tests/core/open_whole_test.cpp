@@ -1,7 +1,6 @@
 // Icons and cursors of several images opened whole in the window's core: the first image of
 // a kind the window edits is the one edited, every other image is saved back byte for byte
-// in its place, a cursor keeps its hotspots, and the target's extension decides icon or
-// cursor.
+// in its place, and a cursor stays a cursor with its hotspots whatever name it is saved as.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/icon_set.h"
+#include "core/icon_document.h"
 #include "core/status_texts.h"
 #include "platform/icon_directory.h"
 #include "support/bmp_builder.h"
@@ -88,13 +87,17 @@ TEST_F(OpenWholeTest, TheClassicPairEditsItsLargeImageAndSavesTheOthersByteForBy
   alone.FinishSave("alone-out.ico");
   const File one = test::ReadFileBytes("alone-out.ico");
   EXPECT_EQ(ImageOf(saved, 1), File(one.begin() + 22, one.end()));
-  // The converter's own road to a whole icon writes the same bytes.
-  OpenedSet set = OpenIconSet(View(pair), std::nullopt);
-  set.entries[set.edited].Toggle(20, 9);
-  EXPECT_EQ(EncodeIconSet(set.entries, false), saved);
+  // The document alone, edited in memory, is the same bytes.
+  IconDocument document = ReadIconDocument(View(pair));
+  document.OpenForEditing(1);
+  document.images[1].marks.Toggle(20, 9);
+  EXPECT_EQ(EncodeIconDocument(document, false), saved);
+  // With no edit the file comes back as it came.
+  window.ToggleCell(20, 9);
+  EXPECT_EQ(Save("unedited.ico"), pair);
 }
 
-TEST_F(OpenWholeTest, ACursorKeepsItsHotspotsAndTheTargetsExtensionDecides) {
+TEST_F(OpenWholeTest, ACursorStaysACursorWithItsHotspotsWhateverItsName) {
   Open(Pair(ico::kTypeCursor), "in.cur");
   const File cursor = Save("out.cur");
   const IconDirectory c = ReadIconDirectory(View(cursor));
@@ -105,11 +108,10 @@ TEST_F(OpenWholeTest, ACursorKeepsItsHotspotsAndTheTargetsExtensionDecides) {
   EXPECT_EQ(c.entries[1].planes, 30);
   EXPECT_EQ(c.entries[1].bitCount, 31);
   EXPECT_EQ(c.entries[2].bitCount, 63);
-  const File icon = Save("out.ico");
-  const IconDirectory i = ReadIconDirectory(View(icon));
-  EXPECT_FALSE(i.IsCursor());
-  EXPECT_EQ(i.entries[1].planes, 1);
-  EXPECT_EQ(i.entries[1].bitCount, 4);
+  for (const char* name : {"out.ico", "out"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Save(name), cursor);
+  }
 }
 
 TEST_F(OpenWholeTest, AOneImagePictureSavesAsTodayOrAsACursor) {
@@ -136,11 +138,17 @@ TEST_F(OpenWholeTest, AFileWithNoImageTheWindowEditsKeepsTodaysMessage) {
   const File file =
       test::BuildIconFile(ico::kTypeIcon, {test::DirImageOf(test::BuildIcoFrom(small, Corner)),
                                            {test::BuildPng(48, 48), 48, 48, 0, 1, 32}});
-  test::WriteFileBytes(dir.File("none.ico"), file);
-  window.StartEditing();
-  window.DoLoadBMP(dir.File("none.ico"));
-  EXPECT_FALSE(window.PictureValid());
-  EXPECT_EQ(window.StatusText(), msg::kStatusInvalid);
+  for (const char* name : {"none.ico", "none.cur"}) {
+    SCOPED_TRACE(name);
+    File bytes = file;
+    if (std::string(name).ends_with(".cur")) bytes[2] = 2;
+    test::WriteFileBytes(dir.File(name), bytes);
+    window.StartEditing();
+    // A cursor gets the invalid picture's words, never an extension's.
+    EXPECT_NO_THROW(window.DoLoadBMP(dir.File(name)));
+    EXPECT_FALSE(window.PictureValid());
+    EXPECT_EQ(window.StatusText(), msg::kStatusInvalid);
+  }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/icon_encoder.h"
+#include "core/icon_layout.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"
 #include "support/process.h"
@@ -85,8 +85,9 @@ TEST_F(ReopenIconTest, OursSavesBackTheBytesItWasOpenedFrom) {
   }
 }
 
-// An icon of these kinds from another tool comes back in our layout with its own table,
-// indices and mask: exactly what we write from the same picture with the same marks.
+// An icon of these kinds from another tool comes back as it came with no edit, and after one
+// in our layout with its own table, indices and mask: exactly what we write from the same
+// picture with the same marks, behind its own wPlanes and wBitCount.
 TEST_F(ReopenIconTest, AnotherToolsIconSavesItsTableIndicesAndMaskInOurLayout) {
   for (const test::BmpSpec& spec : {test::Bmp16(), test::Bmp256()}) {
     SCOPED_TRACE(spec.bitCount);
@@ -96,12 +97,17 @@ TEST_F(ReopenIconTest, AnotherToolsIconSavesItsTableIndicesAndMaskInOurLayout) {
     // The reserved byte of a colour-table entry carries nothing: we write it 0.
     others[22 + 40 + 3] = 0x7F;
     ASSERT_NO_FATAL_FAILURE(Open(others));
+    EXPECT_EQ(Save(), others);
+    const auto added = [](int x, int y) { return x == 2 && y == 1; };  // not Scattered
+    core.ToggleCell(2, 1);
     const File saved = Save();
-    File expected = test::SavedIcon(spec, [](int, int) { return false; });
-    const File marked = test::SavedIcon(spec, Scattered);
+    File expected = test::SavedIcon(spec, added);
+    const File marked =
+        test::SavedIcon(spec, [&](int x, int y) { return Scattered(x, y) || added(x, y); });
     const IconKind& k = VariantFor(static_cast<std::uint8_t>(spec.bitCount));
     std::copy(marked.begin() + static_cast<std::ptrdiff_t>(k.maskAt), marked.end(),
               expected.begin() + static_cast<std::ptrdiff_t>(k.maskAt));
+    std::copy(others.begin() + 10, others.begin() + 14, expected.begin() + 10);
     EXPECT_EQ(saved, expected);
     EXPECT_EQ(saved[62 + 3], 0);
   }
@@ -126,11 +132,8 @@ TEST_F(ReopenIconTest, ImageMagicksSixteenColourIconSavesItsTableIndicesAndMask)
     for (int x = 0; x < 32; ++x)
       ASSERT_EQ(core.Source().Pixel(x, y), test::DefaultTable(4)[test::DefaultPixel(x, y, 4)]);
 
-  const File saved = Save();
-  const auto header = IconHeader(kIcon16);
-  EXPECT_EQ(File(saved.begin(), saved.begin() + 62), File(header.begin(), header.end()));
-  // Behind the same 62 bytes of headers, the table, the rows and the mask are ImageMagick's.
-  EXPECT_EQ(File(saved.begin() + 62, saved.end()), File(im.begin() + 62, im.end()));
+  // With no edit it comes back as ImageMagick wrote it, headers and all.
+  EXPECT_EQ(Save(), im);
 }
 
 // Another tool's icon keeps its colour table even where an entry could be given up for

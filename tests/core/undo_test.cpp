@@ -271,11 +271,11 @@ TEST_F(UndoTest, NothingIsUndoneWhileAStrokeIsHeld) {
   core.Image2MouseUp(ViewPoint(3), ViewPoint(1));
   ASSERT_TRUE(core.CanUndo());
   core.Undo();
-  Mask onlyTheToggle;
+  Mask onlyTheToggle(kMaskSize, kMaskSize);
   onlyTheToggle.Toggle(5, 5);
   EXPECT_EQ(core.Mask(), onlyTheToggle);
   core.Undo();
-  EXPECT_EQ(core.Mask(), Mask{});
+  EXPECT_FALSE(core.Mask().Any());
   EXPECT_FALSE(core.CanUndo());
 }
 
@@ -291,12 +291,12 @@ TEST_F(UndoTest, AStrokeWhoseReleaseIsLostEndsWithTheNextMode) {
   ASSERT_TRUE(core.CanUndo());
   core.Image2MouseUp(ViewPoint(CellOfEntry(2).first), ViewPoint(CellOfEntry(2).second));
   core.Undo();
-  Mask stroke;
+  Mask stroke(kMaskSize, kMaskSize);
   stroke.Toggle(1, 1);
   stroke.Toggle(2, 1);
   EXPECT_EQ(core.Mask(), stroke);
   core.Undo();
-  EXPECT_EQ(core.Mask(), Mask{});
+  EXPECT_FALSE(core.Mask().Any());
   EXPECT_EQ(core.EditMode(), EditMode::SelectingColour);
 }
 
@@ -312,7 +312,7 @@ TEST_F(UndoTest, OnlyTheLatestStepsAreKept) {
     ++undone;
   }
   EXPECT_EQ(undone, static_cast<int>(EditHistory::kMaxSteps));
-  Mask oldest;
+  Mask oldest(kMaskSize, kMaskSize);
   for (int i = 0; i < kExtra; ++i) oldest.Toggle(i % 32, i / 32);
   EXPECT_EQ(core.Mask(), oldest);
   // Every step kept can be redone.
@@ -324,13 +324,14 @@ TEST_F(UndoTest, OnlyTheLatestStepsAreKept) {
 // stroke whose release never comes cannot grow without end.
 TEST(EditHistoryTest, AStepHoldsTheNetChangeOfEachCell) {
   EditHistory history;
-  Mask marks;
+  history.Clear(51, 51);
+  Mask marks(51, 51);
   for (int round = 0; round < 1001; ++round)
     for (int x = 0; x < 3; ++x) {
       marks.Toggle(x, 7);
       history.Flipped(x, 7);
     }
-  history.Flipped(60, 7);  // outside the grid: no cell
+  history.Flipped(60, 7);  // outside the marks: no cell
   history.Close();
   const Mask after = marks;
   ASSERT_EQ(after.MarkedCount(), 3);
@@ -345,6 +346,43 @@ TEST(EditHistoryTest, AStepHoldsTheNetChangeOfEachCell) {
   history.Close();
   EXPECT_FALSE(history.CanUndo());
   EXPECT_TRUE(history.CanRedo());
+}
+
+// Each step keeps only what it needs: the cells it flipped, or a bit a cell when that is
+// smaller, so a full history of edits that each flip a whole 48 x 48 picture stays far
+// under half a megabyte, and undoing and redoing the oldest of them still restores it.
+TEST(EditHistoryTest, AFullHistoryOfWholePictureStepsStaysSmall) {
+  for (const auto& [w, h] : {std::pair{48, 48}, {256, 256}, {20, 3}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    EditHistory history;
+    history.Clear(w, h);
+    Mask marks(w, h);
+    for (std::size_t step = 0; step < EditHistory::kMaxSteps; ++step) {
+      const Mask before = marks;
+      for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) marks.Toggle(x, y);
+      history.Changed(before, marks);
+      history.Close();
+    }
+    const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    // A bit a cell and a little bookkeeping a step, never two bytes a cell.
+    EXPECT_LE(history.StepBytes(), EditHistory::kMaxSteps * (cells / 8 + 1 + 64));
+    if (w == 48) {
+      EXPECT_LT(history.StepBytes(), std::size_t{512} * 1024 / 8);
+    }
+    // A hundred whole flips leave the marks clear; undoing one marks every cell again.
+    ASSERT_FALSE(marks.Any());
+    ASSERT_TRUE(history.Undo(marks));
+    EXPECT_EQ(marks.MarkedCount(), static_cast<int>(cells));
+    ASSERT_TRUE(history.Redo(marks));
+    EXPECT_FALSE(marks.Any());
+  }
+  // A step of a few cells keeps them as cells.
+  EditHistory few;
+  few.Clear(48, 48);
+  few.Flipped(3, 4);
+  few.Close();
+  EXPECT_LE(few.StepBytes(), 64u + 2u);
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_F(ViewTest, UndoAndRedoRebuildTheViewAsAPickDoes) {
   ASSERT_EQ(pick, (std::vector<std::string>{"shown", "copy 32x32"}));
   core.Undo();
   EXPECT_EQ(view.Take(), pick);
-  EXPECT_EQ(core.Mask(), Mask{});
+  EXPECT_FALSE(core.Mask().Any());
   core.Undo();
   EXPECT_EQ(view.Take(), std::vector<std::string>{});
   core.Redo();

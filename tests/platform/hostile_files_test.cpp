@@ -13,8 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "core/ani_file.h"
 #include "core/icon_check.h"
-#include "core/icon_set.h"
+#include "core/icon_document.h"
+#include "core/icon_groups.h"
+#include "core/pe_resources.h"
+#include "core/res_file.h"
 #include "platform/bmp_codec.h"
 #include "platform/errors.h"
 #include "platform/icon_codec.h"
@@ -24,6 +28,7 @@
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"
 #include "support/icon_set_builder.h"
+#include "support/pe_builder.h"
 
 // The largest single allocation while a decoder runs, so a test can tell a refusal made
 // from the header from one made after reserving what the header claims.
@@ -512,7 +517,8 @@ TEST(HostileIcons, AreRefusedWithTheirMessageBeforeAnythingIsAllocated) {
 }
 
 // Damaged copies of an icon we could edit: each is shown as the picture component shows any
-// icon, with no mask to bring back, so the core rejects it like every other icon.
+// icon; the core edits only those whose image is whole, an entry that contradicts its image
+// being corrected to it.
 TEST(HostileIcons, ThatAreAlmostOfOurKindsAreShownButNotEdited) {
   constexpr std::size_t kMaskBytes = 32 * 4;
   const auto mask = [](const File& f) { return f.size() - kMaskBytes; };
@@ -539,14 +545,14 @@ TEST(HostileIcons, ThatAreAlmostOfOurKindsAreShownButNotEdited) {
        false, 32, 32},
       {"entry says 48 x 48 for a 32 x 32 image",
        Ico16With([](File& f) { f[kEntryAt + ico::kBWidth] = f[kEntryAt + ico::kBHeight] = 48; }),
-       false, 48, 48},
+       true, 48, 48},
       {"entry says 32 x 32 for a 48 x 48 image",
        [] {
          File f = test::BuildIco(48, 48, 8);
          f[kEntryAt + ico::kBWidth] = f[kEntryAt + ico::kBHeight] = 32;
          return f;
        }(),
-       false, 32, 32},
+       true, 32, 32},
       // biClrUsed 8 at 4 bits: the rows start after 8 entries, and the table would not
       // come back whole.
       {"8 of 16 colours", Ico16With([](File& f) { Put32(f, kImageAt + bmp::kBiClrUsed, 8); }),
@@ -560,12 +566,21 @@ TEST(HostileIcons, ThatAreAlmostOfOurKindsAreShownButNotEdited) {
   };
   for (const NearMiss& c : cases) {
     SCOPED_TRACE(c.what);
-    LoadedPicture loaded;
-    ASSERT_NO_THROW(loaded = DecodePictureWithMask("ico", Bytes(c.file.data(), c.file.size())));
-    EXPECT_EQ(loaded.picture.IsBitmap(), c.editable);
-    EXPECT_EQ(loaded.andMask.size(), c.editable ? 32u * 32u : 0u);
-    EXPECT_EQ(loaded.picture.Width(), c.width);
-    EXPECT_EQ(loaded.picture.Height(), c.height);
+    const Bytes bytes(c.file.data(), c.file.size());
+    Picture shown;
+    ASSERT_NO_THROW(shown = DecodePicture("ico", bytes));
+    EXPECT_EQ(shown.Width(), c.width);
+    EXPECT_EQ(shown.Height(), c.height);
+    // What the window would edit: the one reader's image of a kind it edits, if it opens.
+    IconDocument document = ReadIconDocument(bytes);
+    const std::optional<std::size_t> target = document.EditTarget(false);
+    const bool editable = target && document.WhyNotEditable(*target).empty();
+    EXPECT_EQ(editable, c.editable);
+    if (editable) {
+      document.OpenForEditing(*target);
+      EXPECT_EQ(document.images[*target].marks.Width(), document.images[*target].width);
+      EXPECT_TRUE(document.images[*target].marks.IsMarked(0, 0));
+    }
   }
 }
 
@@ -672,11 +687,13 @@ TEST(HostileIconSets, CostNoMoreThanTheFileBacks) {
   struct SetCase {
     const char* name;
     File file;
+    bool refused = true;
   };
   const SetCase cases[] = {
       {"65535 images in a few bytes", with([](File& f) { f.resize(6), Put16(f, 4, 0xFFFF); })},
       {"512 images, directory cut", with([](File& f) { Put16(f, 4, 512); })},
-      {"an image of 0xFFFFFFFF bytes", with([](File& f) { Put32(f, 6 + 8, 0xFFFFFFFF); })},
+      // The image says how long it is: the entry is corrected to that.
+      {"an image of 0xFFFFFFFF bytes", with([](File& f) { Put32(f, 6 + 8, 0xFFFFFFFF); }), false},
       {"an image 32767 wide", with([](File& f) { Put32(f, 6 + 32 + 4, 32767); })},
       {"an image 2^31 rows high", with([](File& f) { Put32(f, 6 + 32 + 8, 0x7FFFFFFE); })},
       {"a PNG 2^31 wide",
@@ -693,13 +710,91 @@ TEST(HostileIconSets, CostNoMoreThanTheFileBacks) {
     gTracking = true;
     bool refused = false;
     try {
-      OpenIconSet(bytes, std::nullopt, true);
+      IconDocument document = ReadIconDocument(bytes);
+      document.RequireReadable();
+      if (const auto target = document.EditTarget(true)) document.OpenForEditing(*target);
     } catch (const GlyphError&) {
       refused = true;
     }
     try {
       CheckIconFile(bytes);
     } catch (const GlyphError&) {
+    }
+    gTracking = false;
+    EXPECT_EQ(refused, c.refused);
+    EXPECT_LE(gLargest, std::max(kRefusalAllocationBound, c.file.size()));
+  }
+}
+
+// Programs, resource files and animated cursors: whatever their counts and sizes claim,
+// reading, listing and taking a group out cost no more than a buffer the file backs.
+TEST(HostileContainers, CostNoMoreThanTheFileBacks) {
+  const File icon = test::BuildIconFile(1, {test::DirImageOf(test::BuildIco(32, 32, 4)),
+                                            test::DirImageOf(test::BuildIco(16, 16, 4))});
+  const std::vector<test::PeResource> resources = test::IconResources(icon, ResourceName::Id(1), 1);
+  test::PeLayout at;
+  const File program = test::BuildPe(resources, false, &at);
+  const auto withProgram = [&](std::function<void(File&)> change) {
+    File f = program;
+    change(f);
+    return f;
+  };
+  const auto withGroup = [&](std::function<void(File&)> change) {
+    std::vector<test::PeResource> r = resources;
+    change(r.back().data);
+    return test::BuildPe(r);
+  };
+  const File res = WriteResFile(icon, ResourceName::Id(1));
+  const File ani = BuildAniFile(std::vector<File>{icon, icon});
+  const auto withAni = [&](std::function<void(File&)> change) {
+    File f = ani;
+    change(f);
+    return f;
+  };
+  struct Case {
+    const char* name;
+    File file;
+  };
+  const Case cases[] = {
+      {"a program of 65535 types in a few bytes",
+       withProgram([&](File& f) { Put16(f, at.tree + pe::kNumberOfIdEntries, 0xFFFF); })},
+      {"a program of 96 sections, table cut",
+       withProgram([&](File& f) { Put16(f, 0x40 + 4 + pe::kNumberOfSections, 96); })},
+      {"data of 0xFFFFFFFF bytes",
+       withProgram([&](File& f) { Put32(f, at.firstDataEntry + pe::kDataSize, 0xFFFFFFFF); })},
+      {"a group of 512 images, cut", withGroup([](File& g) { Put16(g, 4, 512); })},
+      {"a group of 65535 images", withGroup([](File& g) { Put16(g, 4, 0xFFFF); })},
+      {"a group image of 0xFFFFFFFF bytes",
+       withGroup([](File& g) { Put32(g, 6 + 8, 0xFFFFFFFF); })},
+      {"a .res promising 2 GB",
+       [&] {
+         File f = res;
+         Put32(f, 32, 0x7FFFFFFF);
+         return f;
+       }()},
+      {"an .ani of 65535 steps", withAni([](File& f) { Put32(f, 12 + 8 + ani::kNSteps, 0xFFFF); })},
+      {"an .ani of 2^32 - 1 frames",
+       withAni([](File& f) { Put32(f, 12 + 8 + ani::kNFrames, 0xFFFFFFFF); })},
+      {"an .ani chunk past the end", withAni([](File& f) { Put32(f, 12 + 44 + 4, 0xFFFFFFF0); })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes bytes(c.file.data(), c.file.size());
+    gLargest = 0;
+    gTracking = true;
+    bool refused = false;
+    try {
+      if (IsPeFile(bytes) || IsResFile(bytes)) {
+        const std::vector<Resource> read =
+            IsPeFile(bytes) ? ReadPeResources(bytes) : ReadResFile(bytes);
+        const std::vector<IconGroup> groups = ListIconGroups(read);
+        if (groups.empty()) throw GlyphError("no group");
+        AssembleIconFile(groups.front());
+      } else {
+        CheckAniFile(ReadAniFile(bytes));
+      }
+    } catch (const GlyphError&) {
+      refused = true;
     }
     gTracking = false;
     EXPECT_TRUE(refused);

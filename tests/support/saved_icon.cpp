@@ -26,7 +26,7 @@ std::vector<std::uint8_t> SavedIcon(const BmpSpec& spec,
 }
 
 Mask MarksOf(int size, const std::function<bool(int x, int y)>& marked) {
-  Mask marks;
+  Mask marks(size, size);
   for (int x = 0; x < size; ++x)
     for (int y = 0; y < size; ++y)
       if (marked(x, y)) marks.Mark(x, y);

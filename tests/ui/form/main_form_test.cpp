@@ -8,8 +8,11 @@
 
 #include "core/status_texts.h"
 #include "form_fixture.h"
+#include "platform/byte_order.h"
 #include "platform/errors.h"
 #include "support/bmp_builder.h"
+#include "support/icon_builder.h"
+#include "support/icon_set_builder.h"
 #include "ui/window_texts.h"
 
 namespace gw::test {
@@ -24,6 +27,7 @@ std::filesystem::path Canonical(const std::string& utf8) {
 }
 
 using MainFormTest = FormTest;
+using File = std::vector<std::uint8_t>;
 
 TEST_F(MainFormTest, StartsEmptyWithoutAnArgument) {
   Create();
@@ -261,6 +265,50 @@ TEST_F(MainFormTest, SaveWritesTheIconAndEndsEditing) {
   Run(&TForm1::SaveICO1Click);
   EXPECT_EQ(script.saveAsked[1].FileName, target);
   EXPECT_EQ(script.saveAsked[1].InitialFolder, "");
+}
+
+// A cursor opened stays a cursor, with its hotspots, under whatever name it is saved; the
+// dialog offers the cursor's kind first while it is open, and no longer offers the name
+// saved for the file opened before.
+TEST_F(MainFormTest, ACursorIsSavedAsACursorWhateverTheNameAndTheDialogSaysSo) {
+  ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+  const std::string first = dir.File("first.ico");
+  Save(first);
+  ASSERT_TRUE(view.errors.empty());
+
+  test::DirImage image = DirImageOf(BuildIcoFrom(Bmp16(), [](int x, int) { return x == 0; }));
+  image.planes = 6;  // the hotspot
+  image.bitCount = 9;
+  const File cursor = BuildIconFile(2, {image});
+  const std::string path = dir.File("arrow.cur");
+  WriteFileBytes(path, cursor);
+  Open(path);
+  ASSERT_TRUE(Core().PictureValid()) << view.status;
+  script.saveAnswers.push_back(std::nullopt);
+  Run(&TForm1::SaveICO1Click);
+  ASSERT_EQ(script.saveAsked.size(), 2u);
+  EXPECT_EQ(script.saveAsked[1].Filter, msg::kSaveCursorFilter);
+  EXPECT_EQ(script.saveAsked[1].FileName, "");  // not first.ico's
+
+  Run(&TForm1::Painttotoggletransparency1Click);
+  const std::string target = dir.File("arrow.ico");
+  Save(target);
+  ASSERT_TRUE(view.errors.empty()) << view.errors[0].text;
+  const File saved = ReadFileBytes(target);
+  EXPECT_EQ(saved, cursor);  // no edit: as it came, a cursor with its hotspot
+  form->Core().ToggleCell(5, 5);
+  Save(target);
+  const File edited = ReadFileBytes(target);
+  EXPECT_EQ(U16(Bytes(edited), 2), 2);  // still a cursor
+  EXPECT_EQ(U16(Bytes(edited), 6 + 4), 6);
+  EXPECT_EQ(U16(Bytes(edited), 6 + 6), 9);
+  EXPECT_NE(edited, cursor);
+
+  // An icon opened again offers the icon's kind first.
+  Open(first);
+  script.saveAnswers.push_back(std::nullopt);
+  Run(&TForm1::SaveICO1Click);
+  EXPECT_EQ(script.saveAsked.back().Filter, msg::kSaveFilter);
 }
 
 TEST_F(MainFormTest, TheFirstSaveDialogOpensInTheFolderOfTheOpenedPicture) {

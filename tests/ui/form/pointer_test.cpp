@@ -344,22 +344,23 @@ TEST_F(PointerTest, CellsOutsideThePictureAreNeverEditedWhateverThePreviewHolds)
   ASSERT_NO_FATAL_FAILURE(Load(32));
   ASSERT_NO_FATAL_FAILURE(Enter(Start::Painting));
   // A rejected picture larger than the grid, loaded without the rebuild that would hide
-  // the view: view points now map to cells beyond the working copy and beyond the mask.
-  // Cells of that picture inside the grid take marks (the next accepted load clears
-  // them); nothing beyond the grid is touched.
+  // the view: view points now map to cells beyond the working copy and beyond the marks,
+  // which keep the size of the 32 x 32 picture accepted before. Only cells inside both
+  // take marks (the next accepted load clears them); nothing beyond is touched.
   BmpSpec big = Bmp256();
   big.width = big.height = 64;
   form->Core().DoLoadBMP(WriteBmp("big.bmp", big));
   ASSERT_FALSE(Core().PictureValid());
   ASSERT_TRUE(view.viewShown);
   Send({Act::Press, 260, 260});  // cell (62, 62)
-  Send({Act::Move, 200, 200});   // cell (48, 48): in the grid, beyond the 32 x 32 copy
+  Send({Act::Move, 200, 200});   // cell (48, 48): in the grid, beyond the 32 x 32 marks
+  Send({Act::Move, 20, 10});     // cell (4, 2)
   Send({Act::Move, 180, 10});    // cell (43, 2)
   Send({Act::Release, 180, 10});
   const auto ExpectOnlyThoseTwoMarked = [&] {
     for (int x = 0; x < kMaskSize; ++x)
       for (int y = 0; y < kMaskSize; ++y)
-        ASSERT_EQ(Marked(x, y), (x == 48 && y == 48) || (x == 43 && y == 2)) << x << "," << y;
+        ASSERT_EQ(Marked(x, y), x == 4 && y == 2) << x << "," << y;
   };
   ExpectOnlyThoseTwoMarked();
   EXPECT_EQ(Core().EditMode(), EditMode::PaintReady);

@@ -28,7 +28,10 @@ namespace {
 
 TEST(QtNameFilters, RewritesPatternsSoAllFilesMatchesNamesWithoutADot) {
   EXPECT_EQ(QtNameFilters(msg::kOpenFilter),
-            QStringList({"BMP 16 or 256 colors (*.bmp)", "All files (*)"}));
+            QStringList({"BMP 16 or 256 colors (*.bmp)", "Icons and cursors (*.ico *.cur)",
+                         "All files (*)"}));
+  EXPECT_EQ(QtNameFilters(msg::kSaveCursorFilter),
+            QStringList({"Cursor (*.cur)", "Icon (*.ico)", "All files (*)"}));
   EXPECT_EQ(QtNameFilters(msg::kSaveFilter), QStringList({"Icon (*.ico)", "All files (*)"}));
   EXPECT_EQ(QtNameFilters("Pictures|*.bmp;*.ico"), QStringList({"Pictures (*.bmp *.ico)"}));
 }

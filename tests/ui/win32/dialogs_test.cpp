@@ -35,7 +35,9 @@ TEST(OpenFileNameRequest, AsksTheOpenDialogForItsFilterAndNoReadOnlyBox) {
   const OPENFILENAMEW& ofn = request.ofn;
   EXPECT_EQ(ofn.lStructSize, sizeof(OPENFILENAMEW));
   EXPECT_EQ(ofn.hwndOwner, form.Handle());
-  EXPECT_EQ(FilterOf(ofn), L"BMP 16 or 256 colors (*.bmp)|*.bmp|All files (*.*)|*.*|");
+  EXPECT_EQ(FilterOf(ofn),
+            L"BMP 16 or 256 colors (*.bmp)|*.bmp|Icons and cursors (*.ico;*.cur)|*.ico;*.cur|"
+            L"All files (*.*)|*.*|");
   EXPECT_EQ(ofn.nFilterIndex, 1u);
   EXPECT_TRUE(ofn.Flags & OFN_HIDEREADONLY);
   EXPECT_FALSE(ofn.Flags & OFN_OVERWRITEPROMPT);
@@ -62,6 +64,11 @@ TEST(OpenFileNameRequest, AsksTheSaveDialogBeforeReplacingAndFillsInTheLastName)
   EXPECT_EQ(ofn.lpstrDefExt, nullptr);
   EXPECT_EQ(ofn.lpstrInitialDir, nullptr);
   EXPECT_EQ(std::wstring(ofn.lpstrFile), L"C:\\icons\\\x03b5.ico");
+  // While a cursor is open the form offers the cursor's kind first.
+  form.Form().SaveDialog1.Filter = msg::kSaveCursorFilter;
+  OpenFileNameRequest cursor(form.Handle(), form.Form().SaveDialog1);
+  EXPECT_EQ(FilterOf(cursor.ofn), L"Cursor (*.cur)|*.cur|Icon (*.ico)|*.ico|All files (*.*)|*.*|");
+  EXPECT_EQ(cursor.ofn.nFilterIndex, 1u);
 }
 
 TEST(OpenFileNameRequest, OpensInTheFolderItIsGivenWhenItHasOne) {

@@ -1,0 +1,84 @@
+// Containers of icons on arbitrary bytes, one target a container (GLYPHWRIGHT_FUZZ_CONTAINER
+// is "program", "res" or "ani"), so each keeps a corpus of its own format. Every input must
+// be read or refused with one of our errors, within the reader's own bounds. What reads
+// must keep its promises:
+// - program and res: a group with no problem assembles into an icon file whose directory
+//   reads, and that file put into a .res and taken out again is the same file;
+// - ani: the checker words every finding, a rewrite reads again with nothing left to put
+//   right and the same frames, and a frame replaced by itself changes nothing more.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "core/ani_file.h"
+#include "core/icon_groups.h"
+#include "core/pe_resources.h"
+#include "core/res_file.h"
+#include "platform/errors.h"
+#include "platform/icon_directory.h"
+
+namespace {
+
+void RequireAt(bool condition, int line) {
+  if (condition) return;
+  std::fprintf(stderr, "containers: the promise at line %d is broken\n", line);
+  std::abort();
+}
+#define Require(condition) RequireAt((condition), __LINE__)
+
+constexpr std::string_view kContainer = GLYPHWRIGHT_FUZZ_CONTAINER;
+
+void Groups(const std::vector<gw::Resource>& resources) {
+  for (const gw::IconGroup& g : gw::ListIconGroups(resources)) {
+    if (!g.problems.empty()) {
+      bool refused = false;
+      try {
+        gw::AssembleIconFile(g);
+      } catch (const gw::IconFileError&) {
+        refused = true;
+      }
+      Require(refused);
+      continue;
+    }
+    const std::vector<std::uint8_t> icon = gw::AssembleIconFile(g);
+    const gw::IconDirectory dir = gw::ReadIconDirectory(icon);
+    Require(dir.IsCursor() == g.cursor && dir.entries.size() == g.images.size());
+    const std::vector<std::uint8_t> res = gw::WriteResFile(icon, g.group->name);
+    const std::vector<gw::Resource> back = gw::ReadResFile(res);
+    const std::vector<gw::IconGroup> again = gw::ListIconGroups(back);
+    Require(again.size() == 1 && again[0].problems.empty());
+    Require(gw::AssembleIconFile(again[0]) == icon);
+  }
+}
+
+void Ani(gw::Bytes file) {
+  const gw::AniFile ani = gw::ReadAniFile(file);
+  for (const gw::CheckFinding& f : gw::CheckAniFile(ani)) Require(!f.text.empty());
+  const std::vector<std::uint8_t> out = gw::RewriteAniFile(ani);
+  const gw::AniFile again = gw::ReadAniFile(out);
+  Require(again.repairs.empty() && again.frames.size() == ani.frames.size());
+  for (std::size_t i = 0; i < ani.frames.size(); ++i)
+    Require(std::equal(again.frames[i].begin(), again.frames[i].end(), ani.frames[i].begin(),
+                       ani.frames[i].end()));
+  Require(gw::RewriteAniFile(ani, 0, ani.frames[0]) == out);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const gw::Bytes file(data, size);
+  try {
+    if (kContainer == "program")
+      Groups(gw::ReadPeResources(file));
+    else if (kContainer == "res")
+      Groups(gw::ReadResFile(file));
+    else
+      Ani(file);
+  } catch (const gw::IconFileError&) {
+  } catch (const gw::GlyphError&) {
+  }
+  return 0;
+}

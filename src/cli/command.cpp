@@ -1,0 +1,297 @@
+#include "command.h"
+
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console_output.h"
+#include "core/ani_file.h"
+#include "core/icon_check.h"
+#include "core/icon_core.h"
+#include "core/icon_view.h"
+#include "platform/errors.h"
+#include "platform/file_replace.h"
+#include "platform/messages.h"
+#include "platform/picture_file.h"
+
+namespace gw::cli {
+
+namespace {
+
+// The rule a source opens by: an icon or cursor converts whole, and edits or --image name
+// the image that takes them; a picture must be of a kind the target can hold.
+IconCore::OpenRule RuleFor(const Command& cmd, const ImageSpec& spec) {
+  const std::string ext = ExtensionOf(spec.source);
+  const bool icon = ext == "ico" || ext == "cur" || IsContainerSource(spec.source);
+  if (spec.image && !icon)
+    throw UsageError{"--image applies to an icon or cursor, not '" + spec.source + "'"};
+  IconCore::OpenRule rule;
+  rule.anySetKind = icon || cmd.set || cmd.images.size() > 1 || ExtensionOf(cmd.target) == "cur" ||
+                    IsContainerTarget(cmd.target);
+  rule.image = spec.image;
+  // A picture is always the image edited; a PNG only when edits ask, and then refuses.
+  rule.editing = (!icon && ext != "png") || !spec.edits.empty() || spec.image.has_value();
+  rule.explain = true;
+  return rule;
+}
+
+void ApplyEdits(IconCore& core, const ImageSpec& spec) {
+  if (spec.edits.empty()) return;
+  const Picture& source = core.Source();
+  const int tableSize = static_cast<int>(source.ColorTable().size());
+  for (const Edit& e : spec.edits) CheckEditFits(e, tableSize, source.Width(), source.Height());
+  for (const Edit& e : spec.edits) {
+    switch (e.kind) {
+      case EditKind::Pick:
+        if (!core.Mask().IsMarked(e.x, e.y)) core.MarkMatchingCells(e.x, e.y);
+        break;
+      case EditKind::Toggle:
+        core.ToggleCell(e.x, e.y);
+        break;
+      case EditKind::Color:
+        ReportIfNothingMarked(e, core.MarkCellsOfColor(e.color));
+        break;
+      case EditKind::Index:
+        ReportIfNothingMarked(e, core.MarkCellsOfEntry(e.x));
+        break;
+    }
+  }
+}
+
+void ApplyHotspot(IconCore& core, const ImageSpec& spec, std::size_t image) {
+  if (!spec.hotspot) return;
+  const DocumentImage& m = core.Document().images.at(image);
+  const auto [x, y] = *spec.hotspot;
+  if (x >= m.width || y >= m.height)
+    throw UsageError{"--hotspot " + std::to_string(x) + "," + std::to_string(y) +
+                     " is outside the " + std::to_string(m.width) + "x" + std::to_string(m.height) +
+                     " image"};
+  core.SetHotspot(image, x, y);
+}
+
+// Opens spec's source, with its edits and hotspot, as the document of core; false, with the
+// status said, when the picture is rejected.
+bool OpenSpec(IconCore& core, const Command& cmd, const ImageSpec& spec) {
+  core.OpenSource(spec.source, RuleFor(cmd, spec));
+  if (core.Document().images.empty()) {
+    Print(stderr, "%s: %s\n", kProgram, core.StatusText().c_str());
+    return false;
+  }
+  ApplyEdits(core, spec);
+  ApplyHotspot(core, spec, core.EditedImage().value_or(0));
+  for (const std::string& notice : core.Document().notices)
+    Print(stderr, "%s: %s\n", kProgram, notice.c_str());
+  return true;
+}
+
+void CheckContainerOptions(const Command& cmd) {
+  const std::string& source = cmd.images.front().source;
+  if (cmd.container.frame && !IsAniPath(source))
+    throw UsageError{"--frame applies to an .ani SOURCE, not '" + source + "'"};
+  if (cmd.container.rate && (!IsAniPath(cmd.target) || IsAniPath(source)))
+    throw UsageError{"--rate applies to an .ani TARGET written from its frames"};
+  if (cmd.container.group && !IsContainerSource(source) && !IsResPath(cmd.target))
+    throw UsageError{"--group applies to a program or .res SOURCE or a .res TARGET"};
+  if (IsContainerSource(source) && (cmd.images.size() > 1 || cmd.set))
+    throw UsageError{"--add and --set do not apply to a SOURCE '" + source + "'"};
+}
+
+// An animated cursor written from its frames: the SOURCE and each --add, each a cursor of
+// its own with its edits and hotspot.
+int RunAniFrames(const Command& cmd) {
+  std::vector<std::vector<std::uint8_t>> frames;
+  for (const ImageSpec& spec : cmd.images) {
+    if (IsContainerSource(spec.source))
+      throw UsageError{"a frame cannot come from '" + spec.source + "'"};
+    NullView view;
+    IconCore core(view);
+    core.StartEditing();
+    Command one = cmd;
+    one.images = {spec};
+    if (!OpenSpec(core, one, spec)) return kExitFailed;
+    frames.push_back(EncodeIconDocument(core.Document(), true));
+  }
+  ReplaceFileWith(cmd.target, BuildAniFile(frames, cmd.container.rate.value_or(ani::kDefaultRate)));
+  return kExitWritten;
+}
+
+int RunConversion(const Command& cmd) {
+  CheckContainerOptions(cmd);
+  const ImageSpec& first = cmd.images.front();
+  const std::string ext = ExtensionOf(cmd.target);
+  if (IsAniPath(cmd.target) && !IsContainerSource(first.source)) return RunAniFrames(cmd);
+  NullView view;
+  IconCore core(view);
+  core.StartEditing();
+  // A program, a .res or an .ani stands for the one icon or cursor file it holds.
+  std::optional<ContainerSource> container;
+  if (IsContainerSource(first.source)) {
+    container.emplace(first.source, cmd.container, ext == "cur");
+    core.OpenIconFile(first.source, container->Icon(), RuleFor(cmd, first));
+  } else {
+    core.OpenSource(first.source, RuleFor(cmd, first));
+  }
+  if (core.Document().images.empty()) {
+    Print(stderr, "%s: %s\n", kProgram, core.StatusText().c_str());
+    return kExitFailed;
+  }
+  ApplyEdits(core, first);
+  ApplyHotspot(core, first, core.EditedImage().value_or(0));
+  for (std::size_t i = 1; i < cmd.images.size(); ++i) {
+    const ImageSpec& spec = cmd.images[i];
+    const std::size_t image = core.AddSource(spec.source, RuleFor(cmd, spec));
+    ApplyEdits(core, spec);
+    ApplyHotspot(core, spec, image);
+  }
+  for (const std::string& notice : core.Document().notices)
+    Print(stderr, "%s: %s\n", kProgram, notice.c_str());
+
+  // The name decides, except that a resource file or an animated cursor holds what came.
+  const bool containerTarget = ext == "res" || ext == "ani";
+  const bool fromAni = container && container->IsAni();
+  const bool cursor =
+      ext == "cur" || (containerTarget && core.Document().cursor) || (ext == "ani" && fromAni);
+  IconCore::FileFraming framing;
+  if (ext == "ani" && fromAni)
+    framing = [&](std::vector<std::uint8_t> file) { return container->WithFrame(file); };
+  else if (ext == "ani")
+    framing = [](std::vector<std::uint8_t> file) { return BuildAniFile(std::span(&file, 1)); };
+  else if (ext == "res")
+    framing = [&](std::vector<std::uint8_t> file) { return ResForTarget(file, cmd.container); };
+  core.DoSaveIcon(cmd.target, cursor, framing);
+  if (ext == "ani" && fromAni) ReportRepairs(container->Repairs());
+
+  const IconDocument& document = core.Document();
+  const EncodeReport& report = core.LastSaveReport();
+  const bool one = document.images.size() == 1;
+  for (std::size_t i = 0; i < report.blacks.size(); ++i) {
+    const std::optional<BlackEntry>& black = report.blacks[i];
+    if (!black || black->IsPureBlack()) continue;
+    const bool fromIcon = document.images[i].CameFromFile();
+    if (one)
+      Print(stderr,
+            fromIcon ? "%s: the icon's colour table has no black; transparent pixels keep the "
+                       "entry nearest to black\n"
+                     : "%s: the colour table has no black and no unused entry; transparent "
+                       "pixels keep the entry nearest to black\n",
+            kProgram);
+    else
+      Print(stderr,
+            "%s: image %s: the colour table has no black%s; transparent pixels keep the "
+            "entry nearest to black\n",
+            kProgram, std::to_string(i).c_str(), fromIcon ? "" : " and no unused entry");
+  }
+  for (std::size_t i : report.relaidOut)
+    Print(stderr,
+          "%s: image %s: its AND mask rows were not padded to 4 bytes; written in the standard "
+          "layout\n",
+          kProgram, std::to_string(i).c_str());
+  if (document.cursor && !cursor)
+    Print(stderr, "%s: %s is written as an icon; the cursor's hotspots are dropped\n", kProgram,
+          cmd.target.c_str());
+  return kExitWritten;
+}
+
+int RunInfo(const Command& cmd) {
+  bool clean = true;
+  for (const std::string& path : cmd.infoFiles) {
+    const char* name = path.c_str();
+    try {
+      const std::vector<std::uint8_t> bytes = ReadSourceFile(path);
+      if (const std::optional<bool> containerClean = DescribeContainer(path, bytes)) {
+        clean = clean && *containerClean;
+        continue;
+      }
+      const CheckReport report = CheckIconFile(bytes);
+      for (std::size_t i = 0; i < report.images.size(); ++i)
+        Print(stdout, "%s: image %s: %s\n", name, std::to_string(i).c_str(),
+              DescribeImage(report.images[i]).c_str());
+      for (const CheckFinding& f : report.findings) {
+        if (f.image >= 0)
+          Print(stdout, "%s: image %d: %s\n", name, f.image, f.text.c_str());
+        else
+          Print(stdout, "%s: %s\n", name, f.text.c_str());
+      }
+      clean = clean && report.Clean();
+    } catch (const std::exception& e) {
+      Print(stdout, "%s: %s\n", name, ErrorBoxText(e).c_str());
+      clean = false;
+    }
+  }
+  return clean ? kExitWritten : kExitFailed;
+}
+
+}  // namespace
+
+Command ParseCommand(int argc, char** argv) {
+  Command cmd;
+  std::vector<std::string> positional;
+  ArgumentReader args(argc, argv);
+  while (args.Next()) {
+    const std::string_view name = args.Name();
+    if (args.IsPath()) {
+      if (cmd.info) {
+        cmd.infoFiles.emplace_back(args.Word());
+      } else if (cmd.images.size() == 1 && positional.size() < 2) {
+        positional.emplace_back(args.Word());
+      } else {
+        throw UsageError{"unexpected argument '" + std::string(args.Word()) + "'"};
+      }
+      continue;
+    }
+    ImageSpec& current = cmd.images.back();
+    if (name == "--help" && !args.HasValue()) {
+      cmd.help = true;
+    } else if (name == "--version" && !args.HasValue()) {
+      cmd.version = true;
+    } else if (name == "--info" && !args.HasValue()) {
+      cmd.info = true;
+    } else if (name == "--set" && !args.HasValue()) {
+      cmd.set = true;
+    } else if (name == "--add") {
+      const std::string_view source = args.TakeValue();
+      cmd.images.push_back({std::string(source), {}, {}, {}});
+    } else if (name == "--image") {
+      const std::string_view value = args.TakeValue();
+      int n = 0;
+      if (!ParseInt(value, n))
+        throw UsageError{"--image needs an image number, not '" + std::string(value) + "'"};
+      current.image = static_cast<std::size_t>(n);
+    } else if (name == "--hotspot") {
+      const Edit e = ParseCell(EditKind::Toggle, name, args.TakeValue());
+      current.hotspot = std::pair{e.x, e.y};
+    } else if (IsEditOption(name)) {
+      current.edits.push_back(ParseEdit(name, args.TakeValue()));
+    } else if (TakeContainerOption(name, args, cmd.container)) {
+    } else {
+      throw UsageError{"unknown option '" + std::string(args.Word()) + "'"};
+    }
+  }
+  if (cmd.help || cmd.version) return cmd;
+  if (cmd.info) {
+    if (cmd.infoFiles.empty() && positional.empty()) throw UsageError{"--info needs a FILE"};
+    cmd.infoFiles.insert(cmd.infoFiles.begin(), positional.begin(), positional.end());
+    return cmd;
+  }
+  if (positional.size() < 2) throw UsageError{"SOURCE and ICON are both needed"};
+  cmd.images.front().source = positional[0];
+  cmd.target = positional[1];
+  return cmd;
+}
+
+int RunCommand(const Command& cmd) {
+  try {
+    return cmd.info ? RunInfo(cmd) : RunConversion(cmd);
+  } catch (const UsageError&) {
+    throw;
+  } catch (const std::exception& e) {
+    Print(stderr, "%s: %s\n", kProgram, ErrorBoxText(e).c_str());
+    return kExitFailed;
+  }
+}
+
+}  // namespace gw::cli

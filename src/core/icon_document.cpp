@@ -1,0 +1,498 @@
+#include "core/icon_document.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <tuple>
+
+#include "core/icon_layout.h"
+#include "platform/bmp_codec.h"
+#include "platform/errors.h"
+#include "platform/messages.h"
+#include "platform/record_file.h"
+
+namespace gw {
+
+namespace {
+
+std::string N(std::uint64_t v) {
+  return std::to_string(v);
+}
+
+std::uint8_t DirectorySide(int side) {
+  return side >= ico::kMaxSide ? 0 : static_cast<std::uint8_t>(side);
+}
+
+// bColorCount: the table's size below 8 bits; 0 for 8 bits and up, where the byte cannot
+// hold it.
+std::uint8_t DirectoryColorCount(unsigned bitCount) {
+  return bitCount < 8 ? static_cast<std::uint8_t>(1u << bitCount) : 0;
+}
+
+bool WindowKind(const DocumentImage& image) {
+  return !image.isPng &&
+         std::any_of(std::begin(kIconKinds), std::end(kIconKinds), [&](const IconKind& k) {
+           return k.size == image.width && k.size == image.height &&
+                  k.bitCount == static_cast<int>(image.bitCount);
+         });
+}
+
+bool SetKind(const DocumentImage& image) {
+  return !image.isPng && IsSetKind(image.width, image.height, static_cast<int>(image.bitCount));
+}
+
+// Reads one image's header and finds how long it is by its own account; the entry is
+// corrected where it contradicts the image. Returns the correction's words, "" for none.
+std::string ReadImage(Bytes file, std::uint64_t directoryEnd, DocumentImage& image) {
+  const IconEntry& e = image.entry;
+  if (e.imageOffset < directoryEnd || e.bytesInRes == 0)
+    throw IconFileError(IconFileError::Kind::Invalid, msg::kIconInvalid);
+  if (e.imageOffset >= file.size())
+    throw IconFileError(IconFileError::Kind::Truncated, msg::kStreamReadError);
+  // The image's header is read from all the file holds behind the offset: an entry whose
+  // byte count is short of the image, or runs past the file, is judged by the image.
+  const Bytes rest = file.subspan(e.imageOffset);
+  const ImageHeader h = ReadImageHeader(rest);
+  std::uint64_t own = 0;
+  if (h.isPng) {
+    own = PngLength(rest);
+  } else {
+    // The mask as the entry's bytes hold it, padded or not; failing that, as the file does.
+    const Bytes stated = Fits(file, e.imageOffset, e.bytesInRes)
+                             ? file.subspan(e.imageOffset, e.bytesInRes)
+                             : Bytes{};
+    IconDibInfo info;
+    try {
+      info = MeasureIconDib(stated);
+    } catch (const GlyphError&) {
+      info = h.dib;
+    }
+    own = info.length;
+  }
+  image.width = h.width;
+  image.height = h.height;
+  image.bitCount = h.bitCount;
+  image.isPng = h.isPng;
+  std::string fixed;
+  std::uint64_t length = e.bytesInRes;
+  if (!Fits(file, e.imageOffset, e.bytesInRes) || (own != 0 && e.bytesInRes < own)) {
+    // More bytes than the entry names are kept as they are; fewer than the image needs, or
+    // more than the file holds, are not.
+    if (own == 0 || !Fits(file, e.imageOffset, own))
+      throw IconFileError(IconFileError::Kind::Truncated, msg::kStreamReadError);
+    fixed += "byte count " + N(e.bytesInRes) + " to " + N(own);
+    length = own;
+  }
+  if (h.width != e.width || h.height != e.height) {
+    fixed += std::string(fixed.empty() ? "" : ", ") + "size " + N(static_cast<unsigned>(e.width)) +
+             "x" + N(static_cast<unsigned>(e.height)) + " to " + N(static_cast<unsigned>(h.width)) +
+             "x" + N(static_cast<unsigned>(h.height));
+  }
+  image.bytes.assign(file.begin() + static_cast<std::ptrdiff_t>(e.imageOffset),
+                     file.begin() + static_cast<std::ptrdiff_t>(e.imageOffset + length));
+  return fixed;
+}
+
+// The groups of images that share a key, each in file order, found by sorting once.
+template <class Key>
+std::vector<std::vector<std::size_t>> GroupsOf(std::size_t count, Key key) {
+  std::vector<std::size_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = i;
+  // Ties in file order; std::sort takes no buffer of its own, as stable_sort would.
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const auto ka = key(a), kb = key(b);
+    return ka < kb || (ka == kb && a < b);
+  });
+  std::vector<std::vector<std::size_t>> groups;
+  for (std::size_t i = 0; i < order.size();) {
+    std::size_t j = i + 1;
+    while (j < order.size() && key(order[j]) == key(order[i])) ++j;
+    if (j - i > 1)
+      groups.emplace_back(order.begin() + static_cast<std::ptrdiff_t>(i),
+                          order.begin() + static_cast<std::ptrdiff_t>(j));
+    i = j;
+  }
+  std::sort(groups.begin(), groups.end());
+  return groups;
+}
+
+}  // namespace
+
+std::string KindText(int width, int height, unsigned bitCount) {
+  return std::to_string(width) + "x" + std::to_string(height) + " at " + std::to_string(bitCount) +
+         (bitCount == 1 ? " bit" : " bits");
+}
+
+DocumentImage DocumentImage::FromPicture(Picture picture, std::string source) {
+  DocumentImage image;
+  image.width = picture.Width();
+  image.height = picture.Height();
+  image.bitCount = static_cast<unsigned>(picture.BitDepth());
+  image.source = std::move(source);
+  image.editable = true;
+  image.marks = gw::Mask(image.width, image.height);
+  // No marks came with it: keptMarks stays a mask of no cells.
+  image.picture = std::move(picture);
+  return image;
+}
+
+DocumentImage DocumentImage::FromPng(std::vector<std::uint8_t> png, std::string source) {
+  const ImageHeader h = CheckPng(png);
+  if (PngLength(png) == 0)
+    throw IconFileError(IconFileError::Kind::Truncated, msg::kStreamReadError);
+  DocumentImage image;
+  image.width = image.entry.width = h.width;
+  image.height = image.entry.height = h.height;
+  image.bitCount = h.bitCount;
+  image.isPng = true;
+  image.entry.planes = 1;
+  image.entry.bitCount = static_cast<std::uint16_t>(h.bitCount);
+  image.bytes = std::move(png);
+  image.source = std::move(source);
+  return image;
+}
+
+std::vector<std::uint8_t> ReadSourceFile(const std::string& path) {
+  std::string data;
+  try {
+    data = ReadWholeFile(path, ico::kMaxFileSize);
+  } catch (const InOutError&) {
+    throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
+  }
+  return {data.begin(), data.end()};
+}
+
+IconDocument ReadIconDocument(Bytes file) {
+  const IconDirectory directory = ReadIconDirectory(file);
+  IconDocument document;
+  document.cursor = directory.IsCursor();
+  const std::size_t count = directory.entries.size();
+  const std::uint64_t directoryEnd = ico::kIconDirSize + count * ico::kEntrySize;
+  document.images.resize(count);
+  std::vector<std::string> corrected;
+  for (std::size_t i = 0; i < count; ++i) {
+    DocumentImage& image = document.images[i];
+    image.entry = directory.entries[i];
+    image.width = image.entry.width;
+    image.height = image.entry.height;
+    if (document.cursor) {
+      image.hotspotX = image.entry.planes;
+      image.hotspotY = image.entry.bitCount;
+    }
+    try {
+      const std::string fixed = ReadImage(file, directoryEnd, image);
+      if (!fixed.empty()) corrected.push_back("image " + N(i) + " (" + fixed + ")");
+    } catch (const IconFileError& e) {
+      document.problems.push_back({i, e.GetKind(), e.what()});
+    }
+  }
+  if (!corrected.empty()) {
+    std::string line = "directory entries corrected to their images: ";
+    for (std::size_t i = 0; i < corrected.size(); ++i) line += (i ? ", " : "") + corrected[i];
+    document.notices.push_back(line);
+  }
+
+  // Spans sorted by offset: overlaps and the bytes no image holds in one walk.
+  // An image that cannot be read still takes the bytes its entry names, where the file has them.
+  std::vector<std::uint64_t> spans(count, 0);
+  std::vector<std::size_t> byOffset;
+  for (std::size_t i = 0; i < count; ++i) {
+    const DocumentImage& m = document.images[i];
+    spans[i] =
+        !m.bytes.empty() ? m.bytes.size()
+        : m.entry.imageOffset >= directoryEnd && Fits(file, m.entry.imageOffset, m.entry.bytesInRes)
+            ? m.entry.bytesInRes
+            : 0;
+    if (spans[i] != 0) byOffset.push_back(i);
+  }
+  std::sort(byOffset.begin(), byOffset.end(), [&](std::size_t a, std::size_t b) {
+    return std::tie(document.images[a].entry.imageOffset, a) <
+           std::tie(document.images[b].entry.imageOffset, b);
+  });
+  std::uint64_t covered = 0, reach = directoryEnd;
+  std::vector<std::size_t> group;
+  const auto closeGroup = [&] {
+    if (group.size() > 1) {
+      std::sort(group.begin(), group.end());
+      document.overlaps.push_back(group);
+    }
+    group.clear();
+  };
+  for (std::size_t i : byOffset) {
+    const std::uint64_t at = document.images[i].entry.imageOffset;
+    const std::uint64_t end = at + spans[i];
+    if (at >= reach) {
+      closeGroup();
+      covered += end - at;
+    } else if (end > reach) {
+      covered += end - reach;
+    }
+    group.push_back(i);
+    reach = std::max(reach, end);
+  }
+  closeGroup();
+  std::sort(document.overlaps.begin(), document.overlaps.end());
+  const std::uint64_t outside = file.size() - directoryEnd - covered;
+  if (document.problems.empty() && outside != 0)
+    document.notices.push_back(N(outside) + " bytes outside any image dropped");
+
+  document.twins = GroupsOf(count, [&](std::size_t i) {
+    const DocumentImage& m = document.images[i];
+    // Unreadable images have no kind to share.
+    const bool readable = !m.bytes.empty();
+    return std::tuple(!readable, readable ? m.width : static_cast<int>(i), readable ? m.height : 0,
+                      readable ? m.bitCount : 0u);
+  });
+  std::erase_if(document.twins, [&](const std::vector<std::size_t>& g) {
+    return document.images[g.front()].bytes.empty();
+  });
+  return document;
+}
+
+void IconDocument::RequireReadable() const {
+  if (!problems.empty()) throw IconFileError(problems.front().kind, problems.front().message);
+}
+
+std::optional<std::size_t> IconDocument::EditTarget(bool anySetKind) const {
+  for (std::size_t i = 0; i < images.size(); ++i)
+    if (!images[i].bytes.empty() && WindowKind(images[i])) return i;
+  for (std::size_t i = 0; i < images.size() && anySetKind; ++i)
+    if (!images[i].bytes.empty() && SetKind(images[i])) return i;
+  return std::nullopt;
+}
+
+std::string IconDocument::WhyNotEditable(std::size_t i) const {
+  const DocumentImage& image = images.at(i);
+  if (image.editable) return {};
+  if (image.bytes.empty()) return "it cannot be read";
+  if (image.isPng) return "it is a PNG, kept byte for byte";
+  if (!SetKind(image))
+    return "it is " + KindText(image.width, image.height, image.bitCount) +
+           ", no kind of icon image this program writes";
+  const IconDibInfo d = MeasureIconDib(image.bytes);
+  if (!d.plainHeader) return "its header is not the plain 40-byte one, uncompressed";
+  if (!d.fullTable) return "its colour table is not full";
+  if (!d.wholeMask && !d.tightMask) return "it has no AND mask";
+  return {};
+}
+
+void IconDocument::OpenForEditing(std::size_t i) {
+  if (i >= images.size()) throw GlyphError(FormatMessage(msg::kSetNoSuchImage, N(i)));
+  DocumentImage& image = images[i];
+  if (image.editable) return;
+  const std::string why = WhyNotEditable(i);
+  if (!why.empty()) throw GlyphError(FormatMessage(FormatMessage(msg::kSetNotEditable, N(i)), why));
+  std::vector<std::uint8_t> andMask;
+  image.picture = DecodeIconDib(image.bytes, andMask);
+  image.otherLayout = MeasureIconDib(image.bytes).tightMask;
+  image.marks = gw::Mask::FromAndMask(andMask, static_cast<std::size_t>(image.width), image.width,
+                                      image.height);
+  image.keptMarks = image.marks;
+  image.editable = true;
+}
+
+std::optional<BlackEntry> ChooseBlack(const DocumentImage& image) {
+  const Picture& picture = image.picture;
+  if (!image.marks.Any()) return std::nullopt;  // most saves: eight clear cells a step
+  bool needed = !image.keptMarks.Any();
+  if (!needed)
+    image.marks.ForEachMarked(picture.Width(), picture.Height(), [&](int x, int y) {
+      needed = needed || !image.keptMarks.IsMarked(x, y);
+    });
+  if (!needed) return std::nullopt;
+  const std::vector<TColor>& table = picture.ColorTable();
+  const int nearest = picture.NearestIndex(clBlack);
+  // With a pure black in the table, or no table to spare an entry of, no pixel need be read.
+  if (image.CameFromFile() || !picture.IsBitmap() || !picture.HasColorTable() ||
+      table[static_cast<std::size_t>(nearest)] == clBlack)
+    return ChooseBlackEntry(table, UsedEntries{}.set(), nearest);
+  // The saved image keeps the source's own index in every opaque cell, so an entry that only
+  // marked cells use is as free as one no cell uses: every pixel is counted, then the marked
+  // ones are taken off again. Plain counts per entry: the bitset's checked set() costs more
+  // than the walk itself.
+  std::array<int, 256> uses{};
+  // The rows of a palette bitmap lie one after the other.
+  const std::uint8_t* indices = picture.IndexRow(0);
+  const std::size_t count =
+      static_cast<std::size_t>(picture.Width()) * static_cast<std::size_t>(picture.Height());
+  for (std::size_t i = 0; i < count; ++i) ++uses[indices[i]];
+  const std::size_t width = static_cast<std::size_t>(picture.Width());
+  image.marks.ForEachMarked(picture.Width(), picture.Height(), [&](int x, int y) {
+    --uses[indices[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)]];
+  });
+  UsedEntries used;
+  for (std::size_t i = 0; i < uses.size(); ++i) used[i] = uses[i] > 0;
+  return ChooseBlackEntry(table, used, nearest);
+}
+
+Picture PictureWithBlack(const DocumentImage& image, const std::optional<BlackEntry>& black) {
+  Picture out = image.picture;
+  if (!black) return out;
+  const auto index = static_cast<std::uint32_t>(black->index);
+  image.marks.ForEachMarked(out.Width(), out.Height(), [&](int x, int y) {
+    if (!image.keptMarks.IsMarked(x, y)) out.SetRawPixel(x, y, index);
+  });
+  return out;
+}
+
+namespace {
+
+std::size_t RowBytesOf(const DocumentImage& image) {
+  return static_cast<std::size_t>(
+             bmp::RowStride(static_cast<std::uint64_t>(image.width), image.bitCount)) *
+         static_cast<std::size_t>(image.height);
+}
+
+std::size_t DibSizeOf(const DocumentImage& image) {
+  return bmp::kInfoHeaderSize + (std::size_t{4} << image.bitCount) + RowBytesOf(image) +
+         image.marks.AndMaskBytes();
+}
+
+// Appends the image's DIB to out, DibSizeOf(image) bytes.
+void AppendImageDib(const DocumentImage& image, Bytes table, Bytes rows,
+                    const std::optional<BlackEntry>& black, std::vector<std::uint8_t>& out) {
+  const unsigned bits = image.bitCount;
+  const std::size_t tableBytes = (std::size_t{4} << bits);
+  const std::size_t rowBytes = RowBytesOf(image);
+  if (table.size() < tableBytes || rows.size() < rowBytes)
+    throw std::invalid_argument("EncodeImageDib: the table or the rows are short of the image's");
+  std::array<std::uint8_t, bmp::kInfoHeaderSize> header{};
+  std::uint8_t* h = header.data();
+  PutU32(h + bmp::kBiSize, bmp::kInfoHeaderSize);
+  PutU32(h + bmp::kBiWidth, static_cast<std::uint32_t>(image.width));
+  // The height covers the XOR image and the AND mask together.
+  PutU32(h + bmp::kBiHeight, static_cast<std::uint32_t>(2 * image.height));
+  PutU16(h + bmp::kBiPlanes, 1);
+  PutU16(h + bmp::kBiBitCount, static_cast<std::uint16_t>(bits));
+  PutU32(h + bmp::kBiCompression, bmp::kBiRgb);
+  PutU32(h + bmp::kBiSizeImage, static_cast<std::uint32_t>(rowBytes + image.marks.AndMaskBytes()));
+  // 256 spelt out at 8 bits, 0 (the full table) below.
+  PutU32(h + bmp::kBiClrUsed, bits == 8 ? 256 : 0);
+  out.insert(out.end(), header.begin(), header.end());
+  const std::size_t tableAt = out.size();
+  out.insert(out.end(), table.begin(), table.begin() + static_cast<std::ptrdiff_t>(tableBytes));
+  // Only the freed entry leaves the source's table: no opaque pixel uses it.
+  if (black && black->kind == BlackEntry::Kind::FreedEntry) {
+    const std::size_t at = static_cast<std::size_t>(black->index) * icon::kRgbQuadSize;
+    if (at + icon::kRgbQuadSize <= tableBytes)
+      std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(tableAt + at), icon::kRgbQuadSize, 0);
+  }
+  out.insert(out.end(), rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(rowBytes));
+  const std::size_t maskAt = out.size();
+  out.resize(maskAt + image.marks.AndMaskBytes());
+  image.marks.PackAndMask(std::span(out).subspan(maskAt));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeImageDib(const DocumentImage& image, Bytes table, Bytes rows,
+                                         const std::optional<BlackEntry>& black) {
+  std::vector<std::uint8_t> dib;
+  dib.reserve(DibSizeOf(image));
+  AppendImageDib(image, table, rows, black, dib);
+  return dib;
+}
+
+TableAndRows RowsInMemory(const Picture& picture, const DocumentImage& image) {
+  const std::vector<std::uint8_t> bmpFile = EncodeBmp(picture);
+  const std::size_t tableAt = bmp::kFileHeaderSize + bmp::kInfoHeaderSize;
+  const std::size_t rowsAt = U32(bmpFile, bmp::kBfOffBits);
+  const std::size_t tableBytes = std::size_t{4} << image.bitCount;
+  TableAndRows out;
+  out.table.assign(bmpFile.begin() + static_cast<std::ptrdiff_t>(tableAt),
+                   bmpFile.begin() + static_cast<std::ptrdiff_t>(tableAt + tableBytes));
+  out.rows.assign(bmpFile.begin() + static_cast<std::ptrdiff_t>(rowsAt), bmpFile.end());
+  return out;
+}
+
+std::vector<std::uint8_t> EncodeIconDocument(const IconDocument& document, bool cursor,
+                                             const RowsSource& rowsOf, EncodeReport* report) {
+  const std::vector<DocumentImage>& images = document.images;
+  if (images.empty() || images.size() > ico::kMaxEntries) throw GlyphError(msg::kIconInvalid);
+  for (const DocumentImage& m : images) {
+    const bool fits = m.NeedsEncoding()
+                          ? m.picture.IsBitmap() && m.picture.HasColorTable() &&
+                                IsSetKind(m.width, m.height, static_cast<int>(m.bitCount))
+                          : m.width >= 1 && m.height >= 1 && m.width <= ico::kMaxSide &&
+                                m.height <= ico::kMaxSide;
+    if (!fits)
+      throw GlyphError(FormatMessage(msg::kSetNotAKind, KindText(m.width, m.height, m.bitCount)));
+    // A hotspot outside its image is what the checker flags: never written.
+    if (cursor && (m.hotspotX >= m.width || m.hotspotY >= m.height))
+      throw GlyphError(FormatMessage(msg::kSetHotspotOutside, N(m.hotspotX) + "," + N(m.hotspotY)));
+  }
+  if (report) {
+    report->blacks.assign(images.size(), std::nullopt);
+    report->relaidOut.clear();
+  }
+
+  // What each image to encode is made of, then every byte written once into the file.
+  struct Encoded {
+    std::optional<BlackEntry> black;
+    TableAndRows parts;
+  };
+  std::vector<Encoded> encoded(images.size());
+  std::vector<bool> ours(images.size());
+  std::size_t total = ico::kIconDirSize + images.size() * ico::kEntrySize;
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const DocumentImage& m = images[i];
+    ours[i] = m.NeedsEncoding();
+    if (ours[i]) {
+      encoded[i].black = ChooseBlack(m);
+      // With nothing to black out the picture is its own XOR image: no copy of it is made.
+      if (encoded[i].black)
+        encoded[i].parts = rowsOf(PictureWithBlack(m, encoded[i].black), m);
+      else
+        encoded[i].parts = rowsOf(m.picture, m);
+      if (report) {
+        report->blacks[i] = encoded[i].black;
+        if (m.otherLayout) report->relaidOut.push_back(i);
+      }
+    }
+    total += ours[i] ? DibSizeOf(m) : m.bytes.size();
+  }
+
+  std::vector<std::uint8_t> file;
+  file.reserve(total);
+  file.resize(ico::kIconDirSize + images.size() * ico::kEntrySize, 0);
+  PutU16(file.data() + ico::kIdReserved, 0);
+  PutU16(file.data() + ico::kIdType, cursor ? ico::kTypeCursor : ico::kTypeIcon);
+  PutU16(file.data() + ico::kIdCount, static_cast<std::uint16_t>(images.size()));
+  std::size_t offset = ico::kIconDirSize + images.size() * ico::kEntrySize;
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const DocumentImage& m = images[i];
+    const std::size_t length = ours[i] ? DibSizeOf(m) : m.bytes.size();
+    std::uint8_t* d = file.data() + ico::kIconDirSize + i * ico::kEntrySize;
+    const IconEntry& e = m.entry;
+    d[ico::kBWidth] = DirectorySide(m.width);
+    d[ico::kBHeight] = DirectorySide(m.height);
+    d[ico::kBColorCount] = ours[i] ? DirectoryColorCount(m.bitCount) : e.colorCount;
+    d[ico::kBReserved] = ours[i] ? 0 : e.reserved;
+    if (cursor) {
+      PutU16(d + ico::kWXHotspot, m.hotspotX);
+      PutU16(d + ico::kWYHotspot, m.hotspotY);
+    } else if (m.CameFromFile() && !document.cursor &&
+               (!ours[i] || (e.planes <= 1 && (e.bitCount == 0 || e.bitCount == m.bitCount)))) {
+      // An icon's own wPlanes and wBitCount stay, edited or not, unless an edited image's
+      // contradict it.
+      PutU16(d + ico::kWPlanes, e.planes);
+      PutU16(d + ico::kWBitCount, e.bitCount);
+    } else if (m.CameFromFile() && document.cursor) {
+      // A cursor's image written into an icon: the fields the hotspot held name the image.
+      PutU16(d + ico::kWPlanes, 1);
+      PutU16(d + ico::kWBitCount, static_cast<std::uint16_t>(m.bitCount));
+    }
+    // An image of ours carries wPlanes and wBitCount 0, as the one-image icon always has.
+    PutU32(d + ico::kDwBytesInRes, static_cast<std::uint32_t>(length));
+    PutU32(d + ico::kDwImageOffset, static_cast<std::uint32_t>(offset));
+    // The directory is written first: appending never moves it, the storage being reserved.
+    if (ours[i])
+      AppendImageDib(m, encoded[i].parts.table, encoded[i].parts.rows, encoded[i].black, file);
+    else
+      file.insert(file.end(), m.bytes.begin(), m.bytes.end());
+    offset += length;
+  }
+  return file;
+}
+
+}  // namespace gw

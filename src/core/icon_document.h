@@ -1,0 +1,153 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/black_entry.h"
+#include "core/mask.h"
+#include "platform/byte_order.h"
+#include "platform/icon_directory.h"
+#include "platform/picture.h"
+
+namespace gw {
+
+namespace msg {
+inline constexpr char kSetDuplicate[] = "The file would hold two images of %s";
+inline constexpr char kSetNotAKind[] =
+    "A %s picture is no kind of icon image (square 16, 20, 24, 32, 40, 48, 64, 96, 128 or 256 "
+    "pixels at 1, 4 or 8 bits)";
+inline constexpr char kSetNotEditable[] = "Image %s cannot be edited: %s";
+inline constexpr char kSetNoSuchImage[] = "The icon has no image %s";
+inline constexpr char kSetHotspotOutside[] = "Hotspot %s lies outside the image";
+inline constexpr char kSetNoImageToEdit[] =
+    "No image of %s can be edited: it holds no palette image of an icon kind";
+}  // namespace msg
+
+// One image of an icon or cursor file. It is kept (its bytes and its directory entry as they
+// came, only the offset moves when it is written) until it is opened for editing; then it
+// also holds its palette picture, its marks, the marks it came with and its hotspot. An
+// editable image whose marks and hotspot no edit changed is still written as it came.
+struct DocumentImage {
+  // What its own header says: a DIB's or a PNG's IHDR.
+  int width = 0, height = 0;
+  unsigned bitCount = 0;
+  bool isPng = false;
+  // The bytes and the directory entry as they came; empty bytes for a picture made here.
+  // Where the entry contradicts the image, the image's own size and length are written.
+  std::vector<std::uint8_t> bytes;
+  IconEntry entry;
+  // The file it came from: the temporary copy of a save is named after it.
+  std::string source;
+
+  bool editable = false;
+  Picture picture;
+  gw::Mask marks;
+  // The marks it came with: each such cell, while marked, keeps its own entry in a save,
+  // so what the icon showed under its mask survives an open and save.
+  gw::Mask keptMarks;
+  std::uint16_t hotspotX = 0, hotspotY = 0;
+  // Read from a layout other than the standard one (mask rows not padded to 32 bits): an
+  // edit writes it back in the standard layout.
+  bool otherLayout = false;
+
+  bool CameFromFile() const { return !bytes.empty(); }
+  // Whether a save writes it in our layout rather than as it came.
+  bool NeedsEncoding() const { return !CameFromFile() || (editable && !(marks == keptMarks)); }
+  // A palette picture of a set kind, every cell opaque.
+  static DocumentImage FromPicture(Picture picture, std::string source = {});
+  // A PNG kept byte for byte, its entry naming it as the image says; raises the reader's
+  // error when its header or chunks do not hold.
+  static DocumentImage FromPng(std::vector<std::uint8_t> png, std::string source = {});
+};
+
+// An icon or cursor file: its images in file order.
+struct IconDocument {
+  bool cursor = false;
+  std::vector<DocumentImage> images;
+
+  // What reading it found and corrected, one line each: directory entries that contradicted
+  // their images, bytes outside any image.
+  std::vector<std::string> notices;
+  // Images that could not be read at all, with why; a document is written only without.
+  struct Problem {
+    std::size_t image;
+    IconFileError::Kind kind;
+    std::string message;
+  };
+  std::vector<Problem> problems;
+  // Groups of images that share bytes, and of images of one size and depth, in file order.
+  std::vector<std::vector<std::size_t>> overlaps, twins;
+
+  // Raises the first problem's error.
+  void RequireReadable() const;
+  // The image that takes edits: the first whose header is 32 x 32 at 4 bits or 48 x 48 at
+  // 8 bits, or with anySetKind, failing that, the first of any set kind; none without one.
+  std::optional<std::size_t> EditTarget(bool anySetKind) const;
+  // Why image i cannot be opened for editing, or "" when it can.
+  std::string WhyNotEditable(std::size_t i) const;
+  // Opens image i for editing: its picture and marks decoded from its bytes. Raises
+  // kSetNotEditable with the reason when it cannot.
+  void OpenForEditing(std::size_t i);
+};
+
+// The bytes of an icon, cursor or PNG file, read once; "Cannot open file %s" when they
+// cannot be read.
+std::vector<std::uint8_t> ReadSourceFile(const std::string& path);
+
+// The one reader of icon and cursor files, from bytes read once: the directory (raising
+// its IconFileError when that cannot be read), every image kept as it is, and the checks of
+// what the images say of themselves, in time linear in the number of images.
+IconDocument ReadIconDocument(Bytes file);
+
+// "WxH at B bits", as messages name an image's kind.
+std::string KindText(int width, int height, unsigned bitCount);
+
+// The one black-entry rule: the entry a save stores image's transparent cells with; none
+// while no cell needs one (nothing marked, or every marked cell keeps the colour it came
+// with). A picture's own black first; else, for a picture that did not come from an icon,
+// an entry that no opaque cell uses (cells only marked ones use count as free); else the
+// entry nearest to black. An icon's table is kept as it came: in a reopened icon the
+// entries only its transparent cells use look free, so each save would give up one more.
+std::optional<BlackEntry> ChooseBlack(const DocumentImage& image);
+
+// The picture whose rows become the image's XOR rows: its own indices, each marked cell on
+// black's entry, except the cells marked in keptMarks too, which keep theirs.
+Picture PictureWithBlack(const DocumentImage& image, const std::optional<BlackEntry>& black);
+
+// The one DIB encoder: the 40-byte header, the full colour table (an entry freed for black
+// written black), the XOR rows as given (bottom row first, padded to 32 bits) and the AND
+// mask packed from the marks. table and rows are the colour table as RGBQUADs and the rows
+// of PictureWithBlack as a BMP holds them.
+std::vector<std::uint8_t> EncodeImageDib(const DocumentImage& image, Bytes table, Bytes rows,
+                                         const std::optional<BlackEntry>& black);
+
+// Where an encoded image's colour table and rows come from: the window's temporary copy,
+// or an in-memory BMP of the same picture, which holds the very same bytes.
+struct TableAndRows {
+  std::vector<std::uint8_t> table, rows;
+};
+using RowsSource = std::function<TableAndRows(const Picture& picture, const DocumentImage& image)>;
+TableAndRows RowsInMemory(const Picture& picture, const DocumentImage& image);
+
+// What EncodeIconDocument did besides writing: the black entry of each image it encoded.
+struct EncodeReport {
+  std::vector<std::optional<BlackEntry>> blacks;  // one for each image
+  std::vector<std::size_t> relaidOut;             // images read from another layout and rewritten
+};
+
+// The one file encoder: an icon (type 1) or cursor (type 2) of the document's images in
+// their order. An image that needs encoding goes through rows and EncodeImageDib, with
+// every directory field exact (bWidth and bHeight 0 for 256, bColorCount the table's size
+// below 8 bits and 0 from 8, wPlanes and wBitCount 0 as this program writes them unless the
+// image came with its own, the hotspot for a cursor); any other image is written byte for
+// byte with its entry as it came, offset aside. Refuses an empty document, an image made
+// here that is no set kind, and in a cursor a hotspot outside its image.
+std::vector<std::uint8_t> EncodeIconDocument(const IconDocument& document, bool cursor,
+                                             const RowsSource& rows = RowsInMemory,
+                                             EncodeReport* report = nullptr);
+
+}  // namespace gw

@@ -1,0 +1,263 @@
+#include "core/icon_groups.h"
+
+#include <algorithm>
+
+#include "platform/icon_directory.h"
+
+namespace gw {
+
+namespace {
+
+using Kind = IconFileError::Kind;
+
+char16_t Upper(char16_t c) {
+  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+}
+
+std::string N(std::uint64_t v) {
+  return std::to_string(v);
+}
+
+// The image an entry names: in the group's language when it has one there, else in any.
+const Resource* FindImage(std::span<const Resource> resources, std::uint16_t type, std::uint16_t id,
+                          std::uint16_t language) {
+  const Resource* any = nullptr;
+  for (const Resource& r : resources) {
+    if (r.type.id != type || r.name.id != id) continue;
+    if (r.language == language) return &r;
+    if (!any) any = &r;
+  }
+  return any;
+}
+
+IconGroup ReadGroup(std::span<const Resource> resources, const Resource& group, bool cursor) {
+  using namespace rsrc;
+  IconGroup g;
+  g.group = &group;
+  g.cursor = cursor;
+  const Bytes d = group.data;
+  if (!Fits(d, 0, kGroupDirSize)) {
+    g.problems.push_back("group ends inside its header");
+    return g;
+  }
+  const std::uint16_t type = U16(d, ico::kIdType);
+  if (U16(d, ico::kIdReserved) != 0 || type != (cursor ? ico::kTypeCursor : ico::kTypeIcon))
+    g.problems.push_back("group header is not an " + std::string(cursor ? "cursor" : "icon") +
+                         " directory (idReserved " + N(U16(d, ico::kIdReserved)) + ", idType " +
+                         N(type) + ")");
+  const std::size_t count = U16(d, ico::kIdCount);
+  if (count == 0) g.problems.push_back("group names no image");
+  if (count > ico::kMaxEntries) {
+    g.problems.push_back("group names " + N(count) + " images, more than " + N(ico::kMaxEntries));
+    return g;
+  }
+  if (!Fits(d, kGroupDirSize, count * kGroupEntrySize)) {
+    g.problems.push_back("group of " + N(count) + " entries ends after " + N(d.size()) + " bytes");
+    return g;
+  }
+  const std::uint16_t imageType = cursor ? kTypeCursor : kTypeIcon;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Bytes e = d.subspan(kGroupDirSize + i * kGroupEntrySize, kGroupEntrySize);
+    GroupImage im;
+    if (cursor) {
+      im.width = U16(e, kGrpBWidth);
+      im.height = U16(e, kGrpWHeight) / 2;
+    } else {
+      im.width = e[kGrpBWidth] == 0 ? ico::kMaxSide : e[kGrpBWidth];
+      im.height = e[kGrpBHeight] == 0 ? ico::kMaxSide : e[kGrpBHeight];
+      im.colorCount = e[kGrpBColorCount];
+      im.reserved = e[kGrpBReserved];
+    }
+    im.planes = U16(e, kGrpWPlanes);
+    im.bitCount = U16(e, kGrpWBitCount);
+    im.bytesInRes = U32(e, kGrpDwBytesInRes);
+    im.id = U16(e, kGrpNId);
+    im.image = FindImage(resources, imageType, im.id, group.language);
+    const std::string which = "image " + N(i) + " (ID " + N(im.id) + ")";
+    if (!im.image) {
+      g.problems.push_back(which + ": no " + std::string(cursor ? "RT_CURSOR" : "RT_ICON") +
+                           " resource of that ID");
+    } else if (cursor && im.image->data.size() <= kHotspotSize) {
+      g.problems.push_back(which + ": cursor image of " + N(im.image->data.size()) +
+                           " bytes holds no more than its hotspot");
+    } else if (im.image->data.empty()) {
+      g.problems.push_back(which + ": image is empty");
+    } else if (im.bytesInRes != im.image->data.size()) {
+      g.problems.push_back(which + ": dwBytesInRes " + N(im.bytesInRes) + ", but the image " +
+                           "holds " + N(im.image->data.size()) + " bytes");
+    }
+    g.images.push_back(im);
+  }
+  return g;
+}
+
+}  // namespace
+
+ResourceName ResourceName::Parse(std::string_view given) {
+  if (!given.empty() && given.size() <= 5 &&
+      std::all_of(given.begin(), given.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    unsigned v = 0;
+    for (char c : given) v = v * 10 + static_cast<unsigned>(c - '0');
+    if (v <= 0xFFFF) return Id(static_cast<std::uint16_t>(v));
+  }
+  ResourceName n;
+  // Names come from the command line as UTF-8; resource names are UTF-16.
+  for (std::size_t i = 0; i < given.size();) {
+    const auto b = static_cast<unsigned char>(given[i]);
+    char32_t cp = b;
+    std::size_t len = 1;
+    if (b >= 0xF0 && i + 3 < given.size()) {
+      cp = ((b & 0x07u) << 18) | ((given[i + 1] & 0x3Fu) << 12) | ((given[i + 2] & 0x3Fu) << 6) |
+           (given[i + 3] & 0x3Fu);
+      len = 4;
+    } else if (b >= 0xE0 && i + 2 < given.size()) {
+      cp = ((b & 0x0Fu) << 12) | ((given[i + 1] & 0x3Fu) << 6) | (given[i + 2] & 0x3Fu);
+      len = 3;
+    } else if (b >= 0xC0 && i + 1 < given.size()) {
+      cp = ((b & 0x1Fu) << 6) | (given[i + 1] & 0x3Fu);
+      len = 2;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      n.text.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      n.text.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      n.text.push_back(Upper(static_cast<char16_t>(cp)));
+    }
+    i += len;
+  }
+  return n;
+}
+
+bool ResourceName::operator==(const ResourceName& other) const {
+  if (id || other.id) return id == other.id;
+  return text.size() == other.text.size() &&
+         std::equal(text.begin(), text.end(), other.text.begin(),
+                    [](char16_t a, char16_t b) { return Upper(a) == Upper(b); });
+}
+
+std::string ResourceName::Display() const {
+  if (id) return N(*id);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string s = "\"";
+  for (char16_t c : text) {
+    if (c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\') {
+      s.push_back(static_cast<char>(c));
+    } else {
+      s += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) s.push_back(kHex[(c >> shift) & 0xF]);
+    }
+  }
+  return s + "\"";
+}
+
+std::vector<IconGroup> ListIconGroups(std::span<const Resource> resources) {
+  std::vector<IconGroup> groups;
+  for (const bool cursor : {false, true})
+    for (const Resource& r : resources)
+      if (r.type.id == (cursor ? rsrc::kTypeGroupCursor : rsrc::kTypeGroupIcon))
+        groups.push_back(ReadGroup(resources, r, cursor));
+  return groups;
+}
+
+const IconGroup* FindIconGroup(std::span<const IconGroup> groups,
+                               const std::optional<ResourceName>& name, bool cursor) {
+  for (const IconGroup& g : groups)
+    if (name ? g.group->name == *name : g.cursor == cursor) return &g;
+  if (!name && !groups.empty()) return &groups.front();
+  return nullptr;
+}
+
+std::vector<std::uint8_t> AssembleIconFile(const IconGroup& group) {
+  if (!group.problems.empty())
+    throw IconFileError(Kind::Invalid,
+                        "Group " + group.group->name.Display() + ": " + group.problems.front());
+  using namespace ico;
+  const std::size_t count = group.images.size();
+  std::uint64_t total = kIconDirSize + count * kEntrySize;
+  for (const GroupImage& im : group.images)
+    total += im.image->data.size() - (group.cursor ? rsrc::kHotspotSize : 0);
+  if (total > kMaxFileSize)
+    throw IconFileError(Kind::Unsupported, "Group " + group.group->name.Display() +
+                                               ": its images come to more than " +
+                                               N(kMaxFileSize >> 20) + " MiB");
+  std::vector<std::uint8_t> file(kIconDirSize + count * kEntrySize);
+  PutU16(&file[kIdType], group.cursor ? kTypeCursor : kTypeIcon);
+  PutU16(&file[kIdCount], static_cast<std::uint16_t>(count));
+  file.reserve(static_cast<std::size_t>(total));
+  for (std::size_t i = 0; i < count; ++i) {
+    const GroupImage& im = group.images[i];
+    Bytes image = im.image->data;
+    std::uint8_t* e = &file[kIconDirSize + i * kEntrySize];
+    e[kBWidth] = static_cast<std::uint8_t>(im.width);  // 256 wraps to 0, as the file writes it
+    e[kBHeight] = static_cast<std::uint8_t>(im.height);
+    if (group.cursor) {
+      // The group entry has no room for bColorCount: a cursor file gives the table's size
+      // below 8 bits, as its image's own header tells it.
+      PutU16(e + kWXHotspot, U16(image, 0));
+      PutU16(e + kWYHotspot, U16(image, 2));
+      image = image.subspan(rsrc::kHotspotSize);
+      try {
+        const ImageHeader h = ReadImageHeader(image);
+        if (!h.isPng && h.bitCount < 8)
+          e[kBColorCount] = static_cast<std::uint8_t>(1u << h.bitCount);
+      } catch (const IconFileError&) {
+        // An image we cannot read keeps its bytes; only its colour count is unknown.
+      }
+    } else {
+      e[kBColorCount] = im.colorCount;
+      e[kBReserved] = im.reserved;
+      PutU16(e + kWPlanes, im.planes);
+      PutU16(e + kWBitCount, im.bitCount);
+    }
+    PutU32(e + kDwBytesInRes, static_cast<std::uint32_t>(image.size()));
+    PutU32(e + kDwImageOffset, static_cast<std::uint32_t>(file.size()));
+    file.insert(file.end(), image.begin(), image.end());
+  }
+  return file;
+}
+
+SplitIcon SplitIconFile(Bytes iconFile, std::uint16_t firstId) {
+  using namespace ico;
+  const IconDirectory dir = ReadIconDirectory(iconFile);
+  if (dir.entries.size() > 0xFFFFu - firstId)
+    throw IconFileError(Kind::Unsupported, "Too many images for resource IDs from " + N(firstId));
+  SplitIcon split;
+  split.cursor = dir.IsCursor();
+  split.group.resize(rsrc::kGroupDirSize + dir.entries.size() * rsrc::kGroupEntrySize);
+  PutU16(&split.group[kIdType], dir.type);
+  PutU16(&split.group[kIdCount], static_cast<std::uint16_t>(dir.entries.size()));
+  for (std::size_t i = 0; i < dir.entries.size(); ++i) {
+    const IconEntry& entry = dir.entries[i];
+    const Bytes image = ImageBytes(iconFile, dir, i);
+    std::vector<std::uint8_t> data;
+    std::uint8_t* g = &split.group[rsrc::kGroupDirSize + i * rsrc::kGroupEntrySize];
+    if (split.cursor) {
+      // The group keeps the picture's size, its height doubled as a DIB's biHeight is, and
+      // the image's planes and depth; the hotspot moves into the image's LOCALHEADER.
+      data.resize(rsrc::kHotspotSize);
+      PutU16(&data[0], entry.planes);
+      PutU16(&data[2], entry.bitCount);
+      unsigned bits = 1;
+      try {
+        bits = ReadImageHeader(image).bitCount;
+      } catch (const IconFileError&) {
+        // Kept bytes we cannot read: Windows reads the depth from the image itself.
+      }
+      PutU16(g + rsrc::kGrpBWidth, static_cast<std::uint16_t>(entry.width));
+      PutU16(g + rsrc::kGrpWHeight, static_cast<std::uint16_t>(entry.height * 2));
+      PutU16(g + rsrc::kGrpWPlanes, 1);
+      PutU16(g + rsrc::kGrpWBitCount, static_cast<std::uint16_t>(bits));
+    } else {
+      const Bytes e = iconFile.subspan(kIconDirSize + i * kEntrySize, kEntrySize);
+      std::copy(e.begin(), e.begin() + kDwBytesInRes, g);
+    }
+    data.insert(data.end(), image.begin(), image.end());
+    PutU32(g + rsrc::kGrpDwBytesInRes, static_cast<std::uint32_t>(data.size()));
+    PutU16(g + rsrc::kGrpNId, static_cast<std::uint16_t>(firstId + i));
+    split.images.push_back(std::move(data));
+  }
+  return split;
+}
+
+}  // namespace gw

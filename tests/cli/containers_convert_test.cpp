@@ -1,0 +1,392 @@
+// Icons into programs and out again, checked by the tools that build programs for real:
+// the converter writes a .res, windres and the mingw-w64 linker put it into a DLL and an EXE,
+// and then the converter's --info, its extraction (byte for byte) and Windows' own
+// LoadImage, LoadIcon and LoadCursor under Wine read the program. Animated cursors are
+// drawn by Wine step by step against each frame's own cursor.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/byte_order.h"
+#include "platform/icon_directory.h"
+#include "support/bmp_builder.h"
+#include "support/pe_builder.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace gw {
+namespace {
+
+using File = std::vector<std::uint8_t>;
+using test::ProcessResult;
+using test::RunProcess;
+
+const std::string kConvert = GLYPHWRIGHT_CONVERT;
+const std::string kProbeSource = GLYPHWRIGHT_ICON_PROBE_SOURCE;
+const std::string kWinePrefix = GLYPHWRIGHT_WINE_PREFIX;
+constexpr char kPython[] = "/usr/bin/python3";  // Debian's Pillow lives with the system Python
+const char* const kArchs[] = {"x86_64", "i686"};
+
+bool Installed(const std::string& program) {
+  return RunProcess("/bin/sh", {"-c", "command -v " + program}).status == 0;
+}
+bool HasMingw() {
+  for (const char* arch : kArchs)
+    if (!Installed(std::string(arch) + "-w64-mingw32-gcc") ||
+        !Installed(std::string(arch) + "-w64-mingw32-windres"))
+      return false;
+  return true;
+}
+
+ProcessResult Sh(const std::string& script) {
+  return RunProcess("/bin/sh", {"-c", script});
+}
+ProcessResult Convert(const std::vector<std::string>& args) {
+  return RunProcess(kConvert, args);
+}
+// Runs a Windows program under Wine in the tests' own prefix, quietly.
+// Its output has Windows' line ends, which the checks do not care about.
+ProcessResult Wine(const std::string& args) {
+  // One Wine at a time in the prefix: CTest runs these tests side by side, and the first
+  // makes the prefix.
+  ProcessResult r = Sh("WINEPREFIX='" + kWinePrefix +
+                       "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' flock '" + kWinePrefix +
+                       ".lock' wine " + args);
+  std::erase(r.out, '\r');
+  return r;
+}
+
+test::BmpSpec Spec(int size, int bits, int seed) {
+  test::BmpSpec s;
+  s.width = s.height = size;
+  s.bitCount = bits;
+  s.pixel = [seed](int x, int y) { return (x * 3 + y * 5 + seed) % 7; };
+  return s;
+}
+
+// The AND mask of an icon file's DIB image, rows top first, each padded to 4 bytes: what
+// GetIconInfo gives back for it.
+std::string AndMaskHex(const File& icon, std::size_t index) {
+  const IconDirectory dir = ReadIconDirectory(icon);
+  const Bytes image = ImageBytes(icon, dir, index);
+  const ImageHeader h = ReadImageHeader(image);
+  const std::size_t colors = h.bitCount <= 8 ? (std::size_t{1} << h.bitCount) : 0;
+  const std::size_t xorStride = ((h.width * h.bitCount + 31) / 32) * 4;
+  const std::size_t andStride = ((h.width + 31) / 32) * 4;
+  const std::size_t andAt = 40 + colors * 4 + xorStride * h.height;
+  std::string hex;
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (int row = h.height - 1; row >= 0; --row)
+    for (std::size_t k = 0; k < andStride; ++k) {
+      const std::uint8_t b = image[andAt + row * andStride + k];
+      hex += kHex[b >> 4];
+      hex += kHex[b & 15];
+    }
+  return hex;
+}
+
+class ProgramResources : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HasMingw())
+      GTEST_SKIP() << "mingw-w64 (gcc and windres for i686 and x86_64) builds the programs";
+  }
+  // Links res into a DLL and an EXE for each target; returns their paths.
+  std::vector<std::string> Link(const std::string& res, const std::string& stem) {
+    Sh("printf 'int __stdcall DllMainCRTStartup(void *a, unsigned b, void *c) { return 1; }\\n' > "
+       "dll.c");
+    Sh("printf 'int main(void) { return 0; }\\n' > exe.c");
+    std::vector<std::string> built;
+    for (const char* arch : kArchs) {
+      const std::string a(arch), obj = stem + "-" + a + ".o";
+      const ProcessResult windres =
+          Sh(a + "-w64-mingw32-windres -J res -O coff -i " + res + " -o " + obj + " 2>&1");
+      EXPECT_EQ(windres.status, 0) << windres.out;
+      const std::string dll = stem + "-" + a + ".dll", exe = stem + "-" + a + ".exe";
+      const ProcessResult linkDll =
+          Sh(a + "-w64-mingw32-gcc -shared -nostdlib -e " +
+             (a == "i686" ? "_DllMainCRTStartup@12" : "DllMainCRTStartup") + " -o " + dll +
+             " dll.c " + obj + " 2>&1");
+      EXPECT_EQ(linkDll.status, 0) << linkDll.out;
+      const ProcessResult linkExe =
+          Sh(a + "-w64-mingw32-gcc -o " + exe + " exe.c " + obj + " 2>&1");
+      EXPECT_EQ(linkExe.status, 0) << linkExe.out;
+      built.push_back(dll);
+      built.push_back(exe);
+    }
+    return built;
+  }
+  test::TempDir dir_;
+};
+
+// The icons and cursors go in as each maker wrote them: ours, icotool's and Pillow's.
+struct Source {
+  std::string name;
+  bool cursor;
+};
+
+std::vector<Source> MakeSources() {
+  std::vector<Source> sources;
+  test::WriteFileBytes("a48.bmp", test::BuildBmp(Spec(48, 8, 1)));
+  test::WriteFileBytes("a32.bmp", test::BuildBmp(Spec(32, 4, 2)));
+  test::WriteFileBytes("a16.bmp", test::BuildBmp(Spec(16, 1, 3)));
+  EXPECT_EQ(Convert({"a48.bmp", "ours.ico", "--pick", "0,0", "--add", "a32.bmp", "--toggle", "3,3",
+                     "--add", "a16.bmp", "--pick", "1,0"})
+                .status,
+            0);
+  sources.push_back({"ours.ico", false});
+  EXPECT_EQ(Convert({"a32.bmp", "ours.cur", "--hotspot", "5,9", "--pick", "0,0"}).status, 0);
+  sources.push_back({"ours.cur", true});
+  if (Installed("icotool") && Installed("convert")) {
+    Sh("convert -size 32x32 xc:red -fill blue -draw 'circle 16,16 16,4' -alpha set -channel A "
+       "-fx 'i<4?0:1' p32.png && convert -size 16x16 xc:green p16.png");
+    EXPECT_EQ(Sh("icotool -c -o tool.ico p32.png p16.png").status, 0);
+    EXPECT_EQ(Sh("icotool -c --cursor --hotspot-x=3 --hotspot-y=4 -o tool.cur p32.png").status, 0);
+    sources.push_back({"tool.ico", false});
+    sources.push_back({"tool.cur", true});
+  }
+  if (access(kPython, X_OK) == 0 && RunProcess(kPython, {"-c", "import PIL"}).status == 0) {
+    EXPECT_EQ(RunProcess(kPython, {"-c",
+                                   "from PIL import Image\n"
+                                   "im = Image.new('RGBA', (32, 32), (200, 10, 10, 255))\n"
+                                   "im.putpixel((0, 0), (0, 0, 0, 0))\n"
+                                   "im.save('pillow.ico', sizes=[(32, 32), (16, 16)])\n"})
+                  .status,
+              0);
+    sources.push_back({"pillow.ico", false});
+  }
+  return sources;
+}
+
+TEST_F(ProgramResources, AnIconGoesIntoAProgramAndComesOutByteForByte) {
+  for (const Source& s : MakeSources()) {
+    SCOPED_TRACE(s.name);
+    const File original = test::ReadFileBytes(s.name);
+    const std::string stem = s.name.substr(0, s.name.find('.')) + (s.cursor ? "-cur" : "-ico");
+    const std::string res = stem + ".res";
+    ProcessResult r = Convert({s.name, res, "--group", s.cursor ? "POINTER" : "7"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // windres, from an .rc naming the same icon, writes the very same .res, but for a
+    // wPlanes of 0 (as Pillow and our own icons write it), which it sets to 1 and ours keeps.
+    bool planesGiven = true;
+    for (const IconEntry& e : ReadIconDirectory(original).entries)
+      planesGiven = planesGiven && e.planes != 0;
+    EXPECT_EQ(planesGiven, s.name != "pillow.ico" && s.name != "ours.ico");
+    if (!s.cursor && planesGiven) {
+      Sh("printf '7 ICON \"" + s.name + "\"\\n' > " + stem + ".rc");
+      r = Sh("x86_64-w64-mingw32-windres -O res -i " + stem + ".rc -o " + stem +
+             "-windres.res 2>&1");
+      ASSERT_EQ(r.status, 0) << r.out;
+      EXPECT_EQ(test::ReadFileBytes(stem + "-windres.res"), test::ReadFileBytes(res));
+    }
+    // Straight from the .res, then from each program it was linked into.
+    std::vector<std::string> files = {res};
+    for (const std::string& p : Link(res, stem)) files.push_back(p);
+    for (const std::string& f : files) {
+      SCOPED_TRACE(f);
+      const std::size_t count = ReadIconDirectory(original).entries.size();
+      r = Convert({"--info", f});
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+      const std::string group =
+          std::string(s.cursor ? "cursor group \"POINTER\"" : "icon group 7") +
+          ", language 0x0409: " + std::to_string(count) + (count == 1 ? " image" : " images");
+      EXPECT_NE(r.out.find(f + ": " + group + "\n"), std::string::npos) << r.out;
+      const std::string back = "back-" + f + (s.cursor ? ".cur" : ".ico");
+      r = Convert({f, back});
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(test::ReadFileBytes(back), original);
+    }
+  }
+}
+
+TEST_F(ProgramResources, WindowsFindsTheIconAtEachSizeWithItsMaskAndTheCursorsHotspot) {
+  if (!Installed("wine")) GTEST_SKIP() << "Wine runs Windows' own loader";
+  ASSERT_EQ(
+      Sh("x86_64-w64-mingw32-gcc -O1 -o probe.exe '" + kProbeSource + "' -lgdi32 2>&1").status, 0);
+  for (const Source& s : MakeSources()) {
+    SCOPED_TRACE(s.name);
+    const File original = test::ReadFileBytes(s.name);
+    const IconDirectory dir = ReadIconDirectory(original);
+    const std::string stem =
+        "w-" + s.name.substr(0, s.name.find('.')) + (s.cursor ? "-cur" : "-ico");
+    ASSERT_EQ(Convert({s.name, stem + ".res", "--group", "HAND"}).status, 0);
+    for (const std::string& program : Link(stem + ".res", stem)) {
+      SCOPED_TRACE(program);
+      std::string sizes;
+      for (const IconEntry& e : dir.entries)
+        sizes += " " + std::to_string(e.width) + "x" + std::to_string(e.height);
+      const ProcessResult r =
+          Wine("probe.exe module " + program + (s.cursor ? " cursor" : " icon") + " HAND" + sizes);
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+      for (std::size_t i = 0; i < dir.entries.size(); ++i) {
+        const IconEntry& e = dir.entries[i];
+        const std::string size = std::to_string(e.width) + "x" + std::to_string(e.height);
+        const std::string hotspot =
+            s.cursor ? std::to_string(e.planes) + "," + std::to_string(e.bitCount)
+                     : std::to_string(e.width / 2) + "," + std::to_string(e.height / 2);
+        // A PNG image has no AND mask of its own: Windows makes one from its alpha.
+        const bool png = IsPng(ImageBytes(original, dir, i));
+        EXPECT_NE(r.out.find(size + ": mask " + size + " hotspot " + hotspot + " bits " +
+                             (png ? "" : AndMaskHex(original, i) + "\n")),
+                  std::string::npos)
+            << r.out;
+      }
+      EXPECT_NE(r.out.find(s.cursor ? "LoadCursor ok\n" : "LoadIcon ok\n"), std::string::npos)
+          << r.out;
+    }
+  }
+}
+
+TEST_F(ProgramResources, WineAnimatesAWrittenCursorFrameByFrame) {
+  if (!Installed("wine")) GTEST_SKIP() << "Wine runs Windows' own animation";
+  ASSERT_EQ(
+      Sh("x86_64-w64-mingw32-gcc -O1 -o probe.exe '" + kProbeSource + "' -lgdi32 2>&1").status, 0);
+  std::vector<std::string> frames;
+  for (int i = 0; i < 3; ++i) {
+    const std::string bmp = "f" + std::to_string(i) + ".bmp";
+    test::WriteFileBytes(bmp, test::BuildBmp(Spec(32, 4, 10 + i * 2)));
+    const std::string cur = "f" + std::to_string(i) + ".cur";
+    ASSERT_EQ(Convert({bmp, cur, "--hotspot", std::to_string(i) + ",4", "--pick",
+                       std::to_string(i) + ",0"})
+                  .status,
+              0);
+    frames.push_back(cur);
+  }
+  ProcessResult r =
+      Convert({frames[0], "spin.ani", "--add", frames[1], "--add", frames[2], "--rate", "6"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = Wine("probe.exe ani spin.ani " + frames[0] + " " + frames[1] + " " + frames[2]);
+  EXPECT_EQ(r.out, "step 0: same\nstep 1: same\nstep 2: same\n");
+  // The frames differ from each other, so each step shows its own.
+  r = Wine("probe.exe ani spin.ani " + frames[1] + " " + frames[2] + " " + frames[0]);
+  EXPECT_EQ(r.out.find("same"), std::string::npos) << r.out;
+
+  // A frame edited in place is what Wine then draws at its step.
+  ASSERT_EQ(Convert({"spin.ani", "spin.ani", "--frame", "1", "--toggle", "9,9"}).status, 0);
+  ASSERT_EQ(Convert({frames[1], "f1-edited.cur", "--toggle", "9,9"}).status, 0);
+  r = Wine("probe.exe ani spin.ani " + frames[0] + " f1-edited.cur " + frames[2]);
+  EXPECT_EQ(r.out, "step 0: same\nstep 1: same\nstep 2: same\n");
+  r = Convert({"spin.ani", "taken.cur", "--frame", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(test::ReadFileBytes("taken.cur"), test::ReadFileBytes("f1-edited.cur"));
+}
+
+// Without the toolchain: the converter reports a broken group, refuses to take it out and
+// refuses a hostile program, each with its reason.
+TEST(ProgramResourcesConverter, ABrokenGroupIsListedWithItsReasonAndRefused) {
+  test::TempDir dir;
+  test::WriteFileBytes("a32.bmp", test::BuildBmp(Spec(32, 4, 2)));
+  ASSERT_EQ(Convert({"a32.bmp", "a.ico"}).status, 0);
+  std::vector<test::PeResource> resources =
+      test::IconResources(test::ReadFileBytes("a.ico"), ResourceName::Parse("APP"), 1);
+  PutU16(&resources.back().data[6 + 12], 9);  // nID 9, which names nothing
+  test::WriteFileBytes("broken.dll", test::BuildPe(resources, true));
+  ProcessResult r = Convert({"--info", "broken.dll"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "broken.dll: icon group \"APP\", language 0x0409: 1 image\n"
+            "broken.dll: icon group \"APP\", language 0x0409: image 0 (ID 9): no RT_ICON resource "
+            "of that ID\n");
+  r = Convert({"broken.dll", "out.ico"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(
+      r.err,
+      "glyphwright-convert: Group \"APP\": image 0 (ID 9): no RT_ICON resource of that ID.\n");
+
+  test::PeLayout at;
+  File looping = test::BuildPe(
+      test::IconResources(test::ReadFileBytes("a.ico"), ResourceName::Id(1)), false, &at);
+  PutU32(&looping[at.tree + 16 + 4], 0x80000000u);  // the root's first entry points at the root
+  test::WriteFileBytes("loop.exe", looping);
+  r = Convert({"loop.exe", "out.ico"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(
+      r.err,
+      "glyphwright-convert: Program is not valid: resource directory at 0 is reached twice.\n");
+  EXPECT_EQ(dir.Listing(), "a.ico a32.bmp broken.dll loop.exe");  // no out.ico left behind
+}
+
+TEST(AnimatedCursorConverter, WritesTakesAndEditsFramesAndSaysWhatItPutRight) {
+  test::TempDir dir;
+  for (int i = 0; i < 3; ++i)
+    test::WriteFileBytes("f" + std::to_string(i) + ".bmp", test::BuildBmp(Spec(32, 4, i)));
+  test::WriteFileBytes("big.bmp", test::BuildBmp(Spec(48, 8, 0)));
+  ProcessResult r = Convert({"f0.bmp", "spin.ani", "--hotspot", "3,4", "--add", "f1.bmp", "--pick",
+                             "0,0", "--add", "f2.bmp", "--rate", "6"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = Convert({"--info", "spin.ani"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "spin.ani: animated cursor, 3 frames, 3 steps, 6 jiffies a step\n"
+            "spin.ani: frame 0: image 0: 32x32, 4 bits, 16 colours, DIB, 744 bytes, hotspot 3,4\n"
+            "spin.ani: frame 1: image 0: 32x32, 4 bits, 16 colours, DIB, 744 bytes, hotspot 0,0\n"
+            "spin.ani: frame 2: image 0: 32x32, 4 bits, 16 colours, DIB, 744 bytes, hotspot 0,0\n");
+  // Frame 1 taken whole is the cursor its source makes alone.
+  ASSERT_EQ(Convert({"f1.bmp", "f1.cur", "--pick", "0,0"}).status, 0);
+  ASSERT_EQ(Convert({"spin.ani", "taken.cur", "--frame", "1"}).status, 0);
+  EXPECT_EQ(test::ReadFileBytes("taken.cur"), test::ReadFileBytes("f1.cur"));
+
+  // Editing frame 2 changes that frame only: the file up to it is as it was.
+  const File before = test::ReadFileBytes("spin.ani");
+  ASSERT_EQ(Convert({"spin.ani", "edited.ani", "--frame", "2", "--toggle", "1,1"}).status, 0);
+  const File after = test::ReadFileBytes("edited.ani");
+  ASSERT_EQ(after.size(), before.size());
+  const std::size_t frame2 = before.size() - test::ReadFileBytes("f1.cur").size();
+  EXPECT_TRUE(std::equal(before.begin(), before.begin() + frame2, after.begin()));
+  EXPECT_NE(before, after);
+
+  // A wrong RIFF size reads, and a rewrite puts it right and says so.
+  File wild = before;
+  PutU32(&wild[4], 12345);
+  test::WriteFileBytes("wild.ani", wild);
+  r = Convert({"--info", "wild.ani"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("wild.ani: RIFF size 12345, but " + std::to_string(before.size() - 8) +
+                       " bytes follow it\n"),
+            std::string::npos)
+      << r.out;
+  r = Convert({"wild.ani", "fixed.ani"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "glyphwright-convert: put right: RIFF size 12345, but " +
+                       std::to_string(before.size() - 8) + " bytes follow it\n");
+  EXPECT_EQ(test::ReadFileBytes("fixed.ani"), before);
+
+  struct Refusal {
+    std::vector<std::string> args;
+    int status;
+    const char* err;  // its first line
+  };
+  const Refusal refusals[] = {
+      {{"f0.bmp", "x.ani", "--add", "big.bmp"},
+       1,
+       "glyphwright-convert: Animated cursor is not valid: frame 1 is 48x48, frame 0 is 32x32."},
+      {{"spin.ani", "x.cur", "--frame", "3"},
+       1,
+       "glyphwright-convert: The animated cursor has no frame 3 (it has 3)."},
+      {{"f0.bmp", "x.ico", "--frame", "1"},
+       2,
+       "glyphwright-convert: --frame applies to an .ani SOURCE, not 'f0.bmp'"},
+      {{"spin.ani", "x.ani", "--rate", "5"},
+       2,
+       "glyphwright-convert: --rate applies to an .ani TARGET written from its frames"},
+      {{"f0.bmp", "x.ico", "--group", "1"},
+       2,
+       "glyphwright-convert: --group applies to a program or .res SOURCE or a .res TARGET"},
+  };
+  for (const Refusal& c : refusals) {
+    SCOPED_TRACE(c.args[1] + " " + c.args.back());
+    r = Convert(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err);
+  }
+  EXPECT_EQ(dir.Listing(),
+            "big.bmp edited.ani f0.bmp f1.bmp f1.cur f2.bmp fixed.ani spin.ani taken.cur wild.ani");
+}
+
+}  // namespace
+}  // namespace gw

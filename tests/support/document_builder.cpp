@@ -1,0 +1,19 @@
+#include "support/document_builder.h"
+
+#include <utility>
+
+#include "platform/icon_directory.h"
+
+namespace gw::test {
+
+DocumentImage KeptPng(std::vector<std::uint8_t> png) {
+  return DocumentImage::FromPng(std::move(png));
+}
+
+std::vector<std::uint8_t> EncodeImages(std::vector<DocumentImage> images, bool cursor) {
+  IconDocument document;
+  document.images = std::move(images);
+  return EncodeIconDocument(document, cursor);
+}
+
+}  // namespace gw::test

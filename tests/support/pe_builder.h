@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/icon_groups.h"
+
+namespace gw::test {
+
+// One resource to put in a program: its type, name, language and bytes.
+struct PeResource {
+  std::uint16_t type = 0;
+  ResourceName name;
+  std::uint16_t language = 0x0409;
+  std::vector<std::uint8_t> data;
+};
+
+// Where the builder put things, for tests that then damage them.
+struct PeLayout {
+  std::size_t sectionHeader = 0;   // file offset of the one section's header
+  std::size_t tree = 0;            // file offset of the root resource directory
+  std::size_t firstDataEntry = 0;  // file offset of the first IMAGE_RESOURCE_DATA_ENTRY
+  std::uint32_t treeRva = 0;
+};
+
+// A program of one section, ".rsrc", holding the resources as a linker lays them out:
+// the type, name and language directories, the data entries, the names, then the data,
+// each on an 8-byte boundary. PE32 for a 32-bit program, PE32+ otherwise.
+std::vector<std::uint8_t> BuildPe(const std::vector<PeResource>& resources, bool plus = false,
+                                  PeLayout* layout = nullptr);
+
+// The resources of an icon or cursor file as a resource compiler makes them: images
+// firstId, firstId + 1, ... and the group named group.
+std::vector<PeResource> IconResources(const std::vector<std::uint8_t>& iconFile,
+                                      const ResourceName& group, std::uint16_t firstId = 1);
+
+}  // namespace gw::test
