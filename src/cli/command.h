@@ -30,6 +30,11 @@ struct Command {
   bool help = false, version = false;
   // --group, --frame and --rate: programs, resource files and animated cursors.
   ContainerOptions container;
+  // --out DIR: each of sources converted with the same edits into DIR, as <its name>.ico,
+  // or .cur with --cursor.
+  std::string outDir;
+  std::vector<std::string> sources;
+  bool cursor = false;
 };
 
 // The one parser; raises UsageError for a mistake.

@@ -23,16 +23,15 @@ FileBatch::~FileBatch() {
   waiting_.clear();
 }
 
-std::size_t FileBatch::Add(const std::string& path, std::span<const std::uint8_t> bytes) {
+std::size_t FileBatch::Add(PlacedFile target, std::span<const std::uint8_t> bytes) {
   if (waiting_.size() >= round_) CommitRound();
-  const std::size_t index = added_++;
   Waiting w;
-  w.index = index;
-  w.target = std::make_unique<PlacedFile>(PlaceFile(path, true));
+  w.target = std::make_unique<PlacedFile>(std::move(target));
   w.staged.emplace(*w.target, bytes);
+  w.index = added_++;
   // Written over the old bytes, and synced, as the rules want for this file: done already.
   if (w.staged->Pending()) waiting_.push_back(std::move(w));
-  return index;
+  return w.index;
 }
 
 void FileBatch::CommitRound() {

@@ -35,9 +35,13 @@ class FileBatch {
   FileBatch(const FileBatch&) = delete;
   FileBatch& operator=(const FileBatch&) = delete;
 
-  // Places path for creating and writes bytes beside it; returns the file's index. A failure
-  // to place or write it raises and leaves its target as it was; the batch goes on.
-  std::size_t Add(const std::string& path, std::span<const std::uint8_t> bytes);
+  // Writes bytes beside target, placed for creating; returns the file's index, counted from
+  // 0 over the files taken. A failure to write them raises and leaves the target as it
+  // was; the batch goes on, and the file has no index.
+  std::size_t Add(PlacedFile target, std::span<const std::uint8_t> bytes);
+  std::size_t Add(const std::string& path, std::span<const std::uint8_t> bytes) {
+    return Add(PlaceFile(path, true), bytes);
+  }
   // Commits what waits and syncs every folder once. A folder that cannot be synced raises,
   // once, after every other folder was synced.
   void Finish();
