@@ -267,21 +267,13 @@ int RunInfo(const Command& cmd) {
     const char* name = path.c_str();
     try {
       const std::vector<std::uint8_t> bytes = ReadSourceFile(path);
-      if (const std::optional<bool> containerClean = DescribeContainer(path, bytes)) {
+      if (const std::optional<bool> containerClean = DescribeContainer(path, bytes, cmd.strict)) {
         clean = clean && *containerClean;
         continue;
       }
       const CheckReport report = CheckIconFile(bytes);
-      for (std::size_t i = 0; i < report.images.size(); ++i)
-        Print(stdout, "%s: image %s: %s\n", name, std::to_string(i).c_str(),
-              DescribeImage(report.images[i]).c_str());
-      for (const CheckFinding& f : report.findings) {
-        if (f.image >= 0)
-          Print(stdout, "%s: image %d: %s\n", name, f.image, f.text.c_str());
-        else
-          Print(stdout, "%s: %s\n", name, f.text.c_str());
-      }
-      clean = clean && report.Clean();
+      PrintIconReport(name, report);
+      clean = clean && Passes(report, cmd.strict);
     } catch (const std::exception& e) {
       Print(stdout, "%s: %s\n", name, ErrorBoxText(e).c_str());
       clean = false;
@@ -315,6 +307,8 @@ Command ParseCommand(int argc, char** argv) {
       cmd.version = true;
     } else if (name == "--info" && !args.HasValue()) {
       cmd.info = true;
+    } else if (name == "--strict" && !args.HasValue()) {
+      cmd.strict = true;
     } else if (name == "--set" && !args.HasValue()) {
       cmd.set = true;
     } else if (name == "--out") {
@@ -342,6 +336,7 @@ Command ParseCommand(int argc, char** argv) {
     }
   }
   if (cmd.help || cmd.version) return cmd;
+  if (cmd.strict && !cmd.info) throw UsageError{"--strict goes with --info"};
   if (cmd.info) {
     if (cmd.infoFiles.empty() && positional.empty()) throw UsageError{"--info needs a FILE"};
     cmd.infoFiles.insert(cmd.infoFiles.begin(), positional.begin(), positional.end());

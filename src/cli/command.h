@@ -26,6 +26,7 @@ struct Command {
   std::string target;
   bool set = false;
   bool info = false;
+  bool strict = false;  // --info counts notes as failures too
   std::vector<std::string> infoFiles;
   bool help = false, version = false;
   // --group, --frame and --rate: programs, resource files and animated cursors.
