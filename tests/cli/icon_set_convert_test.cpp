@@ -457,6 +457,17 @@ TEST_F(ConvertSet, TheCheckerFailsOnlyOnErrorsAndStrictOnNotesToo) {
             .status == 0;
     EXPECT_EQ(magick && pillow, !c.error) << "ImageMagick " << magick << ", Pillow " << pillow;
   }
+  // The same checks refuse a damaged PNG to be kept in an icon, and take one with a note.
+  test::WriteFileBytes("p.bmp", test::BuildBmp(test::Bmp16()));
+  test::WriteFileBytes("cut.png", test::BuildPng(32, 32, 6, 8, 100));
+  test::WriteFileBytes("grey.png", test::BuildPng(32, 32, 0));
+  const ProcessResult cut = Convert({"p.bmp", "o.ico", "--add", "cut.png"});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(cut.err, std::string("glyphwright-convert: Icon image is not valid: its zlib stream is "
+                                 "cut short: 4032 of 4128 bytes of rows inflate.") +
+                         test::kLineEnd);
+  EXPECT_NE(access("o.ico", F_OK), 0);
+  EXPECT_EQ(Convert({"p.bmp", "o.ico", "--add", "grey.png"}).status, 0);
 }
 
 }  // namespace
