@@ -257,7 +257,10 @@ int RunBatch(const Command& cmd) {
     report(cmd.outDir, e);
   }
   progress("");
-  if (terminal) Print(stderr, "%s: %zu of %zu written\n", kProgram, total - failed, total);
+  // As strings: the Windows C runtime's printf knows no %zu.
+  if (terminal)
+    Print(stderr, "%s: %s of %s written\n", kProgram, std::to_string(total - failed).c_str(),
+          std::to_string(total).c_str());
   return failed == 0 ? kExitWritten : kExitFailed;
 }
 
