@@ -13,6 +13,7 @@
 #include "core/ani_file.h"
 #include "core/res_file.h"
 #include "platform/bmp_codec.h"
+#include "platform/icon_directory.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"
 #include "support/icon_set_builder.h"
@@ -200,6 +201,15 @@ int main(int argc, char** argv) {
         setInput(gw::test::BuildIconFile(1, {little, png, large, big256})));
     Put(out / "set", "cursor.cur", setInput(gw::test::BuildIconFile(2, {hot, little})));
     Put(out / "set", "ours-16c.ico", setInput(ours16));
+    // PNG images without their signature, which the target puts in front.
+    const std::pair<const char*, std::vector<std::uint8_t>> pngs[] = {
+        {"rgba-48.png", gw::test::BuildPng(48, 48)},
+        {"palette-16.png", gw::test::BuildPng(16, 16, 3)},
+        {"grey-32.png", gw::test::BuildPng(32, 32, 0)},
+        {"rgba16-8.png", gw::test::BuildPng(8, 8, 6, 16)}};
+    for (const auto& [name, bytes] : pngs)
+      Put(out / "png", name,
+          std::vector<std::uint8_t>(bytes.begin() + gw::png::kSignatureSize, bytes.end()));
     Put(out / "set", "named-16.ico", setInput(gw::test::BuildIconFile(1, {large, little}), 1));
     Put(out / "set", "window-choice.ico",
         setInput(gw::test::BuildIconFile(1, {little, png, large}), 0xFE));

@@ -14,6 +14,7 @@
 #include "core/icon_core.h"
 #include "core/icon_view.h"
 #include "platform/errors.h"
+#include "platform/file_batch.h"
 #include "platform/file_replace.h"
 #include "platform/messages.h"
 #include "platform/picture_file.h"
@@ -121,7 +122,7 @@ int RunAniFrames(const Command& cmd) {
   return kExitWritten;
 }
 
-int RunConversion(const Command& cmd) {
+int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
   CheckContainerOptions(cmd);
   const ImageSpec& first = cmd.images.front();
   const std::string ext = ExtensionOf(cmd.target);
@@ -164,7 +165,7 @@ int RunConversion(const Command& cmd) {
     framing = [](std::vector<std::uint8_t> file) { return BuildAniFile(std::span(&file, 1)); };
   else if (ext == "res")
     framing = [&](std::vector<std::uint8_t> file) { return ResForTarget(file, cmd.container); };
-  core.DoSaveIcon(cmd.target, cursor, framing);
+  core.DoSaveIcon(cmd.target, cursor, framing, batch);
   if (ext == "ani" && fromAni) ReportRepairs(container->Repairs());
 
   const IconDocument& document = core.Document();
@@ -198,27 +199,86 @@ int RunConversion(const Command& cmd) {
   return kExitWritten;
 }
 
+// The name a source's icon has in the batch's folder: its own, less its extension.
+std::string BatchTarget(const Command& cmd, const std::string& source) {
+  std::string name = FileNamePart(source);
+  const std::string ext = ExtensionOf(source);
+  if (!ext.empty()) name.resize(name.size() - ext.size() - 1);
+  return PathInFolder(cmd.outDir, name + (cmd.cursor ? ".cur" : ".ico"));
+}
+
+// Every source in one process, its icon made durable with the others' (FileBatch). A
+// source that fails is named with its reason, and the rest go on.
+int RunBatch(const Command& cmd) {
+  const bool terminal = IsTerminal(stderr);
+  const std::size_t total = cmd.sources.size();
+  // The progress line, written over in place: one line however many files. Blanks wipe
+  // what a longer line before it left.
+  std::size_t shown = 0;
+  auto progress = [&](const std::string& text) {
+    if (!terminal) return;
+    Print(stderr, "\r%s%s", text.c_str(),
+          std::string(shown > text.size() ? shown - text.size() : 0, ' ').c_str());
+    if (text.empty()) Print(stderr, "\r");
+    shown = text.size();
+  };
+  std::vector<const std::string*> taken;  // by the batch's index
+  std::size_t failed = 0;
+  auto report = [&](const std::string& source, const std::exception& e) {
+    progress("");
+    Print(stderr, "%s: %s: %s\n", kProgram, source.c_str(), ErrorBoxText(e).c_str());
+    ++failed;
+  };
+  FileBatch batch([&](std::size_t index, const GlyphError& e) { report(*taken[index], e); });
+  for (std::size_t i = 0; i < total; ++i) {
+    const std::string& source = cmd.sources[i];
+    // Appended a piece at a time: GCC 12 warns falsely of overlapping copies in one chain.
+    std::string line = std::to_string(i + 1);
+    line.insert(0, 1, '[');
+    line.append("/").append(std::to_string(total)).append("] ").append(source);
+    progress(line);
+    Command one = cmd;
+    one.sources.clear();
+    one.outDir.clear();
+    one.images.front().source = source;
+    one.target = BatchTarget(cmd, source);
+    try {
+      if (RunConversion(one, &batch) == kExitWritten)
+        taken.push_back(&source);
+      else
+        ++failed;
+    } catch (const UsageError&) {
+      throw;
+    } catch (const std::exception& e) {
+      report(source, e);
+    }
+  }
+  try {
+    batch.Finish();
+  } catch (const std::exception& e) {
+    report(cmd.outDir, e);
+  }
+  progress("");
+  // As strings: the Windows C runtime's printf knows no %zu.
+  if (terminal)
+    Print(stderr, "%s: %s of %s written\n", kProgram, std::to_string(total - failed).c_str(),
+          std::to_string(total).c_str());
+  return failed == 0 ? kExitWritten : kExitFailed;
+}
+
 int RunInfo(const Command& cmd) {
   bool clean = true;
   for (const std::string& path : cmd.infoFiles) {
     const char* name = path.c_str();
     try {
       const std::vector<std::uint8_t> bytes = ReadSourceFile(path);
-      if (const std::optional<bool> containerClean = DescribeContainer(path, bytes)) {
+      if (const std::optional<bool> containerClean = DescribeContainer(path, bytes, cmd.strict)) {
         clean = clean && *containerClean;
         continue;
       }
       const CheckReport report = CheckIconFile(bytes);
-      for (std::size_t i = 0; i < report.images.size(); ++i)
-        Print(stdout, "%s: image %s: %s\n", name, std::to_string(i).c_str(),
-              DescribeImage(report.images[i]).c_str());
-      for (const CheckFinding& f : report.findings) {
-        if (f.image >= 0)
-          Print(stdout, "%s: image %d: %s\n", name, f.image, f.text.c_str());
-        else
-          Print(stdout, "%s: %s\n", name, f.text.c_str());
-      }
-      clean = clean && report.Clean();
+      PrintIconReport(name, report);
+      clean = clean && Passes(report, cmd.strict);
     } catch (const std::exception& e) {
       Print(stdout, "%s: %s\n", name, ErrorBoxText(e).c_str());
       clean = false;
@@ -238,7 +298,7 @@ Command ParseCommand(int argc, char** argv) {
     if (args.IsPath()) {
       if (cmd.info) {
         cmd.infoFiles.emplace_back(args.Word());
-      } else if (cmd.images.size() == 1 && positional.size() < 2) {
+      } else if (cmd.images.size() == 1) {
         positional.emplace_back(args.Word());
       } else {
         throw UsageError{"unexpected argument '" + std::string(args.Word()) + "'"};
@@ -252,8 +312,15 @@ Command ParseCommand(int argc, char** argv) {
       cmd.version = true;
     } else if (name == "--info" && !args.HasValue()) {
       cmd.info = true;
+    } else if (name == "--strict" && !args.HasValue()) {
+      cmd.strict = true;
     } else if (name == "--set" && !args.HasValue()) {
       cmd.set = true;
+    } else if (name == "--out") {
+      cmd.outDir = std::string(args.TakeValue());
+      if (cmd.outDir.empty()) throw UsageError{"--out needs a folder"};
+    } else if (name == "--cursor" && !args.HasValue()) {
+      cmd.cursor = true;
     } else if (name == "--add") {
       const std::string_view source = args.TakeValue();
       cmd.images.push_back({std::string(source), {}, {}, {}});
@@ -274,11 +341,22 @@ Command ParseCommand(int argc, char** argv) {
     }
   }
   if (cmd.help || cmd.version) return cmd;
+  if (cmd.strict && !cmd.info) throw UsageError{"--strict goes with --info"};
   if (cmd.info) {
     if (cmd.infoFiles.empty() && positional.empty()) throw UsageError{"--info needs a FILE"};
     cmd.infoFiles.insert(cmd.infoFiles.begin(), positional.begin(), positional.end());
     return cmd;
   }
+  if (!cmd.outDir.empty()) {
+    if (cmd.images.size() > 1 || cmd.set || cmd.images.front().image || cmd.images.front().hotspot)
+      throw UsageError{
+          "--out converts each SOURCE on its own: no --add, --set, --image or --hotspot"};
+    if (positional.empty()) throw UsageError{"--out needs a SOURCE"};
+    cmd.sources = std::move(positional);
+    return cmd;
+  }
+  if (cmd.cursor) throw UsageError{"--cursor goes with --out; name the target .cur"};
+  if (positional.size() > 2) throw UsageError{"unexpected argument '" + positional[2] + "'"};
   if (positional.size() < 2) throw UsageError{"SOURCE and ICON are both needed"};
   cmd.images.front().source = positional[0];
   cmd.target = positional[1];
@@ -287,7 +365,8 @@ Command ParseCommand(int argc, char** argv) {
 
 int RunCommand(const Command& cmd) {
   try {
-    return cmd.info ? RunInfo(cmd) : RunConversion(cmd);
+    if (cmd.info) return RunInfo(cmd);
+    return cmd.outDir.empty() ? RunConversion(cmd) : RunBatch(cmd);
   } catch (const UsageError&) {
     throw;
   } catch (const std::exception& e) {

@@ -26,10 +26,16 @@ struct Command {
   std::string target;
   bool set = false;
   bool info = false;
+  bool strict = false;  // --info counts notes as failures too
   std::vector<std::string> infoFiles;
   bool help = false, version = false;
   // --group, --frame and --rate: programs, resource files and animated cursors.
   ContainerOptions container;
+  // --out DIR: each of sources converted with the same edits into DIR, as <its name>.ico,
+  // or .cur with --cursor.
+  std::string outDir;
+  std::vector<std::string> sources;
+  bool cursor = false;
 };
 
 // The one parser; raises UsageError for a mistake.

@@ -10,6 +10,8 @@
 
 #include "platform/utf16_win32.h"
 #include "platform/windows_api.h"
+#else
+#include <unistd.h>
 #endif
 
 namespace gw::cli {
@@ -80,6 +82,14 @@ void Print(std::FILE* stream, const char* format, ...) {
 #endif
   std::fwrite(text.data(), 1, text.size(), stream);
   std::fflush(stream);
+}
+
+bool IsTerminal(std::FILE* stream) {
+#ifdef _WIN32
+  return ConsoleOf(stream) != nullptr;
+#else
+  return ::isatty(::fileno(stream)) == 1;
+#endif
 }
 
 void SetUpStandardStreams() {

@@ -18,6 +18,9 @@ void Print(std::FILE* stream, const char* format, ...);
 // text with this system's line ends.
 std::string WithSystemLineEnds(std::string_view text);
 
+// Whether stream goes to a terminal (a console on Windows).
+bool IsTerminal(std::FILE* stream);
+
 // Sets the standard streams up for Print; call once at the start of main.
 void SetUpStandardStreams();
 

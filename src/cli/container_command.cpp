@@ -37,19 +37,29 @@ std::string Hex4(std::uint16_t v) {
   return s;
 }
 
+}  // namespace
+
 void PrintIconReport(const char* prefix, const CheckReport& report) {
   for (std::size_t i = 0; i < report.images.size(); ++i)
     Print(stdout, "%s: image %s: %s\n", prefix, N(i).c_str(),
           DescribeImage(report.images[i]).c_str());
+  // An error's line is as it always was; a note says it is one.
   for (const CheckFinding& f : report.findings) {
+    const char* kind = f.severity == Severity::Note ? "note: " : "";
     if (f.image >= 0)
-      Print(stdout, "%s: image %d: %s\n", prefix, f.image, f.text.c_str());
+      Print(stdout, "%s: image %d: %s%s\n", prefix, f.image, kind, f.text.c_str());
     else
-      Print(stdout, "%s: %s\n", prefix, f.text.c_str());
+      Print(stdout, "%s: %s%s\n", prefix, kind, f.text.c_str());
   }
 }
 
-bool DescribeResources(const std::string& path, Bytes bytes) {
+bool Passes(const CheckReport& report, bool strict) {
+  return strict ? report.Clean() : !report.HasErrors();
+}
+
+namespace {
+
+bool DescribeResources(const std::string& path, Bytes bytes, bool strict) {
   const std::vector<Resource> resources = ResourcesOf(path, bytes);
   const std::vector<IconGroup> groups = ListIconGroups(resources);
   if (groups.empty()) {
@@ -68,7 +78,7 @@ bool DescribeResources(const std::string& path, Bytes bytes) {
     const std::vector<std::uint8_t> icon = AssembleIconFile(g);
     const CheckReport report = CheckIconFile(icon);
     PrintIconReport(prefix.c_str(), report);
-    clean = clean && report.Clean();
+    clean = clean && Passes(report, strict);
   }
   return clean;
 }
@@ -127,10 +137,10 @@ std::vector<std::uint8_t> ResForTarget(Bytes iconFile, const ContainerOptions& o
                                               : ResourceName::Id(res::kFirstImageId));
 }
 
-std::optional<bool> DescribeContainer(const std::string& path, Bytes bytes) {
+std::optional<bool> DescribeContainer(const std::string& path, Bytes bytes, bool strict) {
   if (IsAniBytes(bytes) || IsAniPath(path)) return DescribeAni(path, bytes);
   if (IsPeFile(bytes) || IsResFile(bytes) || IsContainerSource(path))
-    return DescribeResources(path, bytes);
+    return DescribeResources(path, bytes, strict);
   return std::nullopt;
 }
 

@@ -20,7 +20,12 @@ struct Checker {
   const IconDocument& directory;
   CheckReport report;
 
-  void Find(int image, std::string text) { report.findings.push_back({image, std::move(text)}); }
+  void Find(int image, std::string text) {
+    report.findings.push_back({image, std::move(text), Severity::Error});
+  }
+  void Note(int image, std::string text) {
+    report.findings.push_back({image, std::move(text), Severity::Note});
+  }
 
   void CheckPngImage(int i, Bytes image, const IconEntry& entry, CheckedImage& c) {
     ImageHeader h;
@@ -35,13 +40,15 @@ struct Checker {
     c.width = h.width;
     c.height = h.height;
     c.bitCount = h.bitCount;
-    if (h.pngColorType != png::kColorTypeRgba || h.bitCount != 32)
-      Find(i, "PNG not 32-bit RGBA (" + N(h.bitCount) + " bits a pixel, colour type " +
-                  N(h.pngColorType) + ")");
+    // Up to its IEND: bytes past it are dwBytesInRes's to answer for.
     const std::size_t length = PngLength(image);
-    if (length == 0)
-      Find(i, "PNG chunks run past the image or end without IEND");
-    else if (length != entry.bytesInRes)
+    for (const ImageFault& f : CheckPngData(length == 0 ? image : image.first(length))) {
+      if (f.severity == Severity::Error)
+        Find(i, "PNG image: " + f.rule);
+      else
+        Note(i, "PNG image: " + f.rule);
+    }
+    if (length != 0 && length != entry.bytesInRes)
       Find(i, "dwBytesInRes " + N(entry.bytesInRes) + " is not the image's length " + N(length));
     if (entry.colorCount != 0) Find(i, "bColorCount " + N(entry.colorCount) + ", not 0");
   }
@@ -108,8 +115,14 @@ struct Checker {
         Find(i, "dwBytesInRes " + N(have) + " is not the image's length " + N(length));
     }
     const unsigned expectColors = bits < 8 ? 1u << bits : 0;
-    if (entry.colorCount != expectColors)
-      Find(i, "bColorCount " + N(entry.colorCount) + ", not " + N(expectColors));
+    // Cursors are read by their image's header alone: a tested reader never looks at it.
+    if (entry.colorCount != expectColors) {
+      std::string text = "bColorCount " + N(entry.colorCount) + ", not " + N(expectColors);
+      if (directory.cursor)
+        Note(i, std::move(text));
+      else
+        Find(i, std::move(text));
+    }
     // In an icon's entry 0 is allowed for both: readers then take them from the image.
     if (!directory.cursor) {
       if (entry.planes > 1) Find(i, "wPlanes " + N(entry.planes) + ", not 1");
@@ -170,7 +183,7 @@ CheckReport CheckIconFile(Bytes file) {
                       N(static_cast<unsigned>(e.height)) + ", the image is " +
                       N(static_cast<unsigned>(c.width)) + "x" + N(static_cast<unsigned>(c.height)));
     }
-    if (e.reserved != 0) k.Find(i, "bReserved " + N(e.reserved) + ", not 0");
+    if (e.reserved != 0) k.Note(i, "bReserved " + N(e.reserved) + ", not 0");
     if (c.cursor && c.readable && (c.hotspotX >= c.width || c.hotspotY >= c.height))
       k.Find(i, "hotspot " + N(c.hotspotX) + "," + N(c.hotspotY) + " lies outside the image");
     k.report.images.push_back(c);
@@ -186,7 +199,7 @@ CheckReport CheckIconFile(Bytes file) {
     k.Find(-1, list(group) + " overlap");
   for (const std::vector<std::size_t>& group : document.twins) {
     const DocumentImage& m = document.images[group.front()];
-    k.Find(-1, list(group) + (group.size() == 2 ? " are both " : " are all ") +
+    k.Note(-1, list(group) + (group.size() == 2 ? " are both " : " are all ") +
                    N(static_cast<unsigned>(m.width)) + "x" + N(static_cast<unsigned>(m.height)) +
                    " at " + N(m.bitCount) + " bits");
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/byte_order.h"
+#include "platform/png_check.h"
 
 namespace gw {
 
@@ -21,23 +22,33 @@ struct CheckedImage {
   std::uint16_t hotspotX = 0, hotspotY = 0;
 };
 
-// A finding: the rule an icon breaks that some known reader trips on. image is the index
-// it concerns, or -1 for the file as a whole.
+// A finding: a rule an icon breaks. An error is one a reader we test with trips on (it fails
+// or shows other pixels); a note is off the format, but no tested reader minds. image is the
+// index it concerns, or -1 for the file as a whole.
 struct CheckFinding {
   int image = -1;
   std::string text;
+  Severity severity = Severity::Error;
 };
 
 struct CheckReport {
   std::vector<CheckedImage> images;
   std::vector<CheckFinding> findings;
+  // No finding at all, notes included.
   bool Clean() const { return findings.empty(); }
+  bool HasErrors() const {
+    for (const CheckFinding& f : findings)
+      if (f.severity == Severity::Error) return true;
+    return false;
+  }
 };
 
 // Checks a whole icon or cursor file against the rules readers rely on: a 40-byte header,
 // a full colour table, rows and mask rows padded to four bytes, bColorCount, wPlanes and
-// wBitCount as the image has them, dwBytesInRes the image's own length, PNG images 32-bit
-// RGBA, no compressed DIB, entries inside the file and apart, no two of one size and depth.
+// wBitCount as the image has them, dwBytesInRes the image's own length, PNG images whole
+// (CheckPngData), no compressed DIB, entries inside the file and apart, no two of one size
+// and depth. Notes: a cursor's bColorCount, a PNG of another colour type than RGBA, twins
+// and bReserved, which no tested reader minds.
 // A directory that cannot be read raises its IconFileError.
 CheckReport CheckIconFile(Bytes file);
 

@@ -19,6 +19,8 @@
 
 namespace gw {
 
+class FileBatch;
+
 // The icon core: the editing model and the operations on it. It owns everything a window
 // shows (the source picture, the working copy, the swatch colour, the preview's place, the
 // view's size and visibility, the status text, the editing items' state) and tells its view
@@ -151,9 +153,11 @@ class IconCore {
   // ending in ".cur" is written as a cursor, and so is an opened cursor whatever its name;
   // asCursor false drops a cursor's hotspots. framing, when given, turns the finished icon
   // or cursor file into what is written (a resource file, an animated cursor).
+  // With batch, the file is one of a batch's: its bytes wait there to be made durable and
+  // put in place with the others'.
   using FileFraming = std::function<std::vector<std::uint8_t>(std::vector<std::uint8_t>)>;
   void DoSaveIcon(const std::string& path, std::optional<bool> asCursor = std::nullopt,
-                  const FileFraming& framing = {});
+                  const FileFraming& framing = {}, FileBatch* batch = nullptr);
   // What the last completed save did besides writing.
   const EncodeReport& LastSaveReport() const { return lastSaveReport_; }
   // The end of "&Save ICO" once a file was chosen: the save, then its status and IconSaved.

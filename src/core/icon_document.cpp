@@ -9,6 +9,7 @@
 #include "platform/bmp_codec.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
+#include "platform/png_check.h"
 #include "platform/record_file.h"
 
 namespace gw {
@@ -138,8 +139,10 @@ DocumentImage DocumentImage::FromPicture(Picture picture, std::string source) {
 
 DocumentImage DocumentImage::FromPng(std::vector<std::uint8_t> png, std::string source) {
   const ImageHeader h = CheckPng(png);
-  if (PngLength(png) == 0)
-    throw IconFileError(IconFileError::Kind::Truncated, msg::kStreamReadError);
+  const std::size_t length = PngLength(png);
+  if (length == 0) throw IconFileError(IconFileError::Kind::Truncated, msg::kStreamReadError);
+  // Kept byte for byte, so a fault in its data would reach every reader of the icon.
+  RequireSoundPng(Bytes(png.data(), length));
   DocumentImage image;
   image.width = image.entry.width = h.width;
   image.height = image.entry.height = h.height;

@@ -5,6 +5,7 @@
 #include "core/icon_core.h"
 #include "core/icon_document.h"
 #include "platform/bmp_codec.h"
+#include "platform/file_batch.h"
 #include "platform/file_replace.h"
 #include "platform/picture_file.h"
 #include "platform/placed_file.h"
@@ -18,10 +19,10 @@ std::optional<BlackEntry> IconCore::EntryForTransparentCells() const {
 }
 
 void IconCore::DoSaveIcon(const std::string& path, std::optional<bool> asCursor,
-                          const FileFraming& framing) {
+                          const FileFraming& framing, FileBatch* batch) {
   // The icon's folder first, before any other step: each copy is made there and the icon put
   // in place relative to it, so a folder of the path swapped meanwhile changes nothing.
-  const PlacedFile target = PlaceFile(path, true);
+  PlacedFile target = PlaceFile(path, true);
   const bool cursor = asCursor.value_or(ExtensionOf(path) == "cur" || document_.cursor);
   // Each image a save encodes goes through its temporary copy; the icon is made from the
   // source and the marks alone, so it never depends on whether the view was rebuilt since
@@ -39,7 +40,10 @@ void IconCore::DoSaveIcon(const std::string& path, std::optional<bool> asCursor,
   EncodeReport report;
   std::vector<std::uint8_t> file = EncodeIconDocument(document_, cursor, throughCopy, &report);
   if (framing) file = framing(std::move(file));
-  ReplaceFileWith(target, file);
+  if (batch)
+    batch->Add(std::move(target), file);
+  else
+    ReplaceFileWith(target, file);
   lastSaveBlackEntry_ = HasEditedImage() ? report.blacks[edited_] : std::nullopt;
   lastSaveReport_ = std::move(report);
 }

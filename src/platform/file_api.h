@@ -66,6 +66,9 @@ class FileApi {
   // The file ends at length.
   virtual bool Truncate(FileHandle file, std::uint64_t length);
   virtual bool Sync(FileHandle file);
+  // Makes everything written to the file system that holds file durable, in one call
+  // (POSIX syncfs; unsupported on Windows).
+  virtual bool SyncFileSystem(FileHandle file);
   virtual bool Close(FileHandle file);
   virtual bool Inspect(FileHandle file, FileInfo* info);
   // What the name itself is, a link not followed.

@@ -82,6 +82,9 @@ bool FileApi::Truncate(FileHandle file, std::uint64_t length) {
 bool FileApi::Sync(FileHandle file) {
   return ::fsync(Fd(file)) == 0;
 }
+bool FileApi::SyncFileSystem(FileHandle file) {
+  return ::syncfs(Fd(file)) == 0;
+}
 bool FileApi::Close(FileHandle file) {
   return ::close(Fd(file)) == 0;
 }

@@ -137,6 +137,9 @@ bool FileApi::Truncate(FileHandle file, std::uint64_t length) {
 bool FileApi::Sync(FileHandle file) {
   return ::FlushFileBuffers(HandleOf(file)) != 0;
 }
+bool FileApi::SyncFileSystem(FileHandle) {
+  return Unsupported();
+}
 bool FileApi::Close(FileHandle file) {
   return ::CloseHandle(HandleOf(file)) != 0;
 }

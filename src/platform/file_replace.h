@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -30,6 +31,37 @@ namespace gw {
 // target is placed for creating, before any other step of the save: every step is made
 // relative to its folder.
 void ReplaceFileWith(const PlacedFile& target, std::span<const std::uint8_t> bytes);
+
+// ReplaceFileWith in its steps, so that many files can be made durable at once: the bytes
+// are written beside the target when it is made, synced through DataFile(), then put in
+// place, then the folder is synced (SyncFolder), by the one save or the batch.
+// Where the rules above have the bytes written over the old ones, that is done, synced,
+// when it is made, and nothing is pending. Destroyed while pending, it leaves the target as
+// it was and nothing behind. The target must outlive it.
+class StagedReplace {
+ public:
+  StagedReplace(const PlacedFile& target, std::span<const std::uint8_t> bytes);
+  ~StagedReplace();
+  StagedReplace(StagedReplace&&) noexcept;
+  StagedReplace& operator=(StagedReplace&&) noexcept;
+
+  // Whether the bytes still wait to be put in place.
+  bool Pending() const;
+  // The file that holds them, to be synced before PutInPlace.
+  FileHandle DataFile() const;
+  // Gives them the target's name; their data must be durable by now. Raises the runtime's
+  // I/O error, with the target left as it was.
+  void PutInPlace();
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+// Makes the names a folder was given durable; nothing on Windows, whose file systems log a
+// rename before it is done.
+void SyncFolder(const RecordFile& folder);
 
 inline void ReplaceFileWith(const std::string& path, std::span<const std::uint8_t> bytes) {
   ReplaceFileWith(PlaceFile(path, true), bytes);

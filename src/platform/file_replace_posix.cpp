@@ -84,7 +84,7 @@ bool CreateSide(const PlacedFile& t, RecordFile& side, std::string& sideName) {
 }
 
 // Gives the complete side file the target's name.
-void PutInPlace(const PlacedFile& t, RecordFile& side, const std::string& sideName) {
+void PutInPlace(const PlacedFile& t, const RecordFile& side, const std::string& sideName) {
   FileApi& files = Files();
   const FileHandle folder = t.folder.Handle();
   if (sideName.empty() && !t.exists) {
@@ -106,19 +106,39 @@ void PutInPlace(const PlacedFile& t, RecordFile& side, const std::string& sideNa
 
 }  // namespace
 
-void ReplaceFileWith(const PlacedFile& t, std::span<const std::uint8_t> bytes) {
+struct StagedReplace::State {
+  explicit State(const PlacedFile& target) : t(target) {}
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  const PlacedFile& t;
   RecordFile existing;
+  RecordFile side;
+  std::string sideName;  // empty while the side file has no name
+
+  ~State() { DiscardSide(); }
+  void DiscardSide() {
+    side = RecordFile();
+    if (!sideName.empty()) Files().Remove(t.folder.Handle(), std::exchange(sideName, {}));
+  }
+};
+
+StagedReplace::StagedReplace(const PlacedFile& t, std::span<const std::uint8_t> bytes) {
+  auto state = std::make_unique<State>(t);
   FileInfo old;
   // Whether the old file may be written over where a new one cannot take its place.
   bool inPlaceAllowed = true;
   if (t.exists) {
-    existing = OpenExisting(t, old);
+    state->existing = OpenExisting(t, old);
     if (old.links > 1) {
       // Every other name of the file must keep showing the same file, unless anyone could
       // have made this one: a second name planted in a shared sticky folder would steer the
       // bytes into the file it names.
       const FileInfo folder = t.folder.Inspect();
-      if (!IsSharedSticky(folder)) return WriteInPlace(existing, bytes, old.size);
+      if (!IsSharedSticky(folder)) {
+        WriteInPlace(state->existing, bytes, old.size);
+        return;
+      }
       if (old.owner != Files().User() && old.owner != folder.owner)
         throw InOutError(io::kFileAccessDenied);
       inPlaceAllowed = false;
@@ -126,37 +146,58 @@ void ReplaceFileWith(const PlacedFile& t, std::span<const std::uint8_t> bytes) {
   }
   auto writeInPlace = [&] {
     if (!inPlaceAllowed) throw InOutError(io::kFileAccessDenied);
-    WriteInPlace(existing, bytes, old.size);
+    WriteInPlace(state->existing, bytes, old.size);
   };
 
   // Beside the target, then put in its place only once complete: a failure leaves any file
   // already there as it was and no partial file anywhere.
-  RecordFile side;
-  std::string sideName;
-  if (!CreateSide(t, side, sideName)) return writeInPlace();
-  auto discard = [&] {
-    side = RecordFile();
-    if (!sideName.empty()) Files().Remove(t.folder.Handle(), std::exchange(sideName, {}));
-  };
-  try {
-    side.Write(bytes);
-    if (t.exists && !CarryOver(side, existing, old)) {
-      discard();
-      return writeInPlace();
-    }
-    if (!t.exists && !Files().SetMode(side.Handle(), NewFileMode())) RaiseLastError(true);
-    // On disk before it takes a name, and the folder after: a save reported done survives
-    // a power cut.
-    side.Sync();
-    PutInPlace(t, side, sideName);
-  } catch (const InOutError&) {
-    discard();
-    throw;
+  if (!CreateSide(t, state->side, state->sideName)) {
+    writeInPlace();
+    return;
   }
-  sideName.clear();
-  if (!Files().Sync(t.folder.Handle())) RaiseLastError(true);
-  side.Close();
-  if (existing.IsOpen()) existing.Close();
+  state->side.Write(bytes);
+  if (t.exists && !CarryOver(state->side, state->existing, old)) {
+    state->DiscardSide();
+    writeInPlace();
+    return;
+  }
+  if (!t.exists && !Files().SetMode(state->side.Handle(), NewFileMode())) RaiseLastError(true);
+  state_ = std::move(state);
+}
+
+StagedReplace::~StagedReplace() = default;
+StagedReplace::StagedReplace(StagedReplace&&) noexcept = default;
+StagedReplace& StagedReplace::operator=(StagedReplace&&) noexcept = default;
+
+bool StagedReplace::Pending() const {
+  return state_ != nullptr;
+}
+
+FileHandle StagedReplace::DataFile() const {
+  return state_ ? state_->side.Handle() : kNoFile;
+}
+
+void StagedReplace::PutInPlace() {
+  State& s = *state_;
+  gw::PutInPlace(s.t, s.side, s.sideName);
+  s.sideName.clear();
+  s.side.Close();
+  if (s.existing.IsOpen()) s.existing.Close();
+  state_.reset();
+}
+
+void SyncFolder(const RecordFile& folder) {
+  if (!Files().Sync(folder.Handle())) RaiseLastError(true);
+}
+
+void ReplaceFileWith(const PlacedFile& t, std::span<const std::uint8_t> bytes) {
+  StagedReplace staged(t, bytes);
+  if (!staged.Pending()) return;
+  // On disk before it takes a name, and the folder after: a save reported done survives
+  // a power cut.
+  if (!Files().Sync(staged.DataFile())) RaiseLastError(true);
+  staged.PutInPlace();
+  SyncFolder(t.folder);
 }
 
 }  // namespace gw

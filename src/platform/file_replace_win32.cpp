@@ -42,14 +42,29 @@ void ReplaceWithSide(FileHandle folder, const std::string& folderPath, const std
 
 }  // namespace
 
-void ReplaceFileWith(const PlacedFile& t, std::span<const std::uint8_t> bytes) {
+struct StagedReplace::State {
+  explicit State(const PlacedFile& target) : t(target) {}
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  ~State() {
+    side = RecordFile();
+    if (!sideName.empty()) Files().Remove(t.folder.Handle(), sideName);
+  }
+
+  const PlacedFile& t;
+  std::string folderPath;  // the held folder's whole path, with its last backslash
+  RecordFile existing;
+  RecordFile side;
+  std::string sideName;
+};
+
+StagedReplace::StagedReplace(const PlacedFile& t, std::span<const std::uint8_t> bytes) {
+  auto state = std::make_unique<State>(t);
   // Whole paths for the calls that take no folder, spelled from the held folder itself.
-  std::string folderPath;
+  std::string& folderPath = state->folderPath;
   if (!Files().PathOf(t.folder.Handle(), &folderPath)) RaiseLastError(true);
   if (!folderPath.ends_with('\\')) folderPath += '\\';
-  const std::string target = folderPath + t.name;
 
-  RecordFile existing;
   FileInfo old;
   if (t.exists) {
     // A folder or a device is no file to replace, and a read-only file is refused before
@@ -58,38 +73,66 @@ void ReplaceFileWith(const PlacedFile& t, std::span<const std::uint8_t> bytes) {
       throw InOutError(io::kFileAccessDenied);
     // Opened as a write into it would be, so that its security decides who may replace it,
     // and a program that holds it open without sharing refuses the save here.
-    existing = RecordFile(Files().Open(t.folder.Handle(), t.name, OpenFor::Writing));
-    if (!existing.IsOpen()) RaiseLastError(false);
-    old = existing.Inspect();
+    state->existing = RecordFile(Files().Open(t.folder.Handle(), t.name, OpenFor::Writing));
+    if (!state->existing.IsOpen()) RaiseLastError(false);
+    old = state->existing.Inspect();
     if (old.kind != FileInfo::Kind::Regular || old.device != t.info.device || old.id != t.info.id)
       throw InOutError(io::kFileAccessDenied);
     // Every other name of the file must keep showing the same file.
-    if (old.links > 1) return WriteInPlace(existing, bytes, old.size);
+    if (old.links > 1) {
+      WriteInPlace(state->existing, bytes, old.size);
+      return;
+    }
   }
 
   // Beside the target, then moved over it only once complete: a failure leaves any file
   // already there as it was and no partial file anywhere.
-  RecordFile side;
-  const std::string sideName = CreateBeside(t.folder.Handle(), t.name, ".new", t.exists, side);
+  state->sideName = CreateBeside(t.folder.Handle(), t.name, ".new", t.exists, state->side);
   // A folder the user may not add files to: the old file is written over instead.
-  if (sideName.empty()) return WriteInPlace(existing, bytes, old.size);
-  const std::string sidePath = folderPath + sideName;
-  try {
-    side.Write(bytes);
-    // On disk before it takes the name: a crash in between cannot leave an empty file.
-    side.Sync();
-    if (existing.IsOpen()) existing.Close();
-    // Closed before it moves: Windows moves no file that is open without delete sharing.
-    side.Close();
-    if (t.exists) ReplaceWithSide(t.folder.Handle(), folderPath, target, sidePath);
-    // A file that appeared at the name meanwhile is not replaced.
-    else if (!Files().Move(sidePath, target, false))
-      RaiseLastError(true);
-  } catch (const InOutError&) {
-    side = RecordFile();
-    Files().Remove(t.folder.Handle(), sideName);
-    throw;
+  if (state->sideName.empty()) {
+    WriteInPlace(state->existing, bytes, old.size);
+    return;
   }
+  state->side.Write(bytes);
+  state_ = std::move(state);
+}
+
+StagedReplace::~StagedReplace() = default;
+StagedReplace::StagedReplace(StagedReplace&&) noexcept = default;
+StagedReplace& StagedReplace::operator=(StagedReplace&&) noexcept = default;
+
+bool StagedReplace::Pending() const {
+  return state_ != nullptr;
+}
+
+FileHandle StagedReplace::DataFile() const {
+  return state_ ? state_->side.Handle() : kNoFile;
+}
+
+void StagedReplace::PutInPlace() {
+  State& s = *state_;
+  const std::string target = s.folderPath + s.t.name;
+  if (s.existing.IsOpen()) s.existing.Close();
+  // Closed before it moves: Windows moves no file that is open without delete sharing.
+  s.side.Close();
+  const std::string sidePath = s.folderPath + s.sideName;
+  if (s.t.exists) ReplaceWithSide(s.t.folder.Handle(), s.folderPath, target, sidePath);
+  // A file that appeared at the name meanwhile is not replaced.
+  else if (!Files().Move(sidePath, target, false))
+    RaiseLastError(true);
+  s.sideName.clear();
+  state_.reset();
+}
+
+// The one save here syncs no folder either: NTFS logs a name's change before it is made.
+void SyncFolder(const RecordFile&) {}
+
+void ReplaceFileWith(const PlacedFile& t, std::span<const std::uint8_t> bytes) {
+  StagedReplace staged(t, bytes);
+  if (!staged.Pending()) return;
+  // On disk before it takes the name: a crash in between cannot leave an empty file.
+  if (!Files().Sync(staged.DataFile())) RaiseLastError(true);
+  staged.PutInPlace();
 }
 
 }  // namespace gw

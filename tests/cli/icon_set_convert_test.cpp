@@ -410,3 +410,65 @@ TEST_F(ConvertSet, TheCheckerFlagsWhatEachPeersIconsBreak) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+// Crafted files, each with what --info must find in it and with whether the independent
+// readers show it: an error is a file one of them cannot read; a note, one they all read.
+TEST_F(ConvertSet, TheCheckerFailsOnlyOnErrorsAndStrictOnNotesToo) {
+  File cursor = ClassicPair(2);
+  cursor[6 + 2] = 7;  // a cursor's bColorCount
+  File reserved = ClassicPair();
+  reserved[6 + 3] = 1;  // bReserved
+  struct Case {
+    const char* file;
+    File bytes;
+    std::string finding;
+    bool error;
+  } cases[] = {
+      {"colors.cur", cursor, "colors.cur: image 0: note: bColorCount 7, not 16", false},
+      {"reserved.ico", reserved, "reserved.ico: image 0: note: bReserved 1, not 0", false},
+      {"grey-png.ico", test::BuildIconFile(1, {{test::BuildPng(32, 32, 0), 32, 32, 0, 1, 8}}),
+       "grey-png.ico: image 0: note: PNG image: its colour type is greyscale, not RGBA", false},
+      {"cut-png.ico",
+       test::BuildIconFile(1, {{test::BuildPng(32, 32, 6, 8, 100), 32, 32, 0, 1, 32}}),
+       "cut-png.ico: image 0: PNG image: its zlib stream is cut short: 4032 of 4128 bytes of "
+       "rows inflate",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    test::WriteFileBytes(c.file, c.bytes);
+    const ProcessResult r = Convert({"--info", c.file});
+    EXPECT_EQ(r.status, c.error ? 1 : 0) << r.out;
+    EXPECT_NE(r.out.find(c.finding + "\n"), std::string::npos) << r.out;
+    EXPECT_EQ(Convert({"--info", "--strict", c.file}).status, 1);
+    const bool magick =
+        RunProcess("/bin/sh", {"-c", std::string("convert '") + c.file + "' rgba:pixels.raw"})
+            .status == 0;
+    const bool pillow =
+        RunProcess(kPython, {"-c",
+                             "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
+                             "for size in sorted(im.info.get('sizes', [im.size])):\n"
+                             "    if im.format == 'ICO': im.size = size\n"
+                             "    im.load()\n",
+                             c.file})
+            .status == 0;
+    EXPECT_EQ(magick && pillow, !c.error) << "ImageMagick " << magick << ", Pillow " << pillow;
+  }
+  // The same checks refuse a damaged PNG to be kept in an icon, and take one with a note.
+  test::WriteFileBytes("p.bmp", test::BuildBmp(test::Bmp16()));
+  test::WriteFileBytes("cut.png", test::BuildPng(32, 32, 6, 8, 100));
+  test::WriteFileBytes("grey.png", test::BuildPng(32, 32, 0));
+  const ProcessResult cut = Convert({"p.bmp", "o.ico", "--add", "cut.png"});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(cut.err, std::string("glyphwright-convert: Icon image is not valid: its zlib stream is "
+                                 "cut short: 4032 of 4128 bytes of rows inflate.") +
+                         test::kLineEnd);
+  EXPECT_NE(access("o.ico", F_OK), 0);
+  EXPECT_EQ(Convert({"p.bmp", "o.ico", "--add", "grey.png"}).status, 0);
+}
+
+}  // namespace
+}  // namespace gw

@@ -35,7 +35,9 @@ DocumentImage Entry(int size, int bits) {
 
 std::string Findings(const CheckReport& r) {
   std::string s;
-  for (const CheckFinding& f : r.findings) s += std::to_string(f.image) + ": " + f.text + "\n";
+  for (const CheckFinding& f : r.findings)
+    s += std::to_string(f.image) + ": " + (f.severity == Severity::Note ? "note: " : "") + f.text +
+         "\n";
   return s;
 }
 
@@ -132,12 +134,25 @@ TEST(IconCheck, EachRuleIsFoundInAFileThatBreaksIt) {
              test::DirImageOf(test::EncodeImages(std::vector<DocumentImage>{Entry(32, 4)}, false));
          return test::BuildIconFile(1, {d, d});
        },
-       "-1: images 0 and 1 are both 32x32 at 4 bits"},
+       "-1: note: images 0 and 1 are both 32x32 at 4 bits"},
       {"PNG not RGBA",
        [] {
          return test::BuildIconFile(1, {{test::BuildPng(32, 32, 2, 8), 32, 32, 0, 1, 24}});
        },
-       "0: PNG not 32-bit RGBA (24 bits a pixel, colour type 2)"},
+       "0: note: PNG image: its colour type is RGB, not RGBA"},
+      {"PNG cut short inside",
+       [] {
+         return test::BuildIconFile(1, {{test::BuildPng(32, 32, 6, 8, 100), 32, 32, 0, 1, 32}});
+       },
+       "0: PNG image: its zlib stream is cut short"},
+      {"cursor bColorCount",
+       [] {
+         File c = test::EncodeImages(std::vector<DocumentImage>{Entry(16, 1)}, true);
+         c[6 + 2] = 0;  // bColorCount of a 2-colour image
+         return c;
+       },
+       "0: note: bColorCount 0, not 2"},
+      {"bReserved", patched([&](File& f) { f[6 + 3] = 1; }), "0: note: bReserved 1, not 0"},
       {"PNG length wrong",
        [] {
          File png = test::BuildPng(32, 32);
@@ -187,7 +202,7 @@ TEST(IconCheck, TwinsAndOverlapsAreOneLineAGroup) {
   for (std::size_t i = 0; i < 3; ++i) PutU32(&three[6 + 16 * i + 12], 6 + 16 * 3);
   const std::string lines = Findings(CheckIconFile(View(three)));
   EXPECT_NE(lines.find("-1: images 0, 1 and 2 overlap\n"), std::string::npos) << lines;
-  EXPECT_NE(lines.find("-1: images 0, 1 and 2 are all 32x32 at 4 bits\n"), std::string::npos)
+  EXPECT_NE(lines.find("-1: note: images 0, 1 and 2 are all 32x32 at 4 bits\n"), std::string::npos)
       << lines;
 }
 

@@ -68,7 +68,7 @@ std::vector<std::uint8_t> BuildIconFile(std::uint16_t type, const std::vector<Di
 }
 
 std::vector<std::uint8_t> BuildPng(int width, int height, std::uint8_t colorType,
-                                   std::uint8_t bitDepth) {
+                                   std::uint8_t bitDepth, std::size_t cutShort) {
   const int channels = colorType == 6 ? 4 : colorType == 2 ? 3 : colorType == 4 ? 2 : 1;
   const std::size_t rowBytes = (static_cast<std::size_t>(width) * channels * bitDepth + 7) / 8;
   std::vector<std::uint8_t> raw;  // each row: filter type 0, then the row
@@ -94,6 +94,7 @@ std::vector<std::uint8_t> BuildPng(int width, int height, std::uint8_t colorType
     b = (b + a) % 65521;
   }
   PutBig32(z, (b << 16) | a);
+  z.resize(z.size() - std::min(cutShort, z.size()));
 
   std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<std::uint8_t> ihdr;

@@ -23,7 +23,9 @@ std::vector<std::uint8_t> BuildIconFile(std::uint16_t type, const std::vector<Di
 
 // A real PNG of width x height, every pixel 0 bytes (transparent black in RGBA): IHDR, one
 // IDAT of stored deflate blocks with its Adler-32, IEND, each chunk with its CRC.
+// With cutShort, the zlib stream loses that many bytes at its end, every chunk still whole
+// with its CRC: what a copy cut short and then framed anew leaves.
 std::vector<std::uint8_t> BuildPng(int width, int height, std::uint8_t colorType = 6,
-                                   std::uint8_t bitDepth = 8);
+                                   std::uint8_t bitDepth = 8, std::size_t cutShort = 0);
 
 }  // namespace gw::test
