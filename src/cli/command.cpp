@@ -111,7 +111,7 @@ int RunAniFrames(const Command& cmd) {
     if (IsContainerSource(spec.source))
       throw UsageError{"a frame cannot come from '" + spec.source + "'"};
     NullView view;
-    IconCore core(view);
+    IconCore core(view, false);
     core.StartEditing();
     Command one = cmd;
     one.images = {spec};
@@ -128,7 +128,7 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
   const std::string ext = ExtensionOf(cmd.target);
   if (IsAniPath(cmd.target) && !IsContainerSource(first.source)) return RunAniFrames(cmd);
   NullView view;
-  IconCore core(view);
+  IconCore core(view, false);
   core.StartEditing();
   // A program, a .res or an .ani stands for the one icon or cursor file it holds.
   std::optional<ContainerSource> container;

@@ -58,7 +58,7 @@ Picture ShownIcon(Bytes bytes, const IconDocument& document) {
 
 }  // namespace
 
-IconCore::IconCore(IconView& view) : view_(view) {}
+IconCore::IconCore(IconView& view, bool viewDraws) : view_(view), viewDraws_(viewDraws) {}
 
 void IconCore::SetViewSize(int width, int height) {
   viewWidth_ = width;
@@ -306,7 +306,7 @@ void IconCore::RefreshImage() {
   const std::uint32_t back = static_cast<std::uint32_t>(source_.NearestIndex(backColor_));
   Mask().ForEachMarked(w, h, [&](int x, int y) { copy.SetRawPixel(x, y, back); });
   workingCopy_ = std::move(copy);
-  shownCopy_ = gw::ShownCopy(workingCopy_, Mask(), backColor_);
+  if (viewDraws_) shownCopy_ = gw::ShownCopy(workingCopy_, Mask(), backColor_);
   view_.WorkingCopyChanged(shownCopy_);
 }
 

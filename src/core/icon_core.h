@@ -29,8 +29,9 @@ class FileBatch;
 // stays changed.
 class IconCore {
  public:
-  // view is told every change and must outlive the core.
-  explicit IconCore(IconView& view);
+  // view is told every change and must outlive the core. A core whose view draws nothing
+  // (the converter's) keeps no shown copy: building it is most of what a load costs.
+  explicit IconCore(IconView& view, bool viewDraws = true);
   IconCore(const IconCore&) = delete;
   IconCore& operator=(const IconCore&) = delete;
 
@@ -250,6 +251,7 @@ class IconCore {
   Picture source_;
   Picture workingCopy_;
   Picture shownCopy_;
+  bool viewDraws_ = true;
   int previewLeft_ = layout::kPreviewStartLeft, previewTop_ = layout::kPreviewStartTop;
   int previewWidth_ = layout::kPreviewStartSize, previewHeight_ = layout::kPreviewStartSize;
   TColor swatchColor_ = clBlack;

@@ -123,8 +123,9 @@ Buffer ReadWhole(const std::string& path, std::size_t maxBytes) {
   constexpr std::size_t kFirstChunk = 16384;
   const std::uint64_t size = file.Inspect().size;
   if (size > maxBytes) throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
-  // One byte more, so that the read that finds the end needs no growing first.
-  Buffer data(std::max<std::size_t>(static_cast<std::size_t>(size) + 1, kFirstChunk), 0);
+  // One byte more, so that the read that finds the end needs no growing first; no more than
+  // that, as the zero fill of a larger buffer costs more than reading a small file.
+  Buffer data(static_cast<std::size_t>(size) + 1, 0);
   std::size_t used = 0;
   for (;;) {
     if (used == data.size()) data.resize(std::min(std::max(used * 2, kFirstChunk), maxBytes + 1));
