@@ -156,13 +156,13 @@ DocumentImage DocumentImage::FromPng(std::vector<std::uint8_t> png, std::string 
 }
 
 std::vector<std::uint8_t> ReadSourceFile(const std::string& path) {
-  std::string data;
+  // Read straight into the bytes kept: a copy from a string would hold a large program
+  // twice.
   try {
-    data = ReadWholeFile(path, ico::kMaxFileSize);
+    return ReadWholeFileBytes(path, ico::kMaxFileSize);
   } catch (const InOutError&) {
     throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
   }
-  return {data.begin(), data.end()};
 }
 
 IconDocument ReadIconDocument(Bytes file) {
