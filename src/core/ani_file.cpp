@@ -213,7 +213,7 @@ AniFile ReadAniFile(Bytes file) {
     try {
       ReadIconDirectory(ani.frames[i]);
     } catch (const IconFileError& e) {
-      Fail(e.GetKind(), "frame " + N(i) + ": " + e.what());
+      Fail(e.GetKind(), "frame " + N(i) + ": " + MessageWithRule(e));
     }
   }
   return ani;
@@ -244,11 +244,12 @@ std::vector<CheckFinding> CheckAniFile(const AniFile& file) {
                                   (first.cursor ? "a cursor" : "an icon") + " as frame 0"});
     try {
       const CheckReport report = CheckIconFile(file.frames[i]);
+      // A frame's note stays a note: the frame is read as any cursor is.
       for (const CheckFinding& f : report.findings)
         findings.push_back(
-            {-1, frame + (f.image >= 0 ? "image " + N(f.image) + ": " : "") + f.text});
+            {-1, frame + (f.image >= 0 ? "image " + N(f.image) + ": " : "") + f.text, f.severity});
     } catch (const std::exception& e) {
-      findings.push_back({-1, frame + e.what()});
+      findings.push_back({-1, frame + MessageWithRule(e)});
     }
   }
   return findings;

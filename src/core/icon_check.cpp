@@ -32,7 +32,7 @@ struct Checker {
     try {
       h = CheckPng(image);
     } catch (const IconFileError& e) {
-      Find(i, std::string("PNG header not valid: ") + e.what());
+      Find(i, "PNG header not valid: " + (e.Rule().empty() ? std::string(e.what()) : e.Rule()));
       return;
     }
     c.readable = true;

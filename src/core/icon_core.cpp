@@ -178,12 +178,19 @@ void IconCore::OpenIcon(const std::string& path, const std::vector<std::uint8_t>
     document_ = std::move(document);
     container_ = from ? std::move(*from) : std::nullopt;
   };
-  // A broken icon keeps the picture component's words; a cursor has only ours.
+  // A broken icon keeps the picture component's words; a cursor has only ours. Either way
+  // the reader's rule goes with them, for the converter to name.
   IconDocument document;
   try {
     document = ReadIconDocument(bytes);
-  } catch (const GlyphError&) {
-    if (ExtensionOf(path) == "ico") ShowSource(DecodePicture("ico", bytes));
+  } catch (const IconFileError& e) {
+    if (ExtensionOf(path) == "ico") {
+      try {
+        ShowSource(DecodePicture("ico", bytes));
+      } catch (const GlyphError& shown) {
+        throw IconFileError(e.GetKind(), shown.what(), e.Rule());
+      }
+    }
     throw;
   }
   for (DocumentImage& image : document.images) image.source = path;

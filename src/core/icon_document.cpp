@@ -46,10 +46,16 @@ bool SetKind(const DocumentImage& image) {
 // corrected where it contradicts the image. Returns the correction's words, "" for none.
 std::string ReadImage(Bytes file, std::uint64_t directoryEnd, DocumentImage& image) {
   const IconEntry& e = image.entry;
-  if (e.imageOffset < directoryEnd || e.bytesInRes == 0)
-    throw IconFileError(IconFileError::Kind::Invalid, msg::kIconInvalid);
+  if (e.bytesInRes == 0)
+    throw IconFileError(IconFileError::Kind::Invalid, msg::kIconInvalid, "dwBytesInRes is 0");
+  if (e.imageOffset < directoryEnd)
+    throw IconFileError(IconFileError::Kind::Invalid, msg::kIconInvalid,
+                        "starts inside the directory (offset " + N(e.imageOffset) +
+                            ", the directory ends at " + N(directoryEnd) + ")");
   if (e.imageOffset >= file.size())
-    throw IconFileError(IconFileError::Kind::Truncated, msg::kStreamReadError);
+    throw IconFileError(IconFileError::Kind::Truncated, msg::kStreamReadError,
+                        "starts past the end of the file (offset " + N(e.imageOffset) + ", file " +
+                            N(file.size()) + ")");
   // The image's header is read from all the file holds behind the offset: an entry whose
   // byte count is short of the image, or runs past the file, is judged by the image.
   const Bytes rest = file.subspan(e.imageOffset);
@@ -80,7 +86,10 @@ std::string ReadImage(Bytes file, std::uint64_t directoryEnd, DocumentImage& ima
     // More bytes than the entry names are kept as they are; fewer than the image needs, or
     // more than the file holds, are not.
     if (own == 0 || !Fits(file, e.imageOffset, own))
-      throw IconFileError(IconFileError::Kind::Truncated, msg::kStreamReadError);
+      throw IconFileError(IconFileError::Kind::Truncated, msg::kStreamReadError,
+                          own == 0 ? "the PNG's chunks run past the end of the file"
+                                   : "leaves the file (offset " + N(e.imageOffset) + ", " + N(own) +
+                                         " bytes, file " + N(file.size()) + ")");
     fixed += "byte count " + N(e.bytesInRes) + " to " + N(own);
     length = own;
   }
@@ -140,7 +149,9 @@ DocumentImage DocumentImage::FromPicture(Picture picture, std::string source) {
 DocumentImage DocumentImage::FromPng(std::vector<std::uint8_t> png, std::string source) {
   const ImageHeader h = CheckPng(png);
   const std::size_t length = PngLength(png);
-  if (length == 0) throw IconFileError(IconFileError::Kind::Truncated, msg::kStreamReadError);
+  if (length == 0)
+    throw IconFileError(IconFileError::Kind::Truncated, msg::kStreamReadError,
+                        "the PNG's chunks run past its end before an IEND");
   // Kept byte for byte, so a fault in its data would reach every reader of the icon.
   RequireSoundPng(Bytes(png.data(), length));
   DocumentImage image;
@@ -186,7 +197,8 @@ IconDocument ReadIconDocument(Bytes file) {
       const std::string fixed = ReadImage(file, directoryEnd, image);
       if (!fixed.empty()) corrected.push_back("image " + N(i) + " (" + fixed + ")");
     } catch (const IconFileError& e) {
-      document.problems.push_back({i, e.GetKind(), e.what()});
+      document.problems.push_back(
+          {i, e.GetKind(), e.what(), "image " + N(i) + (e.Rule().empty() ? "" : ": " + e.Rule())});
     }
   }
   if (!corrected.empty()) {
@@ -253,7 +265,8 @@ IconDocument ReadIconDocument(Bytes file) {
 }
 
 void IconDocument::RequireReadable() const {
-  if (!problems.empty()) throw IconFileError(problems.front().kind, problems.front().message);
+  if (!problems.empty())
+    throw IconFileError(problems.front().kind, problems.front().message, problems.front().rule);
 }
 
 std::optional<std::size_t> IconDocument::EditTarget(bool anySetKind) const {

@@ -77,6 +77,7 @@ struct IconDocument {
     std::size_t image;
     IconFileError::Kind kind;
     std::string message;
+    std::string rule;  // "image 2: image ends inside its header"
   };
   std::vector<Problem> problems;
   // Groups of images that share bytes, and of images of one size and depth, in file order.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/bmp_codec.h"
@@ -42,15 +44,25 @@ inline constexpr std::uint8_t kColorTypeRgba = 6;
 
 // A file of icons or cursors that cannot be read, for one of three reasons kept apart: it
 // ends before what it promises, it contradicts itself, or it holds what we do not handle.
+// The message is the picture component's own words, which the window shows as they are;
+// the rule says which field or length broke it ("idCount 0: no images"), for the converter
+// and the checker to name.
 class IconFileError : public GlyphError {
  public:
   enum class Kind { Truncated, Invalid, Unsupported };
-  IconFileError(Kind kind, const std::string& message) : GlyphError(message), kind_(kind) {}
+  IconFileError(Kind kind, const std::string& message, std::string rule = {})
+      : GlyphError(message), kind_(kind), rule_(std::move(rule)) {}
   Kind GetKind() const { return kind_; }
+  const std::string& Rule() const { return rule_; }
 
  private:
   Kind kind_;
+  std::string rule_;
 };
+
+// "<message>: <rule>" for an IconFileError that names its rule, else the message alone:
+// what the converter and the checker say of a file they cannot read.
+std::string MessageWithRule(const std::exception& e);
 
 // One ICONDIRENTRY as it stands in the file.
 struct IconEntry {

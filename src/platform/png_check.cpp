@@ -301,8 +301,7 @@ bool HasError(const std::vector<ImageFault>& faults) {
 void RequireSoundPng(Bytes image) {
   for (const ImageFault& f : CheckPngData(image))
     if (f.severity == Severity::Error)
-      throw IconFileError(IconFileError::Kind::Invalid,
-                          std::string(msg::kIconInvalid) + ": " + f.rule);
+      throw IconFileError(IconFileError::Kind::Invalid, msg::kIconInvalid, f.rule);
 }
 
 }  // namespace gw

@@ -28,7 +28,7 @@ std::vector<ImageFault> CheckPngData(Bytes image);
 // Whether any fault is an error.
 bool HasError(const std::vector<ImageFault>& faults);
 
-// Raises IconFileError (Invalid) with "Icon image is not valid: <rule>" for the first error
+// Raises IconFileError (Invalid, "Icon image is not valid") with the rule of the first error
 // CheckPngData finds, so that a damaged PNG is never taken in.
 void RequireSoundPng(Bytes image);
 

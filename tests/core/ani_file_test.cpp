@@ -240,7 +240,7 @@ TEST(AniFile, HostileFilesAreRefusedWithTheirReason) {
       {"raw frames", Riff({Anih(2, 2, 10, 0), fram}),
        "Animated cursor is not valid: frames are raw bitmaps, not icons or cursors (flag 1 clear)"},
       {"a frame that is no icon", Riff({Anih(1, 1, 10, 1), Frames({File(10, 7)})}),
-       "Animated cursor is not valid: frame 0: Icon image is not valid"},
+       "Animated cursor is not valid: frame 0: Icon image is not valid: idReserved 1799, not 0"},
       {"a short anih", Riff({Chunk("anih", File(20)), fram}),
        "Animated cursor is not valid: \"anih\" of 20 bytes, not 36"},
       {"not ACON", File{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'},

@@ -3,6 +3,7 @@
 #include "core/status_texts.h"
 #include "platform/byte_order.h"
 #include "platform/errors.h"
+#include "platform/icon_directory.h"
 #include "platform/messages.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"
@@ -326,6 +327,44 @@ TEST_F(DoLoadBMPTest, AcceptsIconsOfTheTwoKindsAndTakesTheirMarksFromTheMask) {
                                          : test::DefaultPixel(x, y, c.picture.bitCount);
         ASSERT_EQ(w.Source().RawPixel(x, y), stored) << x << "," << y;
       }
+  }
+}
+
+// The window shows a broken icon in the picture component's words, as ever; the rule it
+// breaks goes with the error for the converter to name.
+TEST_F(DoLoadBMPTest, ABrokenIconKeepsTheWindowsWordsAndCarriesItsRule) {
+  using File = std::vector<std::uint8_t>;
+  File noImages = test::BuildIco(32, 32, 4);
+  noImages[4] = 0;  // idCount
+  File shortCursor = test::BuildIco(32, 32, 4);
+  shortCursor[2] = 2;  // a cursor
+  shortCursor.resize(4);
+  File cut = test::BuildIco(32, 32, 4);
+  cut.resize(100);
+  struct Case {
+    const char* name;
+    File file;
+    const char* message;
+    std::string rule;
+  } cases[] = {
+      {"i.ico", noImages, msg::kIconInvalid, "idCount 0: no images"},
+      {"s.cur", shortCursor, msg::kStreamReadError,
+       "the file of 4 bytes ends inside the 6-byte header"},
+      {"c.ico", cut, msg::kIconInvalid,
+       "image 0: image of 78 bytes ends inside its colour table or XOR rows (616 bytes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestCore w;
+    w.StartEditing();
+    try {
+      w.DoLoadBMP(Write(c.name, c.file));
+      ADD_FAILURE() << "opened";
+    } catch (const IconFileError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+      EXPECT_EQ(e.Rule(), c.rule);
+      EXPECT_EQ(ErrorBoxText(e), std::string(c.message) + ".");
+    }
   }
 }
 

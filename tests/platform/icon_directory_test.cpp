@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/icon_directory.h"
@@ -28,10 +29,11 @@ File TwoImages() {
                                               {test::BuildPng(48, 48), 48, 48, 0, 1, 32}});
 }
 
-std::optional<Kind> Failure(const std::function<void()>& read) {
+std::optional<Kind> Failure(const std::function<void()>& read, std::string* rule = nullptr) {
   try {
     read();
   } catch (const IconFileError& e) {
+    if (rule) *rule = e.Rule();
     return e.GetKind();
   }
   return std::nullopt;
@@ -55,47 +57,101 @@ TEST(IconDirectory, ReadsEveryEntryAsItStandsAndTheirImages) {
   EXPECT_EQ(dib.bitCount, 4u);
 }
 
+// Each refusal names the rule the file breaks, beside the reader's words.
 TEST(IconDirectory, HostileDirectoriesAreTruncatedInvalidOrUnsupported) {
   struct Case {
     const char* name;
     std::function<void(File&)> damage;
     std::optional<Kind> directory;  // what reading the directory raises
     std::optional<Kind> image;      // what taking image 0 then raises
+    std::string rule;               // how the rule raised begins
   };
   const Case cases[] = {
-      {"empty", [](File& f) { f.clear(); }, Kind::Truncated, {}},
-      {"ends in the header", [](File& f) { f.resize(5); }, Kind::Truncated, {}},
-      {"reserved not 0", [](File& f) { f[0] = 1; }, Kind::Invalid, {}},
-      {"type 3", [](File& f) { f[2] = 3; }, Kind::Invalid, {}},
-      {"no entries", [](File& f) { f[4] = 0; }, Kind::Invalid, {}},
+      {"empty",
+       [](File& f) { f.clear(); },
+       Kind::Truncated,
+       {},
+       "the file of 0 bytes ends inside the 6-byte header"},
+      {"ends in the header",
+       [](File& f) { f.resize(5); },
+       Kind::Truncated,
+       {},
+       "the file of 5 bytes ends inside the 6-byte header"},
+      {"reserved not 0", [](File& f) { f[0] = 1; }, Kind::Invalid, {}, "idReserved 1, not 0"},
+      {"type 3",
+       [](File& f) { f[2] = 3; },
+       Kind::Invalid,
+       {},
+       "idType 3, neither 1 (icon) nor 2 (cursor)"},
+      {"no entries", [](File& f) { f[4] = 0; }, Kind::Invalid, {}, "idCount 0: no images"},
       // 65535 entries claimed by a six-byte header cost nothing: refused by count first.
-      {"65535 entries", [](File& f) { f.resize(6), f[4] = f[5] = 0xFF; }, Kind::Unsupported, {}},
+      {"65535 entries",
+       [](File& f) { f.resize(6), f[4] = f[5] = 0xFF; },
+       Kind::Unsupported,
+       {},
+       "idCount 65535, more than 512 images"},
       {"512 entries, directory cut",
        [](File& f) { f.resize(4000), f[4] = 0, f[5] = 2; },
        Kind::Truncated,
-       {}},
-      {"directory cut", [](File& f) { f.resize(6 + 20); }, Kind::Truncated, {}},
-      {"image leaves the file", [](File& f) { f[6 + 8 + 2] = 0x10; }, {}, Kind::Truncated},
-      {"offset past 4 GiB fits no file", [](File& f) { f[6 + 15] = 0xFF; }, {}, Kind::Truncated},
+       {},
+       "idCount 512 needs a directory of 8198 bytes, the file has 4000"},
+      {"directory cut",
+       [](File& f) { f.resize(6 + 20); },
+       Kind::Truncated,
+       {},
+       "idCount 2 needs a directory of 38 bytes, the file has 26"},
+      {"image leaves the file",
+       [](File& f) { f[6 + 8 + 2] = 0x10; },
+       {},
+       Kind::Truncated,
+       "image 0 leaves the file (offset 38, 1049320 bytes, file "},
+      {"offset past 4 GiB fits no file",
+       [](File& f) { f[6 + 15] = 0xFF; },
+       {},
+       Kind::Truncated,
+       "image 0 leaves the file (offset 4278190118, 744 bytes, file "},
       {"image inside the directory",
        [](File& f) { f[6 + 12] = 20, f[6 + 13] = 0; },
        {},
-       Kind::Invalid},
-      {"image of no bytes", [](File& f) { f[6 + 8] = f[6 + 9] = 0; }, {}, Kind::Invalid},
-      {"image header cut", [](File& f) { f[6 + 8] = 10, f[6 + 9] = 0; }, {}, Kind::Truncated},
-      {"image header garbage", [](File& f) { f[38] = 99; }, {}, Kind::Invalid},
+       Kind::Invalid,
+       "image 0 starts inside the directory (offset 20, the directory ends at 38)"},
+      {"image of no bytes",
+       [](File& f) { f[6 + 8] = f[6 + 9] = 0; },
+       {},
+       Kind::Invalid,
+       "image 0: dwBytesInRes is 0"},
+      {"image header cut",
+       [](File& f) { f[6 + 8] = 10, f[6 + 9] = 0; },
+       {},
+       Kind::Truncated,
+       "image ends inside its header"},
+      {"image header garbage",
+       [](File& f) { f[38] = 99; },
+       {},
+       Kind::Invalid,
+       "header of 99 bytes, which no reader takes"},
+      {"image cut in its rows",
+       [](File& f) { f[6 + 8] = 100, f[6 + 9] = 0; },
+       {},
+       Kind::Invalid,
+       "image of 100 bytes ends inside its colour table or XOR rows (616 bytes)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     File f = TwoImages();
     c.damage(f);
-    EXPECT_EQ(Failure([&] { ReadIconDirectory(View(f)); }), c.directory);
-    if (c.directory) continue;
-    EXPECT_EQ(Failure([&] {
-                const IconDirectory dir = ReadIconDirectory(View(f));
-                ReadImageHeader(ImageBytes(View(f), dir, 0));
-              }),
-              c.image);
+    std::string rule;
+    EXPECT_EQ(Failure([&] { ReadIconDirectory(View(f)); }, &rule), c.directory);
+    if (!c.directory) {
+      EXPECT_EQ(Failure(
+                    [&] {
+                      const IconDirectory dir = ReadIconDirectory(View(f));
+                      ReadImageHeader(ImageBytes(View(f), dir, 0));
+                    },
+                    &rule),
+                c.image);
+    }
+    EXPECT_EQ(rule.substr(0, c.rule.size()), c.rule);
   }
 }
 
@@ -104,6 +160,7 @@ TEST(IconDirectory, APngIsCheckedBySignatureIhdrAndItsCrc) {
     const char* name;
     std::function<File()> make;
     std::optional<Kind> failure;
+    std::string rule;
   };
   const auto damaged = [](std::size_t at, std::uint8_t value, std::size_t keep = 0) {
     return [=] {
@@ -114,19 +171,24 @@ TEST(IconDirectory, APngIsCheckedBySignatureIhdrAndItsCrc) {
     };
   };
   const Case cases[] = {
-      {"sound", [] { return test::BuildPng(32, 32); }, {}},
-      {"256 a side", [] { return test::BuildPng(256, 256); }, {}},
-      {"palette PNG", [] { return test::BuildPng(16, 16, 3, 8); }, {}},
-      {"257 wide", [] { return test::BuildPng(257, 16); }, Kind::Unsupported},
-      {"ends in IHDR", damaged(8, 0, 20), Kind::Truncated},
-      {"CRC wrong", damaged(29, 0x55), Kind::Invalid},
-      {"first chunk not IHDR", damaged(12, 'J'), Kind::Invalid},
-      {"IHDR length 14", damaged(11, 14), Kind::Invalid},
+      {"sound", [] { return test::BuildPng(32, 32); }, {}, ""},
+      {"256 a side", [] { return test::BuildPng(256, 256); }, {}, ""},
+      {"palette PNG", [] { return test::BuildPng(16, 16, 3, 8); }, {}, ""},
+      {"257 wide", [] { return test::BuildPng(257, 16); }, Kind::Unsupported,
+       "the PNG is 257x16, over 256 pixels a side"},
+      {"ends in IHDR", damaged(8, 0, 20), Kind::Truncated, "the PNG ends inside its IHDR"},
+      {"CRC wrong", damaged(29, 0x55), Kind::Invalid, "IHDR's CRC does not match its data"},
+      {"first chunk not IHDR", damaged(12, 'J'), Kind::Invalid,
+       "the PNG's first chunk is not a 13-byte IHDR"},
+      {"IHDR length 14", damaged(11, 14), Kind::Invalid,
+       "the PNG's first chunk is not a 13-byte IHDR"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const File p = c.make();
-    EXPECT_EQ(Failure([&] { CheckPng(View(p)); }), c.failure);
+    std::string rule;
+    EXPECT_EQ(Failure([&] { CheckPng(View(p)); }, &rule), c.failure);
+    EXPECT_EQ(rule, c.rule);
   }
   // Width 0 and a depth PNG has not, with their CRC made right: the fields themselves.
   for (const auto& [at, value] : {std::pair{19, 0}, {24, 3}, {25, 5}, {26, 1}, {28, 2}}) {

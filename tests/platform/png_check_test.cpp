@@ -258,7 +258,10 @@ TEST(PngCheck, RefusesADamagedImageWithItsReasonAndTakesANoteAsSound) {
       EXPECT_EQ(e.GetKind(), IconFileError::Kind::Invalid);
       for (const ImageFault& f : found)
         if (f.severity == Severity::Error) {
-          EXPECT_EQ(std::string(e.what()), "Icon image is not valid: " + f.rule);
+          // The window's words stay the picture component's; the rule goes beside them.
+          EXPECT_STREQ(e.what(), "Icon image is not valid");
+          EXPECT_EQ(e.Rule(), f.rule);
+          EXPECT_EQ(MessageWithRule(e), "Icon image is not valid: " + f.rule);
           break;
         }
     }
