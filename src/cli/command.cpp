@@ -10,12 +10,13 @@
 
 #include "console_output.h"
 #include "core/ani_file.h"
-#include "core/icon_check.h"
 #include "core/icon_core.h"
 #include "core/icon_view.h"
+#include "info_report.h"
 #include "platform/errors.h"
 #include "platform/file_batch.h"
 #include "platform/file_replace.h"
+#include "platform/icon_directory.h"
 #include "platform/messages.h"
 #include "platform/picture_file.h"
 
@@ -226,7 +227,7 @@ int RunBatch(const Command& cmd) {
   std::size_t failed = 0;
   auto report = [&](const std::string& source, const std::exception& e) {
     progress("");
-    Print(stderr, "%s: %s: %s\n", kProgram, source.c_str(), ErrorBoxText(e).c_str());
+    Print(stderr, "%s: %s: %s.\n", kProgram, source.c_str(), MessageWithRule(e).c_str());
     ++failed;
   };
   FileBatch batch([&](std::size_t index, const GlyphError& e) { report(*taken[index], e); });
@@ -268,22 +269,17 @@ int RunBatch(const Command& cmd) {
 
 int RunInfo(const Command& cmd) {
   bool clean = true;
+  std::vector<FileInfo> files;
   for (const std::string& path : cmd.infoFiles) {
-    const char* name = path.c_str();
-    try {
-      const std::vector<std::uint8_t> bytes = ReadSourceFile(path);
-      if (const std::optional<bool> containerClean = DescribeContainer(path, bytes, cmd.strict)) {
-        clean = clean && *containerClean;
-        continue;
-      }
-      const CheckReport report = CheckIconFile(bytes);
-      PrintIconReport(name, report);
-      clean = clean && Passes(report, cmd.strict);
-    } catch (const std::exception& e) {
-      Print(stdout, "%s: %s\n", name, ErrorBoxText(e).c_str());
-      clean = false;
-    }
+    FileInfo info = InspectFile(path);
+    clean = clean && info.Passes(cmd.strict);
+    // The text goes out a file at a time, as each is read; the document once, whole.
+    if (cmd.json)
+      files.push_back(std::move(info));
+    else
+      PrintFileInfo(info);
   }
+  if (cmd.json) Print(stdout, "%s", InfoJson(files, cmd.strict).c_str());
   return clean ? kExitWritten : kExitFailed;
 }
 
@@ -314,6 +310,8 @@ Command ParseCommand(int argc, char** argv) {
       cmd.info = true;
     } else if (name == "--strict" && !args.HasValue()) {
       cmd.strict = true;
+    } else if (name == "--json" && !args.HasValue()) {
+      cmd.json = true;
     } else if (name == "--set" && !args.HasValue()) {
       cmd.set = true;
     } else if (name == "--out") {
@@ -342,6 +340,7 @@ Command ParseCommand(int argc, char** argv) {
   }
   if (cmd.help || cmd.version) return cmd;
   if (cmd.strict && !cmd.info) throw UsageError{"--strict goes with --info"};
+  if (cmd.json && !cmd.info) throw UsageError{"--json goes with --info"};
   if (cmd.info) {
     if (cmd.infoFiles.empty() && positional.empty()) throw UsageError{"--info needs a FILE"};
     cmd.infoFiles.insert(cmd.infoFiles.begin(), positional.begin(), positional.end());
@@ -370,7 +369,8 @@ int RunCommand(const Command& cmd) {
   } catch (const UsageError&) {
     throw;
   } catch (const std::exception& e) {
-    Print(stderr, "%s: %s\n", kProgram, ErrorBoxText(e).c_str());
+    // The window's words, and the rule the file breaks.
+    Print(stderr, "%s: %s.\n", kProgram, MessageWithRule(e).c_str());
     return kExitFailed;
   }
 }

@@ -27,6 +27,7 @@ struct Command {
   bool set = false;
   bool info = false;
   bool strict = false;  // --info counts notes as failures too
+  bool json = false;    // --info writes one JSON document
   std::vector<std::string> infoFiles;
   bool help = false, version = false;
   // --group, --frame and --rate: programs, resource files and animated cursors.

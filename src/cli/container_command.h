@@ -31,16 +31,6 @@ bool TakeContainerOption(std::string_view name, ArgumentReader& args, ContainerO
 // named by --group or 1.
 std::vector<std::uint8_t> ResForTarget(Bytes iconFile, const ContainerOptions& options);
 
-// Prints what --info says of a container file and returns whether it passes (Passes);
-// nothing when the bytes are no container (an icon or cursor file is the checker's).
-std::optional<bool> DescribeContainer(const std::string& path, Bytes bytes, bool strict);
-
-// Prints the checker's report of one icon or cursor file, each line after prefix: its
-// images, then its findings, a note marked as one.
-void PrintIconReport(const char* prefix, const CheckReport& report);
-// Whether a report lets --info exit 0: no error, or with strict no finding at all.
-bool Passes(const CheckReport& report, bool strict);
-
 // Says on stderr what writing the file put right.
 void ReportRepairs(const std::vector<std::string>& repairs);
 

@@ -400,7 +400,8 @@ TEST_F(ConvertSet, TheCheckerFlagsWhatEachPeersIconsBreak) {
   EXPECT_EQ(hostile.status, 1);
   EXPECT_NE(hostile.out.find("cut.ico: image 1: image leaves the file"), std::string::npos)
       << hostile.out;
-  EXPECT_NE(hostile.out.find("junk.ico: Icon image is not valid.\n"), std::string::npos)
+  EXPECT_NE(hostile.out.find("junk.ico: Icon image is not valid: idReserved 23117, not 0.\n"),
+            std::string::npos)
       << hostile.out;
   EXPECT_NE(hostile.out.find("magick.ico: image 2: 48x48"), std::string::npos) << hostile.out;
   EXPECT_NE(hostile.out.find("none.ico: Cannot open file none.ico.\n"), std::string::npos)
