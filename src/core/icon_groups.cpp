@@ -162,9 +162,12 @@ std::vector<IconGroup> ListIconGroups(std::span<const Resource> resources) {
 
 const IconGroup* FindIconGroup(std::span<const IconGroup> groups,
                                const std::optional<ResourceName>& name, bool cursor) {
+  // Programs number their icon and cursor groups apart, so one number may name one of
+  // each (Windows' own cursors share 32512 on with its icons): the kind asked for first.
   for (const IconGroup& g : groups)
-    if (name ? g.group->name == *name : g.cursor == cursor) return &g;
-  if (!name && !groups.empty()) return &groups.front();
+    if ((!name || g.group->name == *name) && g.cursor == cursor) return &g;
+  for (const IconGroup& g : groups)
+    if (!name || g.group->name == *name) return &g;
   return nullptr;
 }
 

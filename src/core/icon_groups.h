@@ -83,9 +83,10 @@ struct IconGroup {
 // An image is looked for in the group's own language first, then in any.
 std::vector<IconGroup> ListIconGroups(std::span<const Resource> resources);
 
-// The group to take: the one named (with any language), or without a name the first icon
-// group, the one a file manager shows (the first cursor group when cursor), failing that
-// the first group of the other kind. Null when there is none such.
+// The group to take: the first icon group (cursor group when cursor) of the name given,
+// with any language, failing that the first group of that name of the other kind; without
+// a name the first icon group, the one a file manager shows (the first cursor group when
+// cursor), failing that the first group of the other kind. Null when there is none such.
 const IconGroup* FindIconGroup(std::span<const IconGroup> groups,
                                const std::optional<ResourceName>& name, bool cursor = false);
 

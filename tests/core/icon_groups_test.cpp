@@ -81,6 +81,37 @@ TEST(ProgramIcons, EveryGroupComesOutAsTheFileThatWentIn) {
   }
 }
 
+// One number may name an icon group and a cursor group: each is found by the kind asked.
+TEST(ProgramIcons, AGroupNumberSharedByAnIconAndACursorGivesTheKindAsked) {
+  const File icon = IconOf({Entry(32, 4)});
+  const File cursor = IconOf({Entry(32, 1, 5, 7)}, true);
+  std::vector<PeResource> all = test::IconResources(icon, ResourceName::Id(32512), 1);
+  for (PeResource& r : test::IconResources(cursor, ResourceName::Id(32512), 10)) all.push_back(r);
+  for (PeResource& r : test::IconResources(cursor, ResourceName::Id(5), 20)) all.push_back(r);
+  const File program = test::BuildPe(all, true);
+  const std::vector<Resource> resources = ReadPeResources(program);
+  const std::vector<IconGroup> groups = ListIconGroups(resources);
+  struct Case {
+    std::optional<ResourceName> name;
+    bool cursor;
+    const File* expected;
+  } cases[] = {
+      {ResourceName::Id(32512), false, &icon},
+      {ResourceName::Id(32512), true, &cursor},
+      {std::nullopt, true, &cursor},
+      {std::nullopt, false, &icon},
+      // Only a cursor of that name: the kind asked gives way to the name.
+      {ResourceName::Id(5), false, &cursor},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.name ? c.name->Display() : "first") + (c.cursor ? " cursor" : " icon"));
+    const IconGroup* g = FindIconGroup(groups, c.name, c.cursor);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(AssembleIconFile(*g), *c.expected);
+  }
+  EXPECT_EQ(FindIconGroup(groups, ResourceName::Id(6), true), nullptr);
+}
+
 // The layout Windows reads, built here by hand rather than by the code under test: the
 // cursor group's wHeight doubled and its dwBytesInRes counting the hotspot, which moves
 // into the image's LOCALHEADER.
