@@ -162,6 +162,20 @@ TEST_F(InfoJson, ExitsAsTheTextFormDoesStrictIncluded) {
   reserved[6 + 3] = 1;  // bReserved: a note
   test::WriteFileBytes("plain.ico", plain);
   test::WriteFileBytes("reserved.ico", reserved);
+  // An animated cursor whose frame has a cursor's bColorCount 0: a note there as anywhere.
+  test::WriteFileBytes("p.bmp", test::BuildBmp(test::Bmp16()));
+  ASSERT_EQ(RunProcess(kConvert, {"p.bmp", "noted.ani"}).status, 0);
+  File ani = test::ReadFileBytes("noted.ani");
+  const std::uint8_t cursorDir[] = {0, 0, 2, 0, 1, 0};
+  const auto frame =
+      std::search(ani.begin(), ani.end(), std::begin(cursorDir), std::end(cursorDir));
+  ASSERT_NE(frame, ani.end());
+  frame[6 + 2] = 0;  // bColorCount
+  test::WriteFileBytes("noted.ani", ani);
+  const ProcessResult text = RunProcess(kConvert, {"--info", "noted.ani"});
+  EXPECT_NE(text.out.find("noted.ani: note: frame 0: image 0: bColorCount 0, not 16\n"),
+            std::string::npos)
+      << text.out;
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -170,6 +184,8 @@ TEST_F(InfoJson, ExitsAsTheTextFormDoesStrictIncluded) {
       {{"plain.ico"}, 0, "passes True strict False\n"},
       {{"plain.ico", "reserved.ico"}, 0, "passes True strict False\n"},
       {{"--strict", "plain.ico", "reserved.ico"}, 1, "passes False strict True\n"},
+      {{"noted.ani"}, 0, "passes True strict False\n"},
+      {{"--strict", "noted.ani"}, 1, "passes False strict True\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.size());
