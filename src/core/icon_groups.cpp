@@ -204,6 +204,11 @@ std::vector<std::uint8_t> AssembleIconFile(const IconGroup& group) {
         const ImageHeader h = ReadImageHeader(image);
         if (!h.isPng && h.bitCount < 8)
           e[kBColorCount] = static_cast<std::uint8_t>(1u << h.bitCount);
+        // Windows' resource compiler doubles wHeight; Wine's copies the file's bHeight as it
+        // stands, and Wine draws its own cursors from such groups: a wHeight that is the
+        // image's own height is that file's.
+        if (im.height * 2 == h.height && h.height <= kMaxSide)
+          e[kBHeight] = static_cast<std::uint8_t>(h.height);
       } catch (const IconFileError&) {
         // An image we cannot read keeps its bytes; only its colour count is unknown.
       }

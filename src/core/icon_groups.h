@@ -93,7 +93,9 @@ const IconGroup* FindIconGroup(std::span<const IconGroup> groups,
 // The icon or cursor file the group was compiled from: its directory rebuilt from the
 // group's entries, the images laid one after another in the group's order, a cursor's
 // hotspot taken from its image's LOCALHEADER and its bColorCount from the image's own
-// colour table. Raises IconFileError with the group's first problem.
+// colour table; a cursor entry's wHeight is taken as doubled, or as the image's own height
+// where it is that (as Wine's resource compiler writes it). Raises IconFileError with the
+// group's first problem.
 std::vector<std::uint8_t> AssembleIconFile(const IconGroup& group);
 
 // An icon or cursor file taken apart into resources: its images as RT_ICON (RT_CURSOR)

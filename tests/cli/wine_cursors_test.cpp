@@ -137,7 +137,9 @@ TEST(WineCursors, EveryRealCursorPassesTheCheckerAndReadsAsItSays) {
   // The converter takes each cursor group out whole.
   std::vector<std::string> cursors;
   for (const std::string& dll : dlls) {
+    // The DLLs themselves pass too, their cursor groups' undoubled wHeight included.
     const ProcessResult info = RunProcess(kConvert, {"--info", dll});
+    EXPECT_EQ(info.status, 0) << info.out;
     const std::string marker = dll + ": cursor group ";
     std::vector<std::string> groups;
     for (const std::string& line : Lines(info.out))

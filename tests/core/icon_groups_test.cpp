@@ -138,6 +138,20 @@ TEST(ProgramIcons, ACursorGroupIsLaidOutAsWindowsReadsIt) {
   File out;
   EXPECT_EQ(Extract(program, ResourceName::Parse("hand"), &out), "");
   EXPECT_EQ(out, cursor);  // hotspot back in the entry, bColorCount 16 from the image
+  // Wine's resource compiler leaves wHeight as the file had it, undoubled: the same file.
+  PutU16(&group[8], 32);
+  const File wine =
+      test::BuildPe({{rsrc::kTypeCursor, ResourceName::Id(5), 0x0409, data},
+                     {rsrc::kTypeGroupCursor, ResourceName::Parse("HAND"), 0x0409, group}});
+  EXPECT_EQ(Extract(wine, ResourceName::Parse("hand"), &out), "");
+  EXPECT_EQ(out, cursor);
+  // Any other wHeight stays as the group gives it, for the checker to flag.
+  PutU16(&group[8], 40);
+  const File odd =
+      test::BuildPe({{rsrc::kTypeCursor, ResourceName::Id(5), 0x0409, data},
+                     {rsrc::kTypeGroupCursor, ResourceName::Parse("HAND"), 0x0409, group}});
+  EXPECT_EQ(Extract(odd, ResourceName::Parse("hand"), &out), "");
+  EXPECT_EQ(out[ico::kIconDirSize + ico::kBHeight], 20);
 }
 
 TEST(ProgramIcons, AnImageIsTakenInItsGroupsLanguageFirst) {
