@@ -110,6 +110,15 @@ TEST(ConvertOutcome, RejectedPicturesAndErrorsExitOneWithTheirText) {
   Write(small, "small.bmp");
   test::WriteFileBytes("empty.bmp", {});
   test::WriteFileBytes("p.png", {1, 2, 3});
+  // A broken icon or cursor: the window's words, then the rule the file breaks.
+  std::vector<std::uint8_t> none = test::BuildIco(32, 32, 4), cut = none, cursor = none;
+  none[4] = 0;         // idCount
+  cut[6 + 15] = 0xFF;  // dwImageOffset's high byte
+  cursor[2] = 2;
+  cursor.resize(4);
+  test::WriteFileBytes("none.ico", none);
+  test::WriteFileBytes("cut.ico", cut);
+  test::WriteFileBytes("short.cur", cursor);
   struct Case {
     std::string source;
     std::string err;
@@ -118,6 +127,11 @@ TEST(ConvertOutcome, RejectedPicturesAndErrorsExitOneWithTheirText) {
       {"small.bmp", std::string(msg::kStatusInvalid)},
       {"p.png", "Unknown picture file extension (.png)."},
       {"empty.bmp", std::string(msg::kReadBeyondEnd) + "."},
+      {"none.ico", "Icon image is not valid: idCount 0: no images."},
+      {"cut.ico",
+       "Stream read error: image 0: starts past the end of the file (offset 4278190102, file "
+       "766)."},
+      {"short.cur", "Stream read error: the file of 4 bytes ends inside the 6-byte header."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -126,7 +140,7 @@ TEST(ConvertOutcome, RejectedPicturesAndErrorsExitOneWithTheirText) {
     EXPECT_EQ(r.err, "glyphwright-convert: " + c.err + test::kLineEnd);
     EXPECT_EQ(access("o.ico", F_OK), -1);
   }
-  EXPECT_EQ(dir.Listing(), "empty.bmp p.png small.bmp");
+  EXPECT_EQ(dir.Listing(), "cut.ico empty.bmp none.ico p.png short.cur small.bmp");
 }
 
 TEST(ConvertOutcome, EditsApplyInTheOrderGiven) {
