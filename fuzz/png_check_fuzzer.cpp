@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gw::RequireSoundPng(bytes);
     Require(firstError.empty());
   } catch (const gw::IconFileError& e) {
-    Require(e.what() == std::string("Icon image is not valid: ") + firstError);
+    Require(e.what() == std::string("Icon image is not valid") && e.Rule() == firstError);
   }
   return 0;
 }
