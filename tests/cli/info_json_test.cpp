@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -126,10 +127,20 @@ TEST_F(InfoJson, GivesEveryFileImageAndFindingWithItsRuleWhateverTheFilesAreName
     args.push_back(c.name);
     expected += Hex(c.name) + c.summary;
   }
-  // A name that is no UTF-8 comes out with U+FFFD for its stray byte.
-  test::WriteFileBytes("latin\xe9.ico", plain);
-  args.push_back("latin\xe9.ico");
-  expected += Hex("latin\xef\xbf\xbd.ico") + " icon True True -\n" + plainImage;
+  // A name that is no UTF-8 comes out with U+FFFD for each byte of it that is not: a Latin-1
+  // letter, an overlong '/', a surrogate's encoding, a sequence cut short.
+  const std::string kFffd = "\xef\xbf\xbd";
+  const std::pair<std::string, std::string> unreadableNames[] = {
+      {"latin\xe9.ico", "latin" + kFffd + ".ico"},
+      {"over\xc0\xaf.ico", "over" + kFffd + kFffd + ".ico"},
+      {"half\xed\xa0\x80.ico", "half" + kFffd + kFffd + kFffd + ".ico"},
+      {"cut\xf0\x9f\x98.ico", "cut" + kFffd + kFffd + kFffd + ".ico"},
+  };
+  for (const auto& [name, shown] : unreadableNames) {
+    test::WriteFileBytes(name, plain);
+    args.push_back(name);
+    expected += Hex(shown) + " icon True True -\n" + plainImage;
+  }
   args.push_back("none.ico");
   expected += Hex("none.ico") + " None False False Cannot open file none.ico | None\n";
   // Containers: an animated cursor and a resource file the converter writes.
