@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "clean_output.h"
 #include "console_output.h"
 #include "core/ani_file.h"
 #include "core/icon_check.h"
@@ -116,7 +117,9 @@ int RunAniFrames(const Command& cmd) {
     Command one = cmd;
     one.images = {spec};
     if (!OpenSpec(core, one, spec)) return kExitFailed;
+    ReportRepairs(core.RepairKeptImages(true));
     frames.push_back(EncodeIconDocument(core.Document(), true));
+    RequireClean(frames.back(), core.Document(), cmd.keepBroken);
   }
   ReplaceFileWith(cmd.target, BuildAniFile(frames, cmd.container.rate.value_or(ani::kDefaultRate)));
   return kExitWritten;
@@ -165,7 +168,13 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
     framing = [](std::vector<std::uint8_t> file) { return BuildAniFile(std::span(&file, 1)); };
   else if (ext == "res")
     framing = [&](std::vector<std::uint8_t> file) { return ResForTarget(file, cmd.container); };
-  core.DoSaveIcon(cmd.target, cursor, framing, batch);
+  ReportRepairs(core.RepairKeptImages(cursor));
+  // The finished icon or cursor file is checked before any container frames it.
+  const IconCore::FileFraming checked = [&](std::vector<std::uint8_t> file) {
+    RequireClean(file, core.Document(), cmd.keepBroken);
+    return framing ? framing(std::move(file)) : file;
+  };
+  core.DoSaveIcon(cmd.target, cursor, checked, batch);
   if (ext == "ani" && fromAni) ReportRepairs(container->Repairs());
 
   const IconDocument& document = core.Document();
@@ -314,6 +323,8 @@ Command ParseCommand(int argc, char** argv) {
       cmd.info = true;
     } else if (name == "--strict" && !args.HasValue()) {
       cmd.strict = true;
+    } else if (name == "--keep-broken" && !args.HasValue()) {
+      cmd.keepBroken = true;
     } else if (name == "--set" && !args.HasValue()) {
       cmd.set = true;
     } else if (name == "--out") {
@@ -342,6 +353,7 @@ Command ParseCommand(int argc, char** argv) {
   }
   if (cmd.help || cmd.version) return cmd;
   if (cmd.strict && !cmd.info) throw UsageError{"--strict goes with --info"};
+  if (cmd.keepBroken && cmd.info) throw UsageError{"--keep-broken goes with a conversion"};
   if (cmd.info) {
     if (cmd.infoFiles.empty() && positional.empty()) throw UsageError{"--info needs a FILE"};
     cmd.infoFiles.insert(cmd.infoFiles.begin(), positional.begin(), positional.end());

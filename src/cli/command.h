@@ -27,6 +27,9 @@ struct Command {
   bool set = false;
   bool info = false;
   bool strict = false;  // --info counts notes as failures too
+  // --keep-broken: a kept image with an error no repair can put right is written as it came,
+  // and said, rather than refused.
+  bool keepBroken = false;
   std::vector<std::string> infoFiles;
   bool help = false, version = false;
   // --group, --frame and --rate: programs, resource files and animated cursors.

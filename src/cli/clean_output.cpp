@@ -1,0 +1,30 @@
+#include "clean_output.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console_output.h"
+#include "core/icon_repair.h"
+#include "options.h"
+#include "platform/errors.h"
+
+namespace gw::cli {
+
+void RequireClean(Bytes file, const IconDocument& document, bool keepBroken) {
+  // The common conversion, a picture or an edited image, costs no second reading.
+  if (EncodedWhole(document)) return;
+  const std::vector<BrokenImage> broken = FindBrokenImages(file, document);
+  if (broken.empty()) return;
+  if (!keepBroken) {
+    const BrokenImage& first = broken.front();
+    throw GlyphError(FormatMessage(
+        FormatMessage(msg::kBrokenImage, first.image.empty() ? "The file" : first.image),
+        first.rule));
+  }
+  for (const BrokenImage& b : broken)
+    Print(stderr, "%s: kept broken: %s%s%s\n", kProgram, b.image.c_str(),
+          b.image.empty() ? "" : ": ", b.rule.c_str());
+}
+
+}  // namespace gw::cli

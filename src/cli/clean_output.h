@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/icon_document.h"
+#include "platform/byte_order.h"
+
+namespace gw::cli {
+
+namespace msg {
+// %s: the image ("in.ico: image 0"), then the rule it breaks.
+inline constexpr char kBrokenImage[] =
+    "%s is broken and cannot be put right: %s; --keep-broken writes it as it came";
+}  // namespace msg
+
+// The last step before an icon or cursor file encoded from document is written (or framed in
+// a container): what --info would call an error in it is refused, naming the image and the
+// rule (GlyphError), or with keepBroken said on stderr, one line each, and let through. A
+// file whose every image is encoded here is clean by construction and not checked again.
+void RequireClean(Bytes file, const IconDocument& document, bool keepBroken);
+
+}  // namespace gw::cli
