@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,6 +42,14 @@ IconCore::OpenRule RuleFor(const Command& cmd, const ImageSpec& spec) {
   return rule;
 }
 
+// Runs open on source, naming the image of an icon or cursor that cannot be read at all.
+void Opening(const std::string& source, const std::function<void()>& open) {
+  const std::string ext = ExtensionOf(source);
+  if (ext != "ico" && ext != "cur") return open();
+  NamingUnreadableImage(
+      source, [&] { return ReadSourceFile(source); }, open);
+}
+
 void ApplyEdits(IconCore& core, const ImageSpec& spec) {
   if (spec.edits.empty()) return;
   const Picture& source = core.Source();
@@ -78,7 +87,7 @@ void ApplyHotspot(IconCore& core, const ImageSpec& spec, std::size_t image) {
 // Opens spec's source, with its edits and hotspot, as the document of core; false, with the
 // status said, when the picture is rejected.
 bool OpenSpec(IconCore& core, const Command& cmd, const ImageSpec& spec) {
-  core.OpenSource(spec.source, RuleFor(cmd, spec));
+  Opening(spec.source, [&] { core.OpenSource(spec.source, RuleFor(cmd, spec)); });
   if (core.Document().images.empty()) {
     Print(stderr, "%s: %s\n", kProgram, core.StatusText().c_str());
     return false;
@@ -137,9 +146,11 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
   std::optional<ContainerSource> container;
   if (IsContainerSource(first.source)) {
     container.emplace(first.source, cmd.container.group, cmd.container.frame, ext == "cur");
-    core.OpenIconFile(first.source, container->Icon(), RuleFor(cmd, first));
+    NamingUnreadableImage(
+        first.source, [&] { return container->Icon(); },
+        [&] { core.OpenIconFile(first.source, container->Icon(), RuleFor(cmd, first)); });
   } else {
-    core.OpenSource(first.source, RuleFor(cmd, first));
+    Opening(first.source, [&] { core.OpenSource(first.source, RuleFor(cmd, first)); });
   }
   if (core.Document().images.empty()) {
     Print(stderr, "%s: %s\n", kProgram, core.StatusText().c_str());
@@ -149,7 +160,8 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
   ApplyHotspot(core, first, core.EditedImage().value_or(0));
   for (std::size_t i = 1; i < cmd.images.size(); ++i) {
     const ImageSpec& spec = cmd.images[i];
-    const std::size_t image = core.AddSource(spec.source, RuleFor(cmd, spec));
+    std::size_t image = 0;
+    Opening(spec.source, [&] { image = core.AddSource(spec.source, RuleFor(cmd, spec)); });
     ApplyEdits(core, spec);
     ApplyHotspot(core, spec, image);
   }

@@ -182,6 +182,23 @@ TEST(CleanOutput, AnImageNoRepairCanPutRightIsRefusedUnlessKeptBroken) {
     EXPECT_EQ(MagickRgba("kept.ico", 1), "");
     EXPECT_NE(MagickRgba("kept.ico", 0), "");
   }
+  // An image that cannot be read at all leaves nothing to keep: refused all the same, named
+  // with the rule --info finds in it, as a source of a set too.
+  File trunc = test::BuildIconFile(1, {Clean16(4), Clean16(8)});
+  trunc.resize(trunc.size() - 100);
+  test::WriteFileBytes("trunc.ico", trunc);
+  const std::string truncRule = FirstFinding("trunc.ico");
+  ASSERT_EQ(truncRule.rfind("trunc.ico: image 1: image leaves the file", 0), 0u);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"trunc.ico", "t.ico"},
+                                               {"trunc.ico", "t.ico", "--keep-broken"},
+                                               {"pic.bmp", "t.ico", "--add", "trunc.ico"}}) {
+    SCOPED_TRACE(args.back());
+    const ProcessResult r = Convert(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "glyphwright-convert: trunc.ico: image 1 cannot be read: " +
+                         truncRule.substr(std::string("trunc.ico: image 1: ").size()) + ".\n");
+    EXPECT_FALSE(std::filesystem::exists("t.ico"));
+  }
   // --keep-broken is a conversion's.
   EXPECT_EQ(Convert({"--info", "cut.ico", "--keep-broken"}).status, 2);
 }
