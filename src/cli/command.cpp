@@ -43,9 +43,8 @@ IconCore::OpenRule RuleFor(const Command& cmd, const ImageSpec& spec) {
 }
 
 // Runs open on source, naming the image of an icon or cursor that cannot be read at all.
+// Any other source's failure keeps its words: its bytes read as no icon.
 void Opening(const std::string& source, const std::function<void()>& open) {
-  const std::string ext = ExtensionOf(source);
-  if (ext != "ico" && ext != "cur") return open();
   NamingUnreadableImage(
       source, [&] { return ReadSourceFile(source); }, open);
 }
@@ -184,7 +183,8 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
   // The finished icon or cursor file is checked before any container frames it.
   const IconCore::FileFraming checked = [&](std::vector<std::uint8_t> file) {
     RequireClean(file, core.Document(), cmd.keepBroken);
-    return framing ? framing(std::move(file)) : file;
+    if (framing) return framing(std::move(file));
+    return file;
   };
   core.DoSaveIcon(cmd.target, cursor, checked, batch);
   if (ext == "ani" && fromAni) ReportRepairs(container->Repairs());
