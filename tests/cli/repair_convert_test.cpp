@@ -117,6 +117,23 @@ std::string FirstFinding(const std::string& icon) {
   return out.substr(0, out.find('\n'));
 }
 
+// A cursor's wPlanes and wBitCount are its hotspot: added to an icon, its images' entries
+// name the image, so nothing is there to put right.
+TEST(CleanOutput, ACursorAddedToAnIconWritesItsEntriesClean) {
+  test::TempDir dir;
+  test::WriteFileBytes("pic.bmp", test::BuildBmp(test::Bmp16()));
+  test::WriteFileBytes("big.bmp", test::BuildBmp(test::Bmp256()));
+  ASSERT_EQ(Convert({"big.bmp", "arrow.cur", "--hotspot", "5,7"}).status, 0);
+  const ProcessResult r = Convert({"pic.bmp", "mix.ico", "--add", "arrow.cur"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Convert({"--info", "mix.ico"}).status, 0) << Convert({"--info", "mix.ico"}).out;
+  const File mix = test::ReadFileBytes("mix.ico");
+  const IconDirectory d = ReadIconDirectory(Bytes(mix.data(), mix.size()));
+  EXPECT_EQ(d.entries.at(1).planes, 1);
+  EXPECT_EQ(d.entries.at(1).bitCount, 8);
+}
+
 TEST(CleanOutput, AnImageNoRepairCanPutRightIsRefusedUnlessKeptBroken) {
   test::TempDir dir;
   test::DirImage cut{test::BuildPng(32, 32, 6, 8, 100), 32, 32, 0, 1, 32};
