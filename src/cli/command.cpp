@@ -180,10 +180,16 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
   else if (ext == "res")
     framing = [&](std::vector<std::uint8_t> file) { return ResForTarget(file, cmd.container); };
   ReportRepairs(core.RepairKeptImages(cursor));
-  // The finished icon or cursor file is checked before any container frames it.
-  const IconCore::FileFraming checked = [&](std::vector<std::uint8_t> file) {
-    RequireClean(file, core.Document(), cmd.keepBroken);
-    if (framing) return framing(std::move(file));
+  // The finished icon or cursor file is checked before any container frames it. One
+  // reference captured: a function of more would take an allocation of its own.
+  const struct {
+    const IconDocument& document;
+    bool keepBroken;
+    const IconCore::FileFraming& framing;
+  } last{core.Document(), cmd.keepBroken, framing};
+  const IconCore::FileFraming checked = [&last](std::vector<std::uint8_t> file) {
+    RequireClean(file, last.document, last.keepBroken);
+    if (last.framing) return last.framing(std::move(file));
     return file;
   };
   core.DoSaveIcon(cmd.target, cursor, checked, batch);
