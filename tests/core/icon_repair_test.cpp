@@ -17,6 +17,8 @@
 #include "support/document_builder.h"
 #include "support/icon_builder.h"
 #include "support/icon_set_builder.h"
+#include "support/temp_dir.h"
+#include "support/test_core.h"
 
 namespace gw {
 namespace {
@@ -238,6 +240,25 @@ TEST(KeptImageRepair, AFileOurEncoderMadeWholeIsClean) {
   }
   document.images.push_back(test::KeptPng(test::BuildPng(40, 40)));
   EXPECT_FALSE(EncodedWhole(document));
+}
+
+// The window has no words for a repair and no way to be told to keep: its save writes what
+// it opened, an edit aside, as it always did.
+TEST(KeptImageRepair, TheWindowWritesAKeptImageAsItCame) {
+  test::TempDir dir;
+  test::DirImage noMask{
+      test::BuildDib32NoMask(16, [](int x, int) { return x == 0; }), 16, 16, 0, 1, 32};
+  const File file = test::BuildIconFile(1, {OurImage(32, 4), noMask});
+  test::WriteFileBytes(dir.File("in.ico"), file);
+  test::TestCore core;
+  core.StartEditing();
+  core.DoLoadBMP(dir.File("in.ico"));
+  ASSERT_TRUE(core.PictureValid()) << core.StatusText();
+  core.ToggleCell(3, 3);
+  core.FinishSave(dir.File("out.ico"));
+  const File out = test::ReadFileBytes(dir.File("out.ico"));
+  const Bytes kept = ImageBytes(View(out), ReadIconDirectory(View(out)), 1);
+  EXPECT_EQ(File(kept.begin(), kept.end()), noMask.bytes);
 }
 
 }  // namespace
