@@ -143,6 +143,16 @@ std::vector<std::string> RepairKeptImages(IconDocument& document, bool cursor) {
     }
     for (const std::string& f : fixed) lines.push_back(ImageName(document, i) + ": " + f);
   }
+  // The reader's groups are of the file it read first, whose images lead the document; the
+  // encoder lays every image out on its own.
+  for (const std::vector<std::size_t>& group : document.overlaps) {
+    if (group.back() >= document.images.size()) continue;
+    const std::string& source = document.images[group.front()].source;
+    std::string line = source.empty() ? "images " : source + ": images ";
+    for (std::size_t k = 0; k < group.size(); ++k)
+      line += (k == 0 ? "" : k + 1 == group.size() ? " and " : ", ") + N(group[k]);
+    lines.push_back(line + " overlap, each written whole on its own");
+  }
   return lines;
 }
 

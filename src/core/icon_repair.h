@@ -16,7 +16,8 @@ namespace gw {
 //   the unpadded ones (a 1-bit image's rows and mask rows look alike);
 // - bytes past the image's own end (a DIB's mask, a PNG's IEND) are dropped;
 // - bColorCount, wPlanes and wBitCount that contradict the image take the image's values
-//   where the written kind makes them errors: a cursor's bColorCount is no error in a cursor.
+//   where the written kind makes them errors: a cursor's bColorCount is no error in a cursor;
+// - images that overlap are written apart, each whole (the encoder always does).
 // What cannot be put right exactly (a damaged PNG, a missing mask of a palette image, ...) is
 // left as it came. Returns one line for each repair, "<image>: <fault>" (ImageName).
 std::vector<std::string> RepairKeptImages(IconDocument& document, bool cursor);

@@ -150,6 +150,10 @@ TEST(KeptImageRepair, EachFaultWithOneRightFormIsPutRightAndSaid) {
        false,
        {"t.ico: image 0: bColorCount 0, not 16"}},
       {"a cursor's bColorCount, written as a cursor", test::BuildIconFile(2, {count}), true, {}},
+      {"one image listed twice",
+       test::ListedTwice(test::BuildIconFile(1, {ours})),
+       false,
+       {"t.ico: images 0 and 1 overlap, each written whole on its own"}},
       {"a writer's own clean file", test::BuildIconFile(1, {ours, OurImage(32, 8)}), false, {}},
   };
   for (const Case& c : cases) {
