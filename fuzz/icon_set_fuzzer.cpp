@@ -4,7 +4,8 @@
 // with one of our errors; a document that reads must save, with the image named taking the
 // input's toggles, and the saved file must read again with the same images, the kept ones
 // byte for byte, break no rule the checker knows but those its kept images brought, and
-// come back byte for byte when converted again with no edit.
+// come back byte for byte when converted again with no edit; put right as the converter
+// writes it, it has nothing left to put right.
 //
 // Input: one byte of toggles n (each toggle two more bytes, x and y), one byte naming the
 // image (as the converter's --image; past the last, the converter's or the window's own
@@ -18,6 +19,7 @@
 
 #include "core/icon_check.h"
 #include "core/icon_document.h"
+#include "core/icon_repair.h"
 #include "platform/errors.h"
 #include "platform/icon_directory.h"
 
@@ -102,5 +104,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const gw::CheckFinding& f : check.findings)
     Require(f.image < 0 || !document.images[static_cast<std::size_t>(f.image)].NeedsEncoding());
   Require(gw::EncodeIconDocument(gw::ReadIconDocument(saved), document.cursor) == saved);
+
+  // As the converter writes it, its kept images put right: what is put right stays right, so
+  // the file written reads whole and has nothing left to put right.
+  gw::IconDocument repaired = document;
+  gw::RepairKeptImages(repaired, document.cursor);
+  const std::vector<std::uint8_t> clean = gw::EncodeIconDocument(repaired, document.cursor);
+  gw::IconDocument back = gw::ReadIconDocument(clean);
+  Require(back.problems.empty() && back.images.size() == count);
+  Require(gw::RepairKeptImages(back, document.cursor).empty());
   return 0;
 }

@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "clean_output.h"
 #include "console_output.h"
 #include "core/ani_file.h"
 #include "core/icon_core.h"
@@ -39,6 +41,13 @@ IconCore::OpenRule RuleFor(const Command& cmd, const ImageSpec& spec) {
   rule.editing = (!icon && ext != "png") || !spec.edits.empty() || spec.image.has_value();
   rule.explain = true;
   return rule;
+}
+
+// Runs open on source, naming the image of an icon or cursor that cannot be read at all.
+// Any other source's failure keeps its words: its bytes read as no icon.
+void Opening(const std::string& source, const std::function<void()>& open) {
+  NamingUnreadableImage(
+      source, [&] { return ReadSourceFile(source); }, open);
 }
 
 void ApplyEdits(IconCore& core, const ImageSpec& spec) {
@@ -78,7 +87,7 @@ void ApplyHotspot(IconCore& core, const ImageSpec& spec, std::size_t image) {
 // Opens spec's source, with its edits and hotspot, as the document of core; false, with the
 // status said, when the picture is rejected.
 bool OpenSpec(IconCore& core, const Command& cmd, const ImageSpec& spec) {
-  core.OpenSource(spec.source, RuleFor(cmd, spec));
+  Opening(spec.source, [&] { core.OpenSource(spec.source, RuleFor(cmd, spec)); });
   if (core.Document().images.empty()) {
     Print(stderr, "%s: %s\n", kProgram, core.StatusText().c_str());
     return false;
@@ -117,7 +126,9 @@ int RunAniFrames(const Command& cmd) {
     Command one = cmd;
     one.images = {spec};
     if (!OpenSpec(core, one, spec)) return kExitFailed;
+    ReportRepairs(core.RepairKeptImages(true));
     frames.push_back(EncodeIconDocument(core.Document(), true));
+    RequireClean(frames.back(), core.Document(), cmd.keepBroken);
   }
   ReplaceFileWith(cmd.target, BuildAniFile(frames, cmd.container.rate.value_or(ani::kDefaultRate)));
   return kExitWritten;
@@ -135,9 +146,11 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
   std::optional<ContainerSource> container;
   if (IsContainerSource(first.source)) {
     container.emplace(first.source, cmd.container.group, cmd.container.frame, ext == "cur");
-    core.OpenIconFile(first.source, container->Icon(), RuleFor(cmd, first));
+    NamingUnreadableImage(
+        first.source, [&] { return container->Icon(); },
+        [&] { core.OpenIconFile(first.source, container->Icon(), RuleFor(cmd, first)); });
   } else {
-    core.OpenSource(first.source, RuleFor(cmd, first));
+    Opening(first.source, [&] { core.OpenSource(first.source, RuleFor(cmd, first)); });
   }
   if (core.Document().images.empty()) {
     Print(stderr, "%s: %s\n", kProgram, core.StatusText().c_str());
@@ -147,7 +160,8 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
   ApplyHotspot(core, first, core.EditedImage().value_or(0));
   for (std::size_t i = 1; i < cmd.images.size(); ++i) {
     const ImageSpec& spec = cmd.images[i];
-    const std::size_t image = core.AddSource(spec.source, RuleFor(cmd, spec));
+    std::size_t image = 0;
+    Opening(spec.source, [&] { image = core.AddSource(spec.source, RuleFor(cmd, spec)); });
     ApplyEdits(core, spec);
     ApplyHotspot(core, spec, image);
   }
@@ -166,7 +180,20 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
     framing = [](std::vector<std::uint8_t> file) { return BuildAniFile(std::span(&file, 1)); };
   else if (ext == "res")
     framing = [&](std::vector<std::uint8_t> file) { return ResForTarget(file, cmd.container); };
-  core.DoSaveIcon(cmd.target, cursor, framing, batch);
+  ReportRepairs(core.RepairKeptImages(cursor));
+  // The finished icon or cursor file is checked before any container frames it. One
+  // reference captured: a function of more would take an allocation of its own.
+  const struct {
+    const IconDocument& document;
+    bool keepBroken;
+    const IconCore::FileFraming& framing;
+  } last{core.Document(), cmd.keepBroken, framing};
+  const IconCore::FileFraming checked = [&last](std::vector<std::uint8_t> file) {
+    RequireClean(file, last.document, last.keepBroken);
+    if (last.framing) return last.framing(std::move(file));
+    return file;
+  };
+  core.DoSaveIcon(cmd.target, cursor, checked, batch);
   if (ext == "ani" && fromAni) ReportRepairs(container->Repairs());
 
   const IconDocument& document = core.Document();
@@ -312,6 +339,8 @@ Command ParseCommand(int argc, char** argv) {
       cmd.strict = true;
     } else if (name == "--json" && !args.HasValue()) {
       cmd.json = true;
+    } else if (name == "--keep-broken" && !args.HasValue()) {
+      cmd.keepBroken = true;
     } else if (name == "--set" && !args.HasValue()) {
       cmd.set = true;
     } else if (name == "--out") {
@@ -341,6 +370,7 @@ Command ParseCommand(int argc, char** argv) {
   if (cmd.help || cmd.version) return cmd;
   if (cmd.strict && !cmd.info) throw UsageError{"--strict goes with --info"};
   if (cmd.json && !cmd.info) throw UsageError{"--json goes with --info"};
+  if (cmd.keepBroken && cmd.info) throw UsageError{"--keep-broken goes with a conversion"};
   if (cmd.info) {
     if (cmd.infoFiles.empty() && positional.empty()) throw UsageError{"--info needs a FILE"};
     cmd.infoFiles.insert(cmd.infoFiles.begin(), positional.begin(), positional.end());

@@ -28,6 +28,9 @@ struct Command {
   bool info = false;
   bool strict = false;  // --info counts notes as failures too
   bool json = false;    // --info writes one JSON document
+  // --keep-broken: a kept image with an error no repair can put right is written as it came,
+  // and said, rather than refused.
+  bool keepBroken = false;
   std::vector<std::string> infoFiles;
   bool help = false, version = false;
   // --group, --frame and --rate: programs, resource files and animated cursors.

@@ -244,6 +244,12 @@ std::size_t IconCore::AddSource(const std::string& path, const OpenRule& rule) {
       image.source = path;
       // A cursor's hotspots stay with its images; an icon's images have none.
       if (!added.cursor) image.hotspotX = image.hotspotY = 0;
+      // A cursor's wPlanes and wBitCount hold its hotspot: in an icon its entry names the
+      // image, as a cursor written into an icon has it.
+      if (added.cursor) {
+        image.entry.planes = 1;
+        image.entry.bitCount = static_cast<std::uint16_t>(image.bitCount);
+      }
     }
   } else if (ExtensionOf(path) == "png") {
     added.images.push_back(DocumentImage::FromPng(ReadSourceFile(path), path));

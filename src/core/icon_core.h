@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/black_entry.h"
 #include "core/edit_history.h"
@@ -159,6 +160,10 @@ class IconCore {
   using FileFraming = std::function<std::vector<std::uint8_t>(std::vector<std::uint8_t>)>;
   void DoSaveIcon(const std::string& path, std::optional<bool> asCursor = std::nullopt,
                   const FileFraming& framing = {}, FileBatch* batch = nullptr);
+  // Puts right what the images kept as they came get wrong where the right form is known
+  // exactly, for a file written as a cursor or not (RepairKeptImages); one line each. The
+  // converter asks for it before a save; the window writes what it opened.
+  std::vector<std::string> RepairKeptImages(bool asCursor);
   // What the last completed save did besides writing.
   const EncodeReport& LastSaveReport() const { return lastSaveReport_; }
   // The end of "&Save ICO" once a file was chosen: the save, then its status and IconSaved.

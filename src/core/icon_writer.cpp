@@ -4,6 +4,7 @@
 
 #include "core/icon_core.h"
 #include "core/icon_document.h"
+#include "core/icon_repair.h"
 #include "platform/bmp_codec.h"
 #include "platform/file_batch.h"
 #include "platform/file_replace.h"
@@ -16,6 +17,10 @@ namespace gw {
 std::optional<BlackEntry> IconCore::EntryForTransparentCells() const {
   if (!HasEditedImage()) return std::nullopt;
   return ChooseBlack(document_.images[edited_]);
+}
+
+std::vector<std::string> IconCore::RepairKeptImages(bool asCursor) {
+  return gw::RepairKeptImages(document_, asCursor);
 }
 
 void IconCore::DoSaveIcon(const std::string& path, std::optional<bool> asCursor,

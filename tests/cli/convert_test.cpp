@@ -128,9 +128,10 @@ TEST(ConvertOutcome, RejectedPicturesAndErrorsExitOneWithTheirText) {
       {"p.png", "Unknown picture file extension (.png)."},
       {"empty.bmp", std::string(msg::kReadBeyondEnd) + "."},
       {"none.ico", "Icon image is not valid: idCount 0: no images."},
+      // An image that cannot be read is named with its source and the rule --info finds.
       {"cut.ico",
-       "Stream read error: image 0: starts past the end of the file (offset 4278190102, file "
-       "766)."},
+       "cut.ico: image 0 cannot be read: image leaves the file (offset 4278190102, 744 bytes, "
+       "file 766)."},
       {"short.cur", "Stream read error: the file of 4 bytes ends inside the 6-byte header."},
   };
   for (const Case& c : cases) {

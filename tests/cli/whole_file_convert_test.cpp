@@ -148,17 +148,22 @@ TEST_F(WholeFiles, EveryWritersFileComesBackByteForByteAndAnEditChangesOnlyItsIm
                              "icotool -c -o icotool.ico src.png"})
           .status,
       0);
-  const test::DirImage one = test::DirImageOf(test::BuildIco(32, 32, 4));
+  test::DirImage one = test::DirImageOf(test::BuildIco(32, 32, 4));
+  one.colorCount = 16;
   test::WriteFileBytes("twins.ico", test::BuildIconFile(1, {one, one}));
   test::WriteFileBytes("pair.cur", ClassicPair(2));
   struct Case {
     const char* file;
     std::optional<std::size_t> edited;  // the image an edit lands on, if any can
+    // Pillow's bitmap icons break rules readers trip on: their 32-bit images carry no AND
+    // mask, the 16 x 16 palette image has bytes past its end and the 48 x 48 one unpadded
+    // mask rows. Each is put right, and said; every other writer's file comes back as it is.
+    bool repaired = false;
   };
   const Case cases[] = {
       {"pillow-png.ico", std::nullopt},
-      {"pillow-dib.ico", std::nullopt},
-      {"pillow-palette.ico", 1},
+      {"pillow-dib.ico", std::nullopt, true},
+      {"pillow-palette.ico", 1, true},
       {"magick.ico", std::nullopt},
       {"magick-palette.ico", std::nullopt},
       {"icotool.ico", std::nullopt},
@@ -167,13 +172,22 @@ TEST_F(WholeFiles, EveryWritersFileComesBackByteForByteAndAnEditChangesOnlyItsIm
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const File in = test::ReadFileBytes(c.file);
     const std::string target =
         std::string("out") + (c.file[std::string(c.file).size() - 1] == 'r' ? ".cur" : ".ico");
     const ProcessResult r = Convert({c.file, target});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(test::ReadFileBytes(target), in);
+    EXPECT_EQ(Convert({"--info", target}).status, 0) << Convert({"--info", target}).out;
+    // What an edit is measured against: the file as the converter writes it unedited.
+    const File in = c.repaired ? test::ReadFileBytes(target) : test::ReadFileBytes(c.file);
+    if (c.repaired) {
+      EXPECT_NE(in, test::ReadFileBytes(c.file));
+      EXPECT_EQ(
+          r.err.rfind(std::string("glyphwright-convert: put right: ") + c.file + ": image ", 0), 0u)
+          << r.err;
+    } else {
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(test::ReadFileBytes(target), in);
+    }
 
     const ProcessResult edited = Convert({c.file, target, "--toggle", "0,0"});
     const std::size_t count = ReadIconDirectory(View(in)).entries.size();
@@ -276,11 +290,15 @@ TEST_F(WholeFiles, AnEntryThatContradictsItsImageIsCorrectedAndSaid) {
   test::WriteFileBytes("bad.ico", file);
   const ProcessResult r = Convert({"bad.ico", "good.ico"});
   ASSERT_EQ(r.status, 0);
+  // The builder's bColorCount of 0 at 4 bits is put right as well, at writing.
   EXPECT_EQ(r.err,
             "glyphwright-convert: bad.ico: directory entries corrected to their images: image 0 "
             "(size 256x256 to 16x16)\n"
-            "glyphwright-convert: bad.ico: 2 bytes outside any image dropped\n");
-  EXPECT_EQ(test::ReadFileBytes("good.ico"), test::BuildIco(16, 16, 4));
+            "glyphwright-convert: bad.ico: 2 bytes outside any image dropped\n"
+            "glyphwright-convert: put right: bad.ico: image 0: bColorCount 0, not 16\n");
+  File good = test::BuildIco(16, 16, 4);
+  good[6 + ico::kBColorCount] = 16;
+  EXPECT_EQ(test::ReadFileBytes("good.ico"), good);
 }
 
 }  // namespace

@@ -107,4 +107,22 @@ std::vector<std::uint8_t> BuildPng(int width, int height, std::uint8_t colorType
   return png;
 }
 
+std::vector<std::uint8_t> BuildDib32NoMask(int size,
+                                           const std::function<bool(int x, int y)>& clear) {
+  std::vector<std::uint8_t> dib(40 + static_cast<std::size_t>(size * size * 4), 0);
+  PutU32(&dib[0], 40);
+  PutU32(&dib[4], static_cast<std::uint32_t>(size));
+  PutU32(&dib[8], static_cast<std::uint32_t>(2 * size));
+  PutU16(&dib[12], 1);
+  PutU16(&dib[14], 32);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      // Rows bottom-up, each pixel B, G, R, A.
+      std::uint8_t* p = &dib[40 + static_cast<std::size_t>(((size - 1 - y) * size + x) * 4)];
+      p[0] = 10, p[1] = 20, p[2] = 200;
+      p[3] = clear(x, y) ? 0 : 255;
+    }
+  return dib;
+}
+
 }  // namespace gw::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace gw::test {
@@ -27,5 +28,11 @@ std::vector<std::uint8_t> BuildIconFile(std::uint16_t type, const std::vector<Di
 // with its CRC: what a copy cut short and then framed anew leaves.
 std::vector<std::uint8_t> BuildPng(int width, int height, std::uint8_t colorType = 6,
                                    std::uint8_t bitDepth = 8, std::size_t cutShort = 0);
+
+// A 32-bit DIB of size x size as Pillow writes one into an icon: its header (the height
+// doubled) and its rows, no AND mask. Each pixel is (200, 20, 10) with alpha 0 where
+// clear(x, y) is true, 255 elsewhere.
+std::vector<std::uint8_t> BuildDib32NoMask(int size,
+                                           const std::function<bool(int x, int y)>& clear);
 
 }  // namespace gw::test

@@ -1,0 +1,175 @@
+#include "core/icon_repair.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/icon_check.h"
+#include "platform/bmp_codec.h"
+#include "platform/errors.h"
+#include "platform/icon_directory.h"
+
+namespace gw {
+
+namespace {
+
+std::string N(std::uint64_t v) {
+  return std::to_string(v);
+}
+
+// What a palette or direct-colour image's entry must say: bColorCount the table's size below
+// 8 bits, 0 from 8 (and for a PNG).
+std::uint8_t ExactColorCount(const DocumentImage& m) {
+  return !m.isPng && m.bitCount < 8 ? static_cast<std::uint8_t>(1u << m.bitCount) : 0;
+}
+
+// Where a measured DIB's parts lie. The rows end where the mask begins; the mask as found.
+struct DibParts {
+  IconDibInfo info;
+  std::uint64_t maskAt = 0;
+  std::uint64_t rows = 0, rowsTight = 0;  // the XOR rows, padded and as whole bytes a row
+  std::uint64_t mask = 0, maskTight = 0;  // the AND mask, likewise
+};
+
+DibParts Measure(const DocumentImage& m) {
+  DibParts p;
+  p.info = MeasureIconDib(m.bytes);
+  const std::uint64_t w = static_cast<std::uint64_t>(p.info.width),
+                      h = static_cast<std::uint64_t>(p.info.height);
+  p.rows = bmp::RowStride(w, p.info.bitCount) * h;
+  p.rowsTight = (w * p.info.bitCount + 7) / 8 * h;
+  p.mask = bmp::RowStride(w, 1) * h;
+  p.maskTight = (w + 7) / 8 * h;
+  p.maskAt = p.info.length - (p.info.wholeMask ? p.mask : p.info.tightMask ? p.maskTight : 0);
+  return p;
+}
+
+// The image's bytes put right, each repair's words added to fixed.
+void RepairDib(DocumentImage& m, std::vector<std::string>& fixed) {
+  DibParts p;
+  try {
+    p = Measure(m);
+  } catch (const GlyphError&) {
+    return;  // what the checker will name
+  }
+  // Only the plain layout has one right form; any other is the checker's to refuse.
+  if (!p.info.plainHeader) return;
+  std::vector<std::uint8_t>& b = m.bytes;
+  if ((p.info.wholeMask || p.info.tightMask) && b.size() > p.info.length) {
+    fixed.push_back("dwBytesInRes " + N(b.size()) + " is not the image's length " +
+                    N(p.info.length) + ": the " + N(b.size() - p.info.length) +
+                    " bytes past its end dropped");
+    b.resize(static_cast<std::size_t>(p.info.length));
+  }
+  if (p.info.tightMask) {
+    // Rows of whole bytes under a padded mask come to the same length when the XOR rows pad
+    // as much as the mask rows do: which of the two is unpadded cannot be told.
+    if (p.rowsTight != p.rows && p.rowsTight + p.mask == p.rows + p.maskTight) return;
+    const std::size_t tight = static_cast<std::size_t>((p.info.width + 7) / 8);
+    const std::size_t padded =
+        static_cast<std::size_t>(bmp::RowStride(static_cast<std::uint64_t>(p.info.width), 1));
+    const std::size_t at = static_cast<std::size_t>(p.maskAt);
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(p.mask), 0);
+    for (int row = 0; row < p.info.height; ++row)
+      std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(at + row * tight), tight,
+                  mask.begin() + static_cast<std::ptrdiff_t>(row * padded));
+    b.resize(at);
+    b.insert(b.end(), mask.begin(), mask.end());
+    fixed.push_back("AND mask rows not padded to 4 bytes");
+  } else if (!p.info.wholeMask && p.info.bitCount == 32 && b.size() == p.maskAt) {
+    // A 32-bit image says its transparency in its alpha: the mask readers without alpha
+    // draw by is the cells of alpha 0. Rows bottom-up in both, each pixel B, G, R, A.
+    const std::size_t width = static_cast<std::size_t>(p.info.width);
+    const std::size_t stride = static_cast<std::size_t>(bmp::RowStride(width, 1));
+    const std::size_t rowsAt = static_cast<std::size_t>(p.maskAt - p.rows);
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(p.mask), 0);
+    for (std::size_t row = 0; row < static_cast<std::size_t>(p.info.height); ++row)
+      for (std::size_t x = 0; x < width; ++x)
+        if (b[rowsAt + (row * width + x) * 4 + 3] == 0)
+          mask[row * stride + x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+    b.insert(b.end(), mask.begin(), mask.end());
+    fixed.push_back("AND mask missing, made from its alpha");
+  }
+}
+
+void RepairPng(DocumentImage& m, std::vector<std::string>& fixed) {
+  const std::size_t length = PngLength(m.bytes);
+  if (length != 0 && m.bytes.size() > length) {
+    fixed.push_back("dwBytesInRes " + N(m.bytes.size()) + " is not the image's length " +
+                    N(length) + ": the " + N(m.bytes.size() - length) +
+                    " bytes past its IEND dropped");
+    m.bytes.resize(length);
+  }
+}
+
+}  // namespace
+
+std::string ImageName(const IconDocument& document, std::size_t i) {
+  const std::string& source = document.images.at(i).source;
+  // A file's images lie together in the document, in its own order.
+  std::size_t first = i;
+  while (first > 0 && document.images[first - 1].source == source) --first;
+  const std::string image = "image " + N(i - first);
+  return source.empty() ? image : source + ": " + image;
+}
+
+std::vector<std::string> RepairKeptImages(IconDocument& document, bool cursor) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < document.images.size(); ++i) {
+    DocumentImage& m = document.images[i];
+    if (m.NeedsEncoding()) continue;
+    std::vector<std::string> fixed;
+    if (m.isPng)
+      RepairPng(m, fixed);
+    else
+      RepairDib(m, fixed);
+    IconEntry& e = m.entry;
+    // A cursor is read by its image's header alone, so its bColorCount is a DIB's own
+    // business; a PNG's must be 0 in either kind.
+    if (e.colorCount != ExactColorCount(m) && (m.isPng || !cursor || !document.cursor)) {
+      fixed.push_back("bColorCount " + N(e.colorCount) + ", not " + N(ExactColorCount(m)));
+      e.colorCount = ExactColorCount(m);
+    }
+    // An icon's wPlanes and wBitCount; a cursor's hold its hotspot, and a cursor's image
+    // written into an icon gets them from its image in the encoder. 0 says "the image's".
+    if (!cursor && !document.cursor && !m.isPng) {
+      if (e.planes > 1) {
+        fixed.push_back("wPlanes " + N(e.planes) + ", not 1");
+        e.planes = 1;
+      }
+      if (e.bitCount != 0 && e.bitCount != m.bitCount) {
+        fixed.push_back("wBitCount " + N(e.bitCount) + ", not " + N(m.bitCount));
+        e.bitCount = static_cast<std::uint16_t>(m.bitCount);
+      }
+    }
+    for (const std::string& f : fixed) lines.push_back(ImageName(document, i) + ": " + f);
+  }
+  // The reader's groups are of the file it read first, whose images lead the document; the
+  // encoder lays every image out on its own.
+  for (const std::vector<std::size_t>& group : document.overlaps) {
+    if (group.back() >= document.images.size()) continue;
+    const std::string& source = document.images[group.front()].source;
+    std::string line = source.empty() ? "images " : source + ": images ";
+    for (std::size_t k = 0; k < group.size(); ++k)
+      line += (k == 0 ? "" : k + 1 == group.size() ? " and " : ", ") + N(group[k]);
+    lines.push_back(line + " overlap, each written whole on its own");
+  }
+  return lines;
+}
+
+bool EncodedWhole(const IconDocument& document) {
+  return std::all_of(document.images.begin(), document.images.end(),
+                     [](const DocumentImage& m) { return m.NeedsEncoding(); });
+}
+
+std::vector<BrokenImage> FindBrokenImages(Bytes file, const IconDocument& document) {
+  std::vector<BrokenImage> broken;
+  for (const CheckFinding& f : CheckIconFile(file).findings) {
+    if (f.severity != Severity::Error) continue;
+    const std::size_t i = static_cast<std::size_t>(f.image);
+    broken.push_back(
+        {f.image >= 0 && i < document.images.size() ? ImageName(document, i) : "", f.text});
+  }
+  return broken;
+}
+
+}  // namespace gw
