@@ -299,6 +299,12 @@ void IconCore::RefreshImage() {
   }
   SetViewShown(true);
   backColor_ = swatchColor_;
+  // A save is made from the source and the marks alone: a view that draws nothing is
+  // given no copy to draw.
+  if (!viewDraws_) {
+    view_.WorkingCopyChanged(shownCopy_);
+    return;
+  }
   Picture copy = source_;
   const int w = CellColumns(), h = CellRows();
   // One search for the background's entry, then indices: every marked cell gets the same.
@@ -306,7 +312,7 @@ void IconCore::RefreshImage() {
   const std::uint32_t back = static_cast<std::uint32_t>(source_.NearestIndex(backColor_));
   Mask().ForEachMarked(w, h, [&](int x, int y) { copy.SetRawPixel(x, y, back); });
   workingCopy_ = std::move(copy);
-  if (viewDraws_) shownCopy_ = gw::ShownCopy(workingCopy_, Mask(), backColor_);
+  shownCopy_ = gw::ShownCopy(workingCopy_, Mask(), backColor_);
   view_.WorkingCopyChanged(shownCopy_);
 }
 
@@ -314,9 +320,11 @@ void IconCore::ToggleCell(int x, int y) {
   if (!IsEditableCell(x, y)) return;
   // The source is read only to unmark: a stroke on a view left over from an earlier
   // picture may mark cells of a source that is no bitmap.
-  const TColor shown = Mask().IsMarked(x, y) ? source_.Pixel(x, y) : backColor_;
-  workingCopy_.SetPixel(x, y, shown);
-  shownCopy_.SetRawPixel(x, y, shown);
+  if (viewDraws_) {
+    const TColor shown = Mask().IsMarked(x, y) ? source_.Pixel(x, y) : backColor_;
+    workingCopy_.SetPixel(x, y, shown);
+    shownCopy_.SetRawPixel(x, y, shown);
+  }
   Marks().Toggle(x, y);
   history_.Flipped(x, y);
   CloseStepUnlessPainting();

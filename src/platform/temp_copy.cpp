@@ -63,7 +63,7 @@ bool CreateIn(FileHandle folder, const std::string& stem, Copy& copy) {
 TempCopyContents MakeTempCopy(const Picture& picture, const PlacedFile& target,
                               const std::string& sourceFileName, std::size_t tableBytes,
                               std::size_t pixelBytes) {
-  const std::vector<std::uint8_t> bytes = EncodeBmp(picture);
+  std::vector<std::uint8_t> bytes = EncodeBmp(picture);
   const std::string stem = FileNamePart(sourceFileName);
   const std::string shown = PathInFolder(FolderPart(target.path), stem + ".tmp");
   // The current directory, opened only when the target's folder takes no file of the user's
@@ -96,6 +96,8 @@ TempCopyContents MakeTempCopy(const Picture& picture, const PlacedFile& target,
   contents.table.resize(tableBytes);
   copy.file.Seek(kTableAt);
   copy.file.Read(contents.table);
+  // Into the bytes written, which are no longer needed: a buffer of their size is at hand.
+  contents.pixels = std::move(bytes);
   contents.pixels.resize(pixelBytes);
   copy.file.Seek(U32(offBits, 0));
   copy.file.Read(contents.pixels);
