@@ -13,7 +13,6 @@
 #include "platform/icon_directory.h"
 #include "platform/messages.h"
 #include "platform/picture_file.h"
-#include "platform/record_file.h"
 
 namespace gw {
 
@@ -21,7 +20,7 @@ namespace {
 
 // The probe: the byte at offset 28, the low byte of biBitCount in a BMP file with the
 // 40-byte information header.
-constexpr std::int64_t kProbeOffset = 28;
+constexpr std::size_t kProbeOffset = 28;
 
 // Centres one dimension of the preview in the swatch:
 // a picture that leaves less than a one-pixel rim on each side sits at 0.
@@ -144,12 +143,12 @@ void IconCore::OpenSource(const std::string& path, const OpenRule& rule) {
     OpenIcon(path, container->Icon(), rule, &container);
     return;
   }
-  Picture picture = LoadPictureFromFile(sourceFileName_);
+  // The probe comes from the bytes the picture was decoded from, read once.
+  std::optional<std::uint8_t> probe;
+  Picture picture = LoadPictureFromFile(sourceFileName_, kProbeOffset, probe);
   ShowSource(std::move(picture));
-  RecordFile probe = RecordFile::OpenRead(sourceFileName_, 1);
-  probe.Seek(kProbeOffset);
-  probe.Read({&bitCount_, 1});
-  probe.Close();
+  if (!probe) throw InOutError(io::kReadBeyondEnd);
+  bitCount_ = *probe;
   // Only a bitmap can be edited and saved, and only one whose decoded depth is the probed
   // bit count: the icon layout is chosen by that byte, so an older header whose byte 28
   // lies in its colour table must not pass for a picture of another depth.

@@ -75,7 +75,9 @@ class Mask {
     if (marked_ == 0) return;
     columns = std::clamp(columns, 0, width_);
     rows = std::clamp(rows, 0, height_);
-    for (int x = 0; x < columns; ++x) {
+    // Once every marked cell was met, none is left to find.
+    std::size_t left = marked_;
+    for (int x = 0; x < columns && left != 0; ++x) {
       const std::uint8_t* column = cells_.data() + At(x, 0);
       int y = 0;
       for (; y + 8 <= rows; y += 8) {
@@ -84,13 +86,20 @@ class Mask {
         if (eight == 0) continue;
         if (eight == kEightMarked) {
           for (int k = y; k < y + 8; ++k) f(x, k);
+          left = left > 8 ? left - 8 : 0;
           continue;
         }
         for (int k = y; k < y + 8; ++k)
-          if (column[k]) f(x, k);
+          if (column[k]) {
+            f(x, k);
+            --left;
+          }
       }
       for (; y < rows; ++y)
-        if (column[y]) f(x, y);
+        if (column[y]) {
+          f(x, y);
+          --left;
+        }
     }
   }
 

@@ -44,6 +44,12 @@ Picture DecodePicture(const std::string& extension, Bytes data) {
 }
 
 Picture LoadPictureFromFile(const std::string& path) {
+  std::optional<std::uint8_t> probe;
+  return LoadPictureFromFile(path, 0, probe);
+}
+
+Picture LoadPictureFromFile(const std::string& path, std::size_t probeOffset,
+                            std::optional<std::uint8_t>& probe) {
   // The extension is judged before the file is opened: a missing file with an unknown
   // extension reports the extension.
   const Decoder decode = DecoderFor(ExtensionOf(path));
@@ -53,6 +59,8 @@ Picture LoadPictureFromFile(const std::string& path) {
   } catch (const InOutError&) {
     throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
   }
+  probe.reset();
+  if (probeOffset < data.size()) probe = data[probeOffset];
   return decode(Bytes(data.data(), data.size()));
 }
 
