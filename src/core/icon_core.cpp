@@ -344,9 +344,11 @@ int IconCore::MarkColor(TColor color) {
     // pass over the indices finds the cells.
     const std::vector<TColor>& table = source_.ColorTable();
     EntrySet matching{};
-    bool any = false;
-    for (std::size_t i = 0; i < table.size() && i < matching.size(); ++i)
-      any |= (matching[i] = table[i] == color);
+    const std::size_t entries = std::min(table.size(), matching.size());
+    for (std::size_t i = 0; i < entries; ++i) matching[i] = table[i] == color;
+    const bool any =
+        std::find(matching.begin(), matching.begin() + static_cast<std::ptrdiff_t>(entries),
+                  true) != matching.begin() + static_cast<std::ptrdiff_t>(entries);
     return any ? Marks().MarkEntries(source_, w, h, matching) : 0;
   }
   int matches = 0;

@@ -35,14 +35,22 @@ int Mask::MarkEntries(const Picture& picture, int columns, int rows, const Entry
   if (count == 1) {
     const int entry =
         static_cast<int>(std::find(entries.begin(), entries.end(), true) - entries.begin());
-    for (int y = 0; y < rows; ++y) {
+    // The rows lie one after the other: across the whole width, one search runs over them
+    // all.
+    const std::size_t width = static_cast<std::size_t>(picture.Width());
+    const bool wholeRows = static_cast<std::size_t>(columns) == width;
+    const int searches = wholeRows ? 1 : rows;
+    const std::size_t span = wholeRows ? width * static_cast<std::size_t>(rows) : width;
+    for (int y = 0; y < searches; ++y) {
       const std::uint8_t* row = picture.IndexRow(y);
-      const std::uint8_t* end = row + columns;
+      const std::uint8_t* end = row + (wholeRows ? span : static_cast<std::size_t>(columns));
       for (const std::uint8_t* at = row;
            (at = static_cast<const std::uint8_t*>(
                 std::memchr(at, entry, static_cast<std::size_t>(end - at)))) != nullptr;
-           ++at)
-        mark(static_cast<int>(at - row), y);
+           ++at) {
+        const std::size_t i = static_cast<std::size_t>(at - row);
+        mark(static_cast<int>(i % width), y + static_cast<int>(i / width));
+      }
     }
   } else {
     for (int y = 0; y < rows; ++y) {

@@ -119,9 +119,10 @@ Buffer ReadWhole(const std::string& path, std::size_t maxBytes) {
   const PlacedFile placed = PlaceFile(path, false);
   if (placed.exists && placed.info.kind == FileInfo::Kind::Regular && placed.info.size > maxBytes)
     throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
-  RecordFile file = OpenPlacedForReading(placed, 1);
+  FileInfo opened;
+  RecordFile file = OpenPlacedForReading(placed, 1, &opened);
   constexpr std::size_t kFirstChunk = 16384;
-  const std::uint64_t size = file.Inspect().size;
+  const std::uint64_t size = opened.size;
   if (size > maxBytes) throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
   // One byte more, so that the read that finds the end needs no growing first; no more than
   // that, as the zero fill of a larger buffer costs more than reading a small file.
