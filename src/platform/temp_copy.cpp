@@ -65,7 +65,11 @@ TempCopyContents MakeTempCopy(const Picture& picture, const PlacedFile& target,
                               std::size_t pixelBytes) {
   std::vector<std::uint8_t> bytes = EncodeBmp(picture);
   const std::string stem = FileNamePart(sourceFileName);
-  const std::string shown = PathInFolder(FolderPart(target.path), stem + ".tmp");
+  // The name the message gives, made only for the message.
+  const auto cannotCreate = [&] {
+    return GlyphError(FormatMessage(msg::kCannotCreateFile,
+                                    PathInFolder(FolderPart(target.path), stem + ".tmp")));
+  };
   // The current directory, opened only when the target's folder takes no file of the user's
   // (an icon of theirs there is then written in place): a batch run from a folder the user
   // cannot write saves beside the icon, and one into a folder the user cannot write still
@@ -75,11 +79,10 @@ TempCopyContents MakeTempCopy(const Picture& picture, const PlacedFile& target,
   try {
     if (!CreateIn(target.folder.Handle(), stem, copy)) {
       here = RecordFile(Files().Open(kCurrentFolder, ".", OpenFor::Folder));
-      if (!here.IsOpen() || !CreateIn(here.Handle(), stem, copy))
-        throw GlyphError(FormatMessage(msg::kCannotCreateFile, shown));
+      if (!here.IsOpen() || !CreateIn(here.Handle(), stem, copy)) throw cannotCreate();
     }
   } catch (const InOutError&) {
-    throw GlyphError(FormatMessage(msg::kCannotCreateFile, shown));
+    throw cannotCreate();
   }
 
   try {
