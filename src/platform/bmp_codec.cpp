@@ -225,9 +225,16 @@ Picture ReadPixels(Bytes dib, const DibLayout& l, std::size_t pixels) {
         case 1:
           for (int x = 0; x < width; ++x) out[x] = (p[x >> 3] >> (7 - (x & 7))) & 1;
           break;
-        case 4:  // left pixel high
-          for (int x = 0; x < width; ++x) out[x] = (p[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
+        case 4: {  // left pixel high; a byte, two pixels, at a time
+          int x = 0;
+          for (; x + 1 < width; x += 2) {
+            const std::uint8_t pair = p[x >> 1];
+            out[x] = pair >> 4;
+            out[x + 1] = pair & 0xF;
+          }
+          if (x < width) out[x] = p[x >> 1] >> 4;
           break;
+        }
         default:
           std::copy(p, p + width, out);
       }
@@ -513,11 +520,13 @@ std::vector<std::uint8_t> EncodeBmp(const Picture& picture) {
         for (std::size_t x = 0; x < width; ++x)
           p[x >> 3] |= static_cast<std::uint8_t>(in[x] << (7 - (x & 7)));
         break;
-      case 4:
-        std::fill_n(p, stride, std::uint8_t{0});
-        for (std::size_t x = 0; x < width; ++x)
-          p[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? in[x] : in[x] << 4);
+      case 4: {  // the left pixel high; a byte, two pixels, at a time
+        std::size_t x = 0;
+        for (; x + 1 < width; x += 2) p[x >> 1] = static_cast<std::uint8_t>(in[x] << 4 | in[x + 1]);
+        if (x < width) p[x >> 1] = static_cast<std::uint8_t>(in[x] << 4);
+        std::fill(p + (width + 1) / 2, p + stride, std::uint8_t{0});
         break;
+      }
       default:
         std::copy(in, in + width, p);
         std::fill(p + width, p + stride, std::uint8_t{0});
