@@ -9,9 +9,14 @@
 
 namespace gw {
 
-bool IsProgramPath(const std::string& path) {
-  const std::string ext = ExtensionOf(path);
+namespace {
+bool IsProgramExtension(const std::string& ext) {
   return ext == "exe" || ext == "dll" || ext == "cpl" || ext == "ocx" || ext == "scr";
+}
+}  // namespace
+
+bool IsProgramPath(const std::string& path) {
+  return IsProgramExtension(ExtensionOf(path));
 }
 bool IsAniPath(const std::string& path) {
   return ExtensionOf(path) == "ani";
@@ -23,7 +28,8 @@ bool IsContainerTarget(const std::string& path) {
   return IsResPath(path) || IsAniPath(path);
 }
 bool IsContainerSource(const std::string& path) {
-  return IsProgramPath(path) || IsResPath(path) || IsAniPath(path);
+  const std::string ext = ExtensionOf(path);
+  return IsProgramExtension(ext) || ext == "res" || ext == "ani";
 }
 
 std::vector<Resource> ResourcesOf(const std::string& path, Bytes bytes) {

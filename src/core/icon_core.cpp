@@ -13,7 +13,6 @@
 #include "platform/icon_directory.h"
 #include "platform/messages.h"
 #include "platform/picture_file.h"
-#include "platform/record_file.h"
 
 namespace gw {
 
@@ -21,7 +20,7 @@ namespace {
 
 // The probe: the byte at offset 28, the low byte of biBitCount in a BMP file with the
 // 40-byte information header.
-constexpr std::int64_t kProbeOffset = 28;
+constexpr std::size_t kProbeOffset = 28;
 
 // Centres one dimension of the preview in the swatch:
 // a picture that leaves less than a one-pixel rim on each side sits at 0.
@@ -144,12 +143,12 @@ void IconCore::OpenSource(const std::string& path, const OpenRule& rule) {
     OpenIcon(path, container->Icon(), rule, &container);
     return;
   }
-  Picture picture = LoadPictureFromFile(sourceFileName_);
+  // The probe comes from the bytes the picture was decoded from, read once.
+  std::optional<std::uint8_t> probe;
+  Picture picture = LoadPictureFromFile(sourceFileName_, kProbeOffset, probe);
   ShowSource(std::move(picture));
-  RecordFile probe = RecordFile::OpenRead(sourceFileName_, 1);
-  probe.Seek(kProbeOffset);
-  probe.Read({&bitCount_, 1});
-  probe.Close();
+  if (!probe) throw InOutError(io::kReadBeyondEnd);
+  bitCount_ = *probe;
   // Only a bitmap can be edited and saved, and only one whose decoded depth is the probed
   // bit count: the icon layout is chosen by that byte, so an older header whose byte 28
   // lies in its colour table must not pass for a picture of another depth.
@@ -312,6 +311,12 @@ void IconCore::RefreshImage() {
   }
   SetViewShown(true);
   backColor_ = swatchColor_;
+  // A save is made from the source and the marks alone: a view that draws nothing is
+  // given no copy to draw.
+  if (!viewDraws_) {
+    view_.WorkingCopyChanged(shownCopy_);
+    return;
+  }
   Picture copy = source_;
   const int w = CellColumns(), h = CellRows();
   // One search for the background's entry, then indices: every marked cell gets the same.
@@ -319,7 +324,7 @@ void IconCore::RefreshImage() {
   const std::uint32_t back = static_cast<std::uint32_t>(source_.NearestIndex(backColor_));
   Mask().ForEachMarked(w, h, [&](int x, int y) { copy.SetRawPixel(x, y, back); });
   workingCopy_ = std::move(copy);
-  if (viewDraws_) shownCopy_ = gw::ShownCopy(workingCopy_, Mask(), backColor_);
+  shownCopy_ = gw::ShownCopy(workingCopy_, Mask(), backColor_);
   view_.WorkingCopyChanged(shownCopy_);
 }
 
@@ -327,9 +332,11 @@ void IconCore::ToggleCell(int x, int y) {
   if (!IsEditableCell(x, y)) return;
   // The source is read only to unmark: a stroke on a view left over from an earlier
   // picture may mark cells of a source that is no bitmap.
-  const TColor shown = Mask().IsMarked(x, y) ? source_.Pixel(x, y) : backColor_;
-  workingCopy_.SetPixel(x, y, shown);
-  shownCopy_.SetRawPixel(x, y, shown);
+  if (viewDraws_) {
+    const TColor shown = Mask().IsMarked(x, y) ? source_.Pixel(x, y) : backColor_;
+    workingCopy_.SetPixel(x, y, shown);
+    shownCopy_.SetRawPixel(x, y, shown);
+  }
   Marks().Toggle(x, y);
   history_.Flipped(x, y);
   CloseStepUnlessPainting();
@@ -350,9 +357,11 @@ int IconCore::MarkColor(TColor color) {
     // pass over the indices finds the cells.
     const std::vector<TColor>& table = source_.ColorTable();
     EntrySet matching{};
-    bool any = false;
-    for (std::size_t i = 0; i < table.size() && i < matching.size(); ++i)
-      any |= (matching[i] = table[i] == color);
+    const std::size_t entries = std::min(table.size(), matching.size());
+    for (std::size_t i = 0; i < entries; ++i) matching[i] = table[i] == color;
+    const bool any =
+        std::find(matching.begin(), matching.begin() + static_cast<std::ptrdiff_t>(entries),
+                  true) != matching.begin() + static_cast<std::ptrdiff_t>(entries);
     return any ? Marks().MarkEntries(source_, w, h, matching) : 0;
   }
   int matches = 0;

@@ -31,7 +31,8 @@ class FileBatch;
 class IconCore {
  public:
   // view is told every change and must outlive the core. A core whose view draws nothing
-  // (the converter's) keeps no shown copy: building it is most of what a load costs.
+  // (the converter's) keeps no working copy and no shown copy: building them is most of
+  // what a load costs, and a save never reads them.
   explicit IconCore(IconView& view, bool viewDraws = true);
   IconCore(const IconCore&) = delete;
   IconCore& operator=(const IconCore&) = delete;

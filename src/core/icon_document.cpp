@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 
@@ -309,7 +311,7 @@ void IconDocument::OpenForEditing(std::size_t i) {
 
 std::optional<BlackEntry> ChooseBlack(const DocumentImage& image) {
   const Picture& picture = image.picture;
-  if (!image.marks.Any()) return std::nullopt;  // most saves: eight clear cells a step
+  if (!image.marks.Any()) return std::nullopt;  // most saves
   bool needed = !image.keptMarks.Any();
   if (!needed)
     image.marks.ForEachMarked(picture.Width(), picture.Height(), [&](int x, int y) {
@@ -317,28 +319,63 @@ std::optional<BlackEntry> ChooseBlack(const DocumentImage& image) {
     });
   if (!needed) return std::nullopt;
   const std::vector<TColor>& table = picture.ColorTable();
-  const int nearest = picture.NearestIndex(clBlack);
   // With a pure black in the table, or no table to spare an entry of, no pixel need be read.
   if (image.CameFromFile() || !picture.IsBitmap() || !picture.HasColorTable() ||
-      table[static_cast<std::size_t>(nearest)] == clBlack)
-    return ChooseBlackEntry(table, UsedEntries{}.set(), nearest);
+      std::find(table.begin(), table.end(), clBlack) != table.end())
+    return ChooseBlackEntry(table, UsedEntries{}.set(), picture.NearestIndex(clBlack));
   // The saved image keeps the source's own index in every opaque cell, so an entry that only
-  // marked cells use is as free as one no cell uses: every pixel is counted, then the marked
-  // ones are taken off again. Plain counts per entry: the bitset's checked set() costs more
-  // than the walk itself.
-  std::array<int, 256> uses{};
-  // The rows of a palette bitmap lie one after the other.
+  // marked cells use is as free as one no cell uses. The rows of a palette bitmap lie one
+  // after the other.
   const std::uint8_t* indices = picture.IndexRow(0);
-  const std::size_t count =
-      static_cast<std::size_t>(picture.Width()) * static_cast<std::size_t>(picture.Height());
-  for (std::size_t i = 0; i < count; ++i) ++uses[indices[i]];
   const std::size_t width = static_cast<std::size_t>(picture.Width());
-  image.marks.ForEachMarked(picture.Width(), picture.Height(), [&](int x, int y) {
-    --uses[indices[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)]];
-  });
+  const std::size_t count = width * static_cast<std::size_t>(picture.Height());
   UsedEntries used;
-  for (std::size_t i = 0; i < uses.size(); ++i) used[i] = uses[i] > 0;
-  return ChooseBlackEntry(table, used, nearest);
+  // The lowest free entry is most often among the first few, and a drawn picture uses its
+  // entries early: each candidate in turn is searched for among the indices (as memchr
+  // does), each marked cell found passed over. Past a few candidates or marked cells found,
+  // one count of every pixel costs less.
+  constexpr std::size_t kCandidates = 8, kMarkedFound = 64;
+  std::size_t markedFound = 0;
+  const auto opaqueUses = [&](std::size_t entry) -> std::optional<bool> {
+    const std::uint8_t* end = indices + count;
+    for (const std::uint8_t* at = indices;
+         (at = static_cast<const std::uint8_t*>(std::memchr(
+              at, static_cast<int>(entry), static_cast<std::size_t>(end - at)))) != nullptr;
+         ++at) {
+      const std::size_t i = static_cast<std::size_t>(at - indices);
+      if (!image.marks.IsMarked(static_cast<int>(i % width), static_cast<int>(i / width)))
+        return true;
+      if (++markedFound > kMarkedFound) return std::nullopt;
+    }
+    return false;
+  };
+  std::size_t entry = 0;
+  bool searched = true;
+  for (; entry < table.size(); ++entry) {
+    const std::optional<bool> uses = entry < kCandidates ? opaqueUses(entry) : std::nullopt;
+    if (!uses) {
+      searched = false;
+      break;
+    }
+    if (!*uses) break;
+    used.set(entry);
+  }
+  if (!searched) {
+    // Plain counts per entry: every pixel is counted, then the marked ones are taken off
+    // again.
+    std::array<int, 256> uses{};
+    for (std::size_t i = 0; i < count; ++i) ++uses[indices[i]];
+    image.marks.ForEachMarked(picture.Width(), picture.Height(), [&](int x, int y) {
+      --uses[indices[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)]];
+    });
+    used.reset();
+    for (std::size_t i = 0; i < uses.size(); ++i)
+      if (uses[i] > 0) used.set(i);
+  }
+  bool anyFree = false;
+  for (std::size_t i = 0; i < table.size() && !anyFree; ++i) anyFree = !used[i];
+  // The entry nearest to black, a search of the whole table, only when none is free.
+  return ChooseBlackEntry(table, used, anyFree ? 0 : picture.NearestIndex(clBlack));
 }
 
 Picture PictureWithBlack(const DocumentImage& image, const std::optional<BlackEntry>& black) {

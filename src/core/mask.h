@@ -18,27 +18,38 @@ using EntrySet = std::array<bool, 256>;
 // The transparency marks of one picture: one cell a pixel, sized to the picture. Cells are
 // stored column by column, so cell (x, y) is element x * Height() + y. A cell outside the
 // mask is never marked and writing it changes nothing.
+// Most masks stay clear (a picture converted as it is, the marks a save compares with): a
+// mask holds no cells until one is marked, and counts its marked cells, so that a clear
+// one costs nothing to make, copy, test or pack.
 class Mask {
  public:
   Mask() = default;
-  Mask(int width, int height)
-      : width_(std::max(width, 0)),
-        height_(std::max(height, 0)),
-        cells_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0) {}
+  Mask(int width, int height) : width_(std::max(width, 0)), height_(std::max(height, 0)) {}
 
   int Width() const { return width_; }
   int Height() const { return height_; }
-  bool IsMarked(int x, int y) const { return Inside(x, y) && cells_[At(x, y)] != 0; }
-  bool Any() const;
-  int MarkedCount() const;
+  bool IsMarked(int x, int y) const {
+    return marked_ != 0 && Inside(x, y) && cells_[At(x, y)] != 0;
+  }
+  bool Any() const { return marked_ != 0; }
+  int MarkedCount() const { return static_cast<int>(marked_); }
 
   void Toggle(int x, int y) {
-    if (Inside(x, y)) cells_[At(x, y)] ^= 1;
+    if (!Inside(x, y)) return;
+    std::uint8_t& cell = Cells()[At(x, y)];
+    cell ^= 1;
+    marked_ = cell ? marked_ + 1 : marked_ - 1;
   }
   void Mark(int x, int y) {
-    if (Inside(x, y)) cells_[At(x, y)] = 1;
+    if (!Inside(x, y)) return;
+    std::uint8_t& cell = Cells()[At(x, y)];
+    marked_ += cell ^ 1u;
+    cell = 1;
   }
-  void Clear() { std::fill(cells_.begin(), cells_.end(), std::uint8_t{0}); }
+  void Clear() {
+    cells_.clear();
+    marked_ = 0;
+  }
 
   // Marks every cell of the first columns x rows whose index in the palette bitmap picture
   // is one of entries; returns how many cells have such an index, marked before or not.
@@ -61,9 +72,12 @@ class Mask {
   // marked cells rather than the picture.
   template <class F>
   void ForEachMarked(int columns, int rows, F&& f) const {
+    if (marked_ == 0) return;
     columns = std::clamp(columns, 0, width_);
     rows = std::clamp(rows, 0, height_);
-    for (int x = 0; x < columns; ++x) {
+    // Once every marked cell was met, none is left to find.
+    std::size_t left = marked_;
+    for (int x = 0; x < columns && left != 0; ++x) {
       const std::uint8_t* column = cells_.data() + At(x, 0);
       int y = 0;
       for (; y + 8 <= rows; y += 8) {
@@ -72,13 +86,20 @@ class Mask {
         if (eight == 0) continue;
         if (eight == kEightMarked) {
           for (int k = y; k < y + 8; ++k) f(x, k);
+          left = left > 8 ? left - 8 : 0;
           continue;
         }
         for (int k = y; k < y + 8; ++k)
-          if (column[k]) f(x, k);
+          if (column[k]) {
+            f(x, k);
+            --left;
+          }
       }
       for (; y < rows; ++y)
-        if (column[y]) f(x, y);
+        if (column[y]) {
+          f(x, y);
+          --left;
+        }
     }
   }
 
@@ -86,7 +107,7 @@ class Mask {
   // mask of another size differs in every marked cell of either.
   template <class Visit>
   void ForEachDifference(const Mask& other, Visit&& visit) const {
-    if (width_ != other.width_ || height_ != other.height_) {
+    if (width_ != other.width_ || height_ != other.height_ || marked_ == 0 || other.marked_ == 0) {
       ForEachMarked(width_, height_, [&](int x, int y) {
         if (!other.IsMarked(x, y)) visit(x, y);
       });
@@ -117,6 +138,14 @@ class Mask {
     if (cells_[i] != other.cells_[i]) visit(static_cast<int>(i / h), static_cast<int>(i % h));
   }
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+  std::size_t Size() const {
+    return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+  }
+  // The cells, made clear on the first write.
+  std::vector<std::uint8_t>& Cells() {
+    if (cells_.empty()) cells_.assign(Size(), 0);
+    return cells_;
+  }
   std::size_t At(int x, int y) const {
     return static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) +
            static_cast<std::size_t>(y);
@@ -124,8 +153,10 @@ class Mask {
 
   static constexpr std::uint64_t kEightMarked = 0x0101010101010101;
   int width_ = 0, height_ = 0;
-  // Only 0 and 1 are ever stored.
+  // Only 0 and 1 are ever stored; empty until a cell is first written, and then always
+  // Size() of them.
   std::vector<std::uint8_t> cells_;
+  std::size_t marked_ = 0;
 };
 
 }  // namespace gw

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <limits>
 
 #include "platform/errors.h"
 #include "platform/messages.h"
+#include "platform/scratch_bytes.h"
 
 namespace gw {
 
@@ -161,13 +163,47 @@ DibLayout ReadLayout(Bytes dib, bool iconImage, const DibMessages& m) {
   return l;
 }
 
+// An RGBQUAD (blue, green, red, reserved) is 0x00RRGGBB read as one little-endian word, and
+// a TColor 0x00BBGGRR: the two swap their outer bytes. A word at a time, where byte by byte
+// a table of 256 costs more than the rest of a small picture.
+std::uint32_t SwapRedBlue(std::uint32_t v) {
+  return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+TColor RgbQuadColor(const std::uint8_t* quad) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint32_t v;
+    std::memcpy(&v, quad, sizeof v);
+    return SwapRedBlue(v);
+  }
+  return RGB(quad[2], quad[1], quad[0]);
+}
+void PutRgbQuad(std::uint8_t* quad, TColor c) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint32_t v = SwapRedBlue(c);
+    std::memcpy(quad, &v, sizeof v);
+    return;
+  }
+  quad[0] = GetBValue(c);
+  quad[1] = GetGValue(c);
+  quad[2] = GetRValue(c);
+  quad[3] = 0;
+}
+
 std::vector<TColor> ReadColorTable(Bytes dib, const DibLayout& l) {
   std::vector<TColor> table;
   if (l.bitCount > 8) return table;
   table.reserve(std::size_t{1} << l.bitCount);
-  for (std::size_t i = 0; i < l.tableEntries; ++i) {
-    const std::size_t at = l.tableOffset + i * l.entrySize;  // blue, green, red(, reserved)
-    table.push_back(RGB(dib[at + 2], dib[at + 1], dib[at]));
+  table.resize(l.tableEntries);
+  const std::uint8_t* entry = dib.data() + l.tableOffset;  // blue, green, red(, reserved)
+  if (l.entrySize == 4) {
+    // The common RGBQUAD table in a loop of its own, of a fixed stride the compiler can
+    // widen.
+    for (std::size_t i = 0; i < table.size(); ++i, entry += 4) table[i] = RgbQuadColor(entry);
+    return table;
+  }
+  for (TColor& c : table) {
+    c = RGB(entry[2], entry[1], entry[0]);
+    entry += l.entrySize;
   }
   return table;
 }
@@ -175,8 +211,9 @@ std::vector<TColor> ReadColorTable(Bytes dib, const DibLayout& l) {
 // Decodes the rows starting at pixels; the caller has checked that they are all there.
 Picture ReadPixels(Bytes dib, const DibLayout& l, std::size_t pixels) {
   const int width = static_cast<int>(l.width), height = static_cast<int>(l.height);
+  // Every row is written below.
   Picture picture =
-      Picture::Bitmap(width, height, static_cast<int>(l.bitCount), ReadColorTable(dib, l));
+      Picture::BitmapToFill(width, height, static_cast<int>(l.bitCount), ReadColorTable(dib, l));
   const std::size_t stride = RowStride(l.width, l.bitCount);
   for (int row = 0; row < height; ++row) {
     // Rows are stored bottom row first unless the height was negative.
@@ -188,9 +225,16 @@ Picture ReadPixels(Bytes dib, const DibLayout& l, std::size_t pixels) {
         case 1:
           for (int x = 0; x < width; ++x) out[x] = (p[x >> 3] >> (7 - (x & 7))) & 1;
           break;
-        case 4:  // left pixel high
-          for (int x = 0; x < width; ++x) out[x] = (p[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
+        case 4: {  // left pixel high; a byte, two pixels, at a time
+          int x = 0;
+          for (; x + 1 < width; x += 2) {
+            const std::uint8_t pair = p[x >> 1];
+            out[x] = pair >> 4;
+            out[x + 1] = pair & 0xF;
+          }
+          if (x < width) out[x] = p[x >> 1] >> 4;
           break;
+        }
         default:
           std::copy(p, p + width, out);
       }
@@ -434,8 +478,11 @@ std::vector<std::uint8_t> EncodeBmp(const Picture& picture) {
   const std::size_t offBits = kFileHeaderSize + kInfoHeaderSize + tableSize;
   const std::size_t fileSize = offBits + stride * height;
 
-  std::vector<std::uint8_t> out(fileSize, 0);
+  // Written whole into bytes no zero fill preceded (it would cost more than the writing),
+  // padding included, and handed over in one copy.
+  ScratchBytes out(fileSize);
   std::uint8_t* f = out.data();
+  std::fill_n(f, kFileHeaderSize + kInfoHeaderSize, std::uint8_t{0});
   f[kBfType] = 'B';
   f[kBfType + 1] = 'M';
   PutU32(f + kBfSize, static_cast<std::uint32_t>(fileSize));
@@ -450,15 +497,14 @@ std::vector<std::uint8_t> EncodeBmp(const Picture& picture) {
   PutU32(h + kBiSizeImage, static_cast<std::uint32_t>(stride * height));
   std::uint8_t* t = h + kInfoHeaderSize;
   for (TColor c : picture.ColorTable()) {  // RGBQUAD: blue, green, red, reserved
-    t[0] = GetBValue(c);
-    t[1] = GetGValue(c);
-    t[2] = GetRValue(c);
+    PutRgbQuad(t, c);
     t += 4;
   }
   for (std::size_t row = 0; row < height; ++row) {
     std::uint8_t* p = f + offBits + row * stride;
     const int y = static_cast<int>(height - 1 - row);  // bottom row first
     if (bitCount > 8) {
+      std::fill_n(p, stride, std::uint8_t{0});
       for (std::size_t x = 0; x < width; ++x) {
         const std::uint32_t v = picture.RawPixel(static_cast<int>(x), y);
         p[3 * x] = GetBValue(v);
@@ -470,18 +516,23 @@ std::vector<std::uint8_t> EncodeBmp(const Picture& picture) {
     const std::uint8_t* in = picture.IndexRow(y);
     switch (bitCount) {
       case 1:
+        std::fill_n(p, stride, std::uint8_t{0});
         for (std::size_t x = 0; x < width; ++x)
           p[x >> 3] |= static_cast<std::uint8_t>(in[x] << (7 - (x & 7)));
         break;
-      case 4:
-        for (std::size_t x = 0; x < width; ++x)
-          p[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? in[x] : in[x] << 4);
+      case 4: {  // the left pixel high; a byte, two pixels, at a time
+        std::size_t x = 0;
+        for (; x + 1 < width; x += 2) p[x >> 1] = static_cast<std::uint8_t>(in[x] << 4 | in[x + 1]);
+        if (x < width) p[x >> 1] = static_cast<std::uint8_t>(in[x] << 4);
+        std::fill(p + (width + 1) / 2, p + stride, std::uint8_t{0});
         break;
+      }
       default:
         std::copy(in, in + width, p);
+        std::fill(p + width, p + stride, std::uint8_t{0});
     }
   }
-  return out;
+  return std::vector<std::uint8_t>(out.begin(), out.end());
 }
 
 }  // namespace gw

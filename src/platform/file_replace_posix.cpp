@@ -59,8 +59,13 @@ bool CarryOver(const RecordFile& side, const RecordFile& existing, const FileInf
 }
 
 std::uint32_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
+  // The umask can only be read by setting it: read once, as this program never changes it,
+  // rather than twice a file in a batch of thousands.
+  static const mode_t mask = [] {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+  }();
   return kNewFileMode & ~mask;
 }
 

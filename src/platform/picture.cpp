@@ -1,5 +1,6 @@
 #include "platform/picture.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/errors.h"
@@ -46,6 +47,12 @@ class Picture::ExactColors {
 };
 
 Picture Picture::Bitmap(int width, int height, int bitDepth, std::vector<TColor> colorTable) {
+  Picture p = BitmapToFill(width, height, bitDepth, std::move(colorTable));
+  if (bitDepth <= 8) std::fill(p.indices_.begin(), p.indices_.end(), std::uint8_t{0});
+  return p;
+}
+
+Picture Picture::BitmapToFill(int width, int height, int bitDepth, std::vector<TColor> colorTable) {
   Picture p;
   p.kind_ = Kind::Bitmap;
   p.width_ = width;
@@ -55,8 +62,7 @@ Picture Picture::Bitmap(int width, int height, int bitDepth, std::vector<TColor>
   if (bitDepth <= 8) {
     colorTable.resize(std::size_t{1} << bitDepth, clBlack);
     p.colorTable_ = std::move(colorTable);
-    p.exactColors_ = std::make_shared<const ExactColors>(p.colorTable_);
-    p.indices_.assign(count, 0);
+    p.indices_.resize(count);
   } else {
     p.colors_.assign(count, clBlack);
   }
@@ -96,6 +102,9 @@ int Picture::NearestIndex(TColor color) const {
   // An exact match is always nearest, and the lowest entry among equals wins either way.
   // It leaves the remembered colour alone, so a stroke that alternates the background
   // with the cells' own colours searches the table for neither.
+  if (!exactColors_ && searched_ && !colorTable_.empty())
+    exactColors_ = std::make_shared<const ExactColors>(colorTable_);
+  searched_ = true;
   if (const int exact = exactColors_ ? exactColors_->Find(color) : -1; exact >= 0) return exact;
   const int r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
   int best = 0;

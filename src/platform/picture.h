@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/scratch_bytes.h"
 #include "platform/tcolor.h"
 
 namespace gw {
@@ -22,6 +23,9 @@ class Picture {
   Picture() = default;
   // A bitmap of the given size; every pixel holds entry 0 (palette) or black (direct).
   static Picture Bitmap(int width, int height, int bitDepth, std::vector<TColor> colorTable = {});
+  // As Bitmap, except that a palette bitmap's pixels are left unset: for a decoder that
+  // writes every row through IndexRow before the picture is used.
+  static Picture BitmapToFill(int width, int height, int bitDepth, std::vector<TColor> colorTable);
   // An icon or metafile; argb is width * height 0xAARRGGBB pixels, or empty when the
   // decoder did not render the picture (it then shows as fully transparent).
   static Picture NonBitmap(Kind kind, int width, int height, std::vector<std::uint32_t> argb = {});
@@ -81,14 +85,16 @@ class Picture {
   int height_ = 0;
   int bitDepth_ = 0;
   std::vector<TColor> colorTable_;
-  std::vector<std::uint8_t> indices_;  // palette bitmaps
-  std::vector<TColor> colors_;         // direct-colour bitmaps
-  std::vector<std::uint32_t> argb_;    // rendered icons and metafiles
+  ScratchBytes indices_;             // palette bitmaps
+  std::vector<TColor> colors_;       // direct-colour bitmaps
+  std::vector<std::uint32_t> argb_;  // rendered icons and metafiles
   // Each colour of the table with the lowest entry holding it, so that writing a colour of
   // the table (a toggle back to opaque) finds its entry without searching the table. The
-  // table never changes, so copies share it.
+  // table never changes, so copies share it. Made at the second colour searched for: one
+  // search alone (a conversion's black) costs less than making it.
   class ExactColors;
-  std::shared_ptr<const ExactColors> exactColors_;
+  mutable std::shared_ptr<const ExactColors> exactColors_;
+  mutable bool searched_ = false;
   // Strokes and rebuilds write the background colour many times over, and it is seldom a
   // colour of the table: remember the last colour the table had to be searched for.
   mutable TColor cachedColor_ = 0;

@@ -1,8 +1,5 @@
 #include "platform/picture_file.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "platform/bmp_codec.h"
 #include "platform/errors.h"
 #include "platform/icon_codec.h"
@@ -18,12 +15,15 @@ constexpr std::size_t kMaxPictureFileSize = std::size_t{64} << 20;
 }  // namespace
 
 std::string ExtensionOf(const std::string& path) {
-  const std::string name = FileNamePart(path);
-  const auto dot = name.find_last_of('.');
+  // From the last dot, unless a folder's name holds it: a path is asked for its extension
+  // many times over, and its tail is short where the whole path may not be.
+  const auto dot = path.find_last_of('.');
   if (dot == std::string::npos) return {};
-  std::string ext = name.substr(dot + 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::string ext = path.substr(dot + 1);
+  if (FileNamePart(ext).size() != ext.size()) return {};
+  // ASCII only, as tolower in the C locale the program runs in.
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return ext;
 }
 
@@ -44,16 +44,24 @@ Picture DecodePicture(const std::string& extension, Bytes data) {
 }
 
 Picture LoadPictureFromFile(const std::string& path) {
+  std::optional<std::uint8_t> probe;
+  return LoadPictureFromFile(path, 0, probe);
+}
+
+Picture LoadPictureFromFile(const std::string& path, std::size_t probeOffset,
+                            std::optional<std::uint8_t>& probe) {
   // The extension is judged before the file is opened: a missing file with an unknown
   // extension reports the extension.
   const Decoder decode = DecoderFor(ExtensionOf(path));
-  std::string data;
+  ScratchBytes data;
   try {
-    data = ReadWholeFile(path, kMaxPictureFileSize);
+    data = ReadWholeFileScratch(path, kMaxPictureFileSize);
   } catch (const InOutError&) {
     throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
   }
-  return decode(Bytes(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+  probe.reset();
+  if (probeOffset < data.size()) probe = data[probeOffset];
+  return decode(Bytes(data.data(), data.size()));
 }
 
 std::string FolderPart(const std::string& path) {

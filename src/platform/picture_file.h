@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/byte_order.h"
@@ -37,5 +38,9 @@ Picture DecodePicture(const std::string& extension, Bytes data);
 
 // Loads a picture, choosing the decoder by the extension: bmp, ico, wmf or emf.
 Picture LoadPictureFromFile(const std::string& path);
+// The same, and the byte at probeOffset of the bytes decoded (none when the file ends
+// before it): a reader that checks one byte of the file needs no second open.
+Picture LoadPictureFromFile(const std::string& path, std::size_t probeOffset,
+                            std::optional<std::uint8_t>& probe);
 
 }  // namespace gw

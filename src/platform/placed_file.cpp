@@ -15,7 +15,7 @@ bool IsSharedSticky(const FileInfo& folder) {
   return (folder.mode & kStickyBit) && (folder.mode & kOthersMayWrite);
 }
 
-RecordFile OpenPlacedForReading(const PlacedFile& at, int recordSize) {
+RecordFile OpenPlacedForReading(const PlacedFile& at, int recordSize, FileInfo* openedInfo) {
   if (!at.exists) throw InOutError(io::kFileNotFound);
   if (at.info.kind != FileInfo::Kind::Regular) throw InOutError(io::kFileAccessDenied);
   RecordFile file(Files().Open(at.folder.Handle(), at.name, OpenFor::Reading), recordSize);
@@ -24,6 +24,7 @@ RecordFile OpenPlacedForReading(const PlacedFile& at, int recordSize) {
   if (opened.kind != FileInfo::Kind::Regular || opened.device != at.info.device ||
       opened.id != at.info.id)
     throw InOutError(io::kFileAccessDenied);
+  if (openedInfo) *openedInfo = opened;
   return file;
 }
 

@@ -37,7 +37,8 @@ PlacedFile PlaceFile(const std::string& path, bool creating);
 // anything is opened, so a FIFO is never opened and a device never touched: anything but
 // a regular file is refused with "File access denied". The file opened must be the one
 // looked at, else it was swapped meanwhile and is refused the same way.
-RecordFile OpenPlacedForReading(const PlacedFile& at, int recordSize);
+// opened, when given, receives what the file opened is (as RecordFile::Inspect gives it).
+RecordFile OpenPlacedForReading(const PlacedFile& at, int recordSize, FileInfo* opened = nullptr);
 
 // A folder that others may write, with the sticky bit: each user's names there are their
 // own, but anyone may plant one.

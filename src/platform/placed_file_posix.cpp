@@ -1,7 +1,8 @@
 // The walk of a POSIX path, one name at a time from a held folder. It makes no system call
 // of its own: every step goes through the file seam, so tests can meet it at any of them.
-#include <deque>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/placed_file.h"
@@ -23,9 +24,10 @@ RecordFile OpenFolder(FileHandle from, const std::string& name, bool creating) {
   return folder;
 }
 
-// The names of a path in order; a path that ends in '/' ends in ".", as it names a folder.
-std::deque<std::string> NamesOf(const std::string& path) {
-  std::deque<std::string> names;
+// The names of a path, last first, so that the next one to take is at the back; a path that
+// ends in '/' ends in ".", as it names a folder.
+std::vector<std::string> NamesOf(const std::string& path) {
+  std::vector<std::string> names;
   std::size_t at = 0;
   while (at <= path.size()) {
     const std::size_t end = std::min(path.find('/', at), path.size());
@@ -33,13 +35,15 @@ std::deque<std::string> NamesOf(const std::string& path) {
     at = end + 1;
   }
   if (path.ends_with('/')) names.push_back(".");
+  std::reverse(names.begin(), names.end());
   return names;
 }
 
-// The walk's state: the folder it stands in and the names still to take.
+// The walk's state: the folder it stands in and the names still to take, the next one last
+// (a stack: a walk of every save and read should cost no more than its names).
 struct Walk {
   RecordFile folder;
-  std::deque<std::string> names;
+  std::vector<std::string> names;
   int hops = 0;
   bool creating = false;
 
@@ -57,8 +61,8 @@ struct Walk {
     std::string to;
     if (!Files().ReadLink(folder.Handle(), name, &to)) RaiseLastError(creating);
     if (to.empty()) throw InOutError::FromSystem(syserr::kNotFound, creating);
-    const std::deque<std::string> more = NamesOf(to);
-    names.insert(names.begin(), more.begin(), more.end());
+    const std::vector<std::string> more = NamesOf(to);
+    names.insert(names.end(), more.begin(), more.end());
     if (to.starts_with('/')) folder = OpenFolder(kCurrentFolder, "/", creating);
   }
 };
@@ -71,8 +75,8 @@ PlacedFile PlaceFile(const std::string& path, bool creating) {
   Walk walk{OpenFolder(kCurrentFolder, path.starts_with('/') ? "/" : ".", creating), NamesOf(path),
             0, creating};
   for (;;) {
-    const std::string name = walk.names.front();
-    walk.names.pop_front();
+    const std::string name = std::move(walk.names.back());
+    walk.names.pop_back();
     if (walk.names.empty()) {
       // The last name: what it is, a link not followed.
       PlacedFile placed{path, std::move(walk.folder), name, false, {}};
@@ -105,7 +109,7 @@ PlacedFile PlaceFile(const std::string& path, bool creating) {
       // A folder now, a link when it was opened: swapped meanwhile. Looked at again, as a
       // hop of its own, so that a swap that never ends cannot hold the walk.
       if (++walk.hops > kMaxLinkHops) throw InOutError(io::kFileAccessDenied);
-      walk.names.push_front(name);
+      walk.names.push_back(name);
     } else {
       // A file where a folder should be, or no right to enter it.
       throw InOutError::FromSystem(err, creating);

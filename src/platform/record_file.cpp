@@ -119,13 +119,15 @@ Buffer ReadWhole(const std::string& path, std::size_t maxBytes) {
   const PlacedFile placed = PlaceFile(path, false);
   if (placed.exists && placed.info.kind == FileInfo::Kind::Regular && placed.info.size > maxBytes)
     throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
-  RecordFile file = OpenPlacedForReading(placed, 1);
+  FileInfo opened;
+  RecordFile file = OpenPlacedForReading(placed, 1, &opened);
   constexpr std::size_t kFirstChunk = 16384;
-  const std::uint64_t size = file.Inspect().size;
+  const std::uint64_t size = opened.size;
   if (size > maxBytes) throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
   // One byte more, so that the read that finds the end needs no growing first; no more than
   // that, as the zero fill of a larger buffer costs more than reading a small file.
-  Buffer data(static_cast<std::size_t>(size) + 1, 0);
+  Buffer data;
+  data.resize(static_cast<std::size_t>(size) + 1);
   std::size_t used = 0;
   for (;;) {
     if (used == data.size()) data.resize(std::min(std::max(used * 2, kFirstChunk), maxBytes + 1));
@@ -148,6 +150,10 @@ std::string ReadWholeFile(const std::string& path, std::size_t maxBytes) {
 
 std::vector<std::uint8_t> ReadWholeFileBytes(const std::string& path, std::size_t maxBytes) {
   return ReadWhole<std::vector<std::uint8_t>>(path, maxBytes);
+}
+
+ScratchBytes ReadWholeFileScratch(const std::string& path, std::size_t maxBytes) {
+  return ReadWhole<ScratchBytes>(path, maxBytes);
 }
 
 }  // namespace gw

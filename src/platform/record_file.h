@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/file_api.h"
+#include "platform/scratch_bytes.h"
 
 namespace gw {
 
@@ -66,5 +67,8 @@ class RecordFile {
 std::string ReadWholeFile(const std::string& path, std::size_t maxBytes);
 // The same, as bytes: a large file is read once into its buffer, with no copy after.
 std::vector<std::uint8_t> ReadWholeFileBytes(const std::string& path, std::size_t maxBytes);
+// The same, into bytes that no zero fill precedes, for a reader that decodes them and lets
+// them go.
+ScratchBytes ReadWholeFileScratch(const std::string& path, std::size_t maxBytes);
 
 }  // namespace gw

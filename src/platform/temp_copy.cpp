@@ -16,7 +16,7 @@ namespace {
 
 // Where the copy's colour table starts: right behind its 14-byte file header and 40-byte
 // info header, which is where EncodeBmp puts it.
-constexpr std::int64_t kTableAt = 54;
+constexpr std::size_t kTableAt = 54;
 
 // The copy, and the name it has in its folder ("" while it has none). Destroyed while
 // named, it is closed and then erased: on the way out of a failure, whose own error is the
@@ -63,9 +63,13 @@ bool CreateIn(FileHandle folder, const std::string& stem, Copy& copy) {
 TempCopyContents MakeTempCopy(const Picture& picture, const PlacedFile& target,
                               const std::string& sourceFileName, std::size_t tableBytes,
                               std::size_t pixelBytes) {
-  const std::vector<std::uint8_t> bytes = EncodeBmp(picture);
+  std::vector<std::uint8_t> bytes = EncodeBmp(picture);
   const std::string stem = FileNamePart(sourceFileName);
-  const std::string shown = PathInFolder(FolderPart(target.path), stem + ".tmp");
+  // The name the message gives, made only for the message.
+  const auto cannotCreate = [&] {
+    return GlyphError(FormatMessage(msg::kCannotCreateFile,
+                                    PathInFolder(FolderPart(target.path), stem + ".tmp")));
+  };
   // The current directory, opened only when the target's folder takes no file of the user's
   // (an icon of theirs there is then written in place): a batch run from a folder the user
   // cannot write saves beside the icon, and one into a folder the user cannot write still
@@ -75,11 +79,10 @@ TempCopyContents MakeTempCopy(const Picture& picture, const PlacedFile& target,
   try {
     if (!CreateIn(target.folder.Handle(), stem, copy)) {
       here = RecordFile(Files().Open(kCurrentFolder, ".", OpenFor::Folder));
-      if (!here.IsOpen() || !CreateIn(here.Handle(), stem, copy))
-        throw GlyphError(FormatMessage(msg::kCannotCreateFile, shown));
+      if (!here.IsOpen() || !CreateIn(here.Handle(), stem, copy)) throw cannotCreate();
     }
   } catch (const InOutError&) {
-    throw GlyphError(FormatMessage(msg::kCannotCreateFile, shown));
+    throw cannotCreate();
   }
 
   try {
@@ -88,17 +91,19 @@ TempCopyContents MakeTempCopy(const Picture& picture, const PlacedFile& target,
     throw GlyphError(msg::kStreamWriteError);
   }
   // Read back through the descriptor that wrote it: nothing another user does with a name
-  // can put other bytes in front of the save.
+  // can put other bytes in front of the save. Whole, in one read, into the bytes written
+  // (no longer needed); each part is then taken from where the copy's own header puts it.
+  copy.file.Seek(0);
+  copy.file.Read(bytes);
+  const std::size_t rowsAt = U32(bytes, bmp::kBfOffBits);
+  if (!Fits(bytes, kTableAt, tableBytes) || !Fits(bytes, rowsAt, pixelBytes))
+    throw InOutError(io::kReadBeyondEnd);
   TempCopyContents contents;
-  std::uint8_t offBits[4];  // bfOffBits
-  copy.file.Seek(bmp::kBfOffBits);
-  copy.file.Read(offBits);
-  contents.table.resize(tableBytes);
-  copy.file.Seek(kTableAt);
-  copy.file.Read(contents.table);
-  contents.pixels.resize(pixelBytes);
-  copy.file.Seek(U32(offBits, 0));
-  copy.file.Read(contents.pixels);
+  const auto tableAt = bytes.begin() + static_cast<std::ptrdiff_t>(kTableAt);
+  contents.table.assign(tableAt, tableAt + static_cast<std::ptrdiff_t>(tableBytes));
+  bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(rowsAt));
+  bytes.resize(pixelBytes);
+  contents.pixels = std::move(bytes);
   copy.Discard();
   return contents;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -510,6 +511,55 @@ TEST(IconDocument, TheBlackRuleGivesUpAnEntryOnlyMarkedCellsUse) {
   image.keptMarks = Mask(32, 32);
   image.keptMarks.Mark(0, 0);
   EXPECT_EQ(PictureWithBlack(image, black).RawPixel(0, 0), 1u);
+}
+
+TEST(IconDocument, TheBlackRuleFreesTheLowestEntryNoOpaqueCellUsesWhereverItLies) {
+  // 48 x 48 at 8 bits with no black: which entries the opaque cells leave free decides the
+  // answer, however it is searched for; a count of every opaque cell is the reference.
+  std::vector<TColor> table(256);
+  for (std::size_t i = 0; i < table.size(); ++i)
+    table[i] = RGB(static_cast<std::uint8_t>(1 + i % 200), 40, 50);
+  struct Case {
+    const char* what;
+    int firstEntry;  // cell i (rows top first) uses firstEntry + i % spread
+    int spread;
+    int markedCells;  // the first cells, rows top first, are marked
+    bool markedOwn;   // marked cell i uses entry i instead
+    BlackEntry::Kind kind;
+  } cases[] = {
+      {"entry 0 free", 1, 100, 1, false, BlackEntry::Kind::FreedEntry},
+      {"the first five used", 0, 5, 1, false, BlackEntry::Kind::FreedEntry},
+      {"the first twenty used", 0, 20, 1, false, BlackEntry::Kind::FreedEntry},
+      {"the first entries used only by marked cells", 40, 100, 30, true,
+       BlackEntry::Kind::FreedEntry},
+      {"many marked cells of the first entries", 0, 2, 300, false, BlackEntry::Kind::FreedEntry},
+      {"every entry used", 0, 256, 1, false, BlackEntry::Kind::NearestToBlack},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Picture p = Picture::Bitmap(48, 48, 8, table);
+    DocumentImage image = DocumentImage::FromPicture(p);
+    std::vector<int> uses(256);
+    for (int i = 0; i < 48 * 48; ++i) {
+      const int x = i % 48, y = i / 48;
+      const bool marked = i < c.markedCells;
+      const auto entry = static_cast<std::uint32_t>(
+          marked && c.markedOwn ? i : (c.firstEntry + i % c.spread) % 256);
+      image.picture.SetRawPixel(x, y, entry);
+      if (marked)
+        image.marks.Mark(x, y);
+      else
+        ++uses[entry];
+    }
+    const int firstFree = static_cast<int>(std::find(uses.begin(), uses.end(), 0) - uses.begin());
+    const int expected =
+        c.kind == BlackEntry::Kind::FreedEntry ? firstFree : image.picture.NearestIndex(clBlack);
+    ASSERT_EQ(firstFree < 256, c.kind == BlackEntry::Kind::FreedEntry);
+    const std::optional<BlackEntry> black = ChooseBlack(image);
+    ASSERT_TRUE(black);
+    EXPECT_EQ(black->kind, c.kind);
+    EXPECT_EQ(black->index, expected);
+  }
 }
 
 }  // namespace

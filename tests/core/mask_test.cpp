@@ -105,6 +105,66 @@ TEST(MaskTest, MarkEntriesMarksEveryCellOfTheEntriesWithinItsBoundsAndCountsThem
   EXPECT_TRUE(small.IsMarked(1, 1));
 }
 
+TEST(MaskTest, MarkEntriesAgreesWithACellByCellWalkForOneEntryOrMany) {
+  // 19 x 13 at 8 bits, so that rows are searched across and past whole words.
+  Picture picture = Picture::Bitmap(19, 13, 8, std::vector<TColor>(256, clBlack));
+  for (int y = 0; y < 13; ++y)
+    for (int x = 0; x < 19; ++x)
+      picture.SetRawPixel(x, y, static_cast<std::uint32_t>((x * 7 + y * 3) % 11));
+  const std::vector<std::vector<int>> cases = {{0}, {4}, {10}, {200}, {3, 4}, {0, 5, 9}};
+  for (const std::vector<int>& chosen : cases) {
+    for (const bool markedBefore : {false, true}) {
+      SCOPED_TRACE(std::to_string(chosen.front()) + (chosen.size() > 1 ? " and more" : "") +
+                   (markedBefore ? ", some marked before" : ""));
+      EntrySet entries{};
+      for (int e : chosen) entries[static_cast<std::size_t>(e)] = true;
+      Mask mask(19, 13), expected(19, 13);
+      if (markedBefore)
+        for (int x = 0; x < 19; x += 2) {
+          mask.Mark(x, x % 13);
+          expected.Mark(x, x % 13);
+        }
+      int matching = 0;
+      for (int y = 0; y < 13; ++y)
+        for (int x = 0; x < 19; ++x)
+          if (entries[picture.RawPixel(x, y)]) {
+            expected.Mark(x, y);
+            ++matching;
+          }
+      EXPECT_EQ(mask.MarkEntries(picture, 19, 13, entries), matching);
+      EXPECT_EQ(mask, expected);
+      EXPECT_EQ(mask.MarkedCount(), expected.MarkedCount());
+      int visited = 0;
+      mask.ForEachMarked(19, 13, [&](int x, int y) {
+        ++visited;
+        EXPECT_TRUE(expected.IsMarked(x, y));
+      });
+      EXPECT_EQ(visited, expected.MarkedCount());
+    }
+  }
+}
+
+TEST(MaskTest, AMaskMarkedAndClearedAgainEqualsOneNeverMarked) {
+  Mask touched(48, 48);
+  touched.Toggle(47, 0);
+  touched.Toggle(47, 0);
+  EXPECT_FALSE(touched.Any());
+  EXPECT_EQ(touched.MarkedCount(), 0);
+  EXPECT_EQ(touched, Mask(48, 48));
+  EXPECT_EQ(Mask(48, 48), touched);
+  int visited = 0;
+  touched.ForEachDifference(Mask(48, 48), [&](int, int) { ++visited; });
+  EXPECT_EQ(visited, 0);
+  std::vector<std::uint8_t> packed(touched.AndMaskBytes(), 0xAA);
+  touched.PackAndMask(packed);
+  EXPECT_EQ(packed, std::vector<std::uint8_t>(touched.AndMaskBytes(), 0));
+  // And a difference against a mask never marked is every marked cell of the other.
+  touched.Mark(3, 5);
+  std::vector<std::pair<int, int>> differences;
+  Mask(48, 48).ForEachDifference(touched, [&](int x, int y) { differences.emplace_back(x, y); });
+  EXPECT_EQ(differences, (std::vector<std::pair<int, int>>{{3, 5}}));
+}
+
 TEST(MaskTest, VisitsEveryMarkedCellWithinItsBoundsColumnByColumn) {
   Mask mask(51, 51);
   for (int y = 8; y < 16; ++y) mask.Mark(2, y);  // eight in a row: one word of the column
