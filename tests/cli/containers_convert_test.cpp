@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/converter_process.h"
 #include "platform/byte_order.h"
 #include "platform/icon_directory.h"
 #include "support/bmp_builder.h"
@@ -26,15 +27,14 @@ using File = std::vector<std::uint8_t>;
 using test::ProcessResult;
 using test::RunProcess;
 
-const std::string kConvert = GLYPHWRIGHT_CONVERT;
+using test::Convert;
+using test::Installed;
+using test::kConvert;
 const std::string kProbeSource = GLYPHWRIGHT_ICON_PROBE_SOURCE;
 const std::string kWinePrefix = GLYPHWRIGHT_WINE_PREFIX;
-constexpr char kPython[] = "/usr/bin/python3";  // Debian's Pillow lives with the system Python
+using test::kPython;
 const char* const kArchs[] = {"x86_64", "i686"};
 
-bool Installed(const std::string& program) {
-  return RunProcess("/bin/sh", {"-c", "command -v " + program}).status == 0;
-}
 bool HasMingw() {
   for (const char* arch : kArchs)
     if (!Installed(std::string(arch) + "-w64-mingw32-gcc") ||
@@ -45,9 +45,6 @@ bool HasMingw() {
 
 ProcessResult Sh(const std::string& script) {
   return RunProcess("/bin/sh", {"-c", script});
-}
-ProcessResult Convert(const std::vector<std::string>& args) {
-  return RunProcess(kConvert, args);
 }
 // Runs a Windows program under Wine in the tests' own prefix, quietly.
 // Its output has Windows' line ends, which the checks do not care about.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/converter_process.h"
 #include "platform/bmp_codec.h"
 #include "platform/byte_order.h"
 #include "platform/icon_directory.h"
@@ -28,18 +29,13 @@ using File = std::vector<std::uint8_t>;
 using test::ProcessResult;
 using test::RunProcess;
 
-const std::string kConvert = GLYPHWRIGHT_CONVERT;
-constexpr char kPython[] = "/usr/bin/python3";  // Debian's Pillow lives with the system Python
+using test::Convert;
+using test::Installed;
+using test::kConvert;
+using test::kPython;
 
-bool Installed(const std::string& program) {
-  return RunProcess("/bin/sh", {"-c", "command -v " + program}).status == 0;
-}
 bool HasPillow() {
   return access(kPython, X_OK) == 0 && RunProcess(kPython, {"-c", "import PIL"}).status == 0;
-}
-
-ProcessResult Convert(const std::vector<std::string>& args) {
-  return RunProcess(kConvert, args);
 }
 
 Bytes View(const File& f) {

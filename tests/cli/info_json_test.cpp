@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/converter_process.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"
 #include "support/icon_set_builder.h"
@@ -24,8 +25,8 @@ using File = std::vector<std::uint8_t>;
 using test::ProcessResult;
 using test::RunProcess;
 
-const std::string kConvert = GLYPHWRIGHT_CONVERT;
-constexpr char kPython[] = "/usr/bin/python3";
+using test::kConvert;
+using test::kPython;
 
 // Prints what a script gets out of the document, one line a file, image or finding, the
 // file's name as the hex of its UTF-8: every key a script relies on must be there.

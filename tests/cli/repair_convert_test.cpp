@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/converter_process.h"
 #include "platform/byte_order.h"
 #include "platform/icon_directory.h"
 #include "support/bmp_builder.h"
@@ -25,11 +26,8 @@ using File = std::vector<std::uint8_t>;
 using test::ProcessResult;
 using test::RunProcess;
 
-const std::string kConvert = GLYPHWRIGHT_CONVERT;
-
-ProcessResult Convert(const std::vector<std::string>& args) {
-  return RunProcess(kConvert, args);
-}
+using test::Convert;
+using test::kConvert;
 
 // A clean image of an icon as other writers give its entry.
 test::DirImage Clean16(int bits) {
@@ -40,7 +38,7 @@ test::DirImage Clean16(int bits) {
 }
 
 bool HaveImageMagick() {
-  return RunProcess("/bin/sh", {"-c", "command -v convert"}).status == 0;
+  return test::Installed("convert");
 }
 
 // ImageMagick's RGBA of an icon's image i, or "" when it cannot decode it.

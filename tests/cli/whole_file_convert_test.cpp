@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/converter_process.h"
 #include "platform/byte_order.h"
 #include "platform/icon_directory.h"
 #include "support/bmp_builder.h"
@@ -27,12 +28,9 @@ using File = std::vector<std::uint8_t>;
 using test::ProcessResult;
 using test::RunProcess;
 
-const std::string kConvert = GLYPHWRIGHT_CONVERT;
-constexpr char kPython[] = "/usr/bin/python3";
-
-ProcessResult Convert(const std::vector<std::string>& args) {
-  return RunProcess(kConvert, args);
-}
+using test::Convert;
+using test::kConvert;
+using test::kPython;
 
 Bytes View(const File& f) {
   return Bytes(f.data(), f.size());

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/converter_process.h"
 #include "support/bmp_builder.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -25,8 +26,8 @@ namespace {
 using test::ProcessResult;
 using test::RunProcess;
 
-const std::string kConvert = GLYPHWRIGHT_CONVERT;
-constexpr char kPython[] = "/usr/bin/python3";  // Debian's Pillow lives with the system Python
+using test::kConvert;
+using test::kPython;
 
 // Where Debian's wine packages put the Windows side of each architecture.
 const char* const kWineFolders[] = {
