@@ -50,10 +50,12 @@ ProcessResult Sh(const std::string& script) {
 // Its output has Windows' line ends, which the checks do not care about.
 ProcessResult Wine(const std::string& args) {
   // One Wine at a time in the prefix: CTest runs these tests side by side, and the first
-  // makes the prefix.
+  // makes the prefix. Only flock itself holds the lock (-o): Wine's server and its
+  // background programs, which outlive the program by seconds, would otherwise hold it on
+  // and make every run wait for the last one's session to end, then start a new one.
   ProcessResult r = Sh("WINEPREFIX='" + kWinePrefix +
-                       "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' flock '" + kWinePrefix +
-                       ".lock' wine " + args);
+                       "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' flock -o '" +
+                       kWinePrefix + ".lock' wine " + args);
   std::erase(r.out, '\r');
   return r;
 }
