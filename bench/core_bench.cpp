@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>  // mkdtemp
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -431,16 +432,19 @@ const std::vector<std::uint8_t>& ManyImages() {
 
 }  // namespace
 
-// Opening as the window does: the directory, every image kept, the edited one decoded.
-// Named outside any namespace and never inlined, so that bench/compare finds its calls.
-[[gnu::noinline]] gw::IconDocument BenchOpenDocument(gw::Bytes file) {
+// Opening as the window does: the directory, every image kept in the bytes read, the
+// edited one decoded. Named outside any namespace and never inlined, so that bench/compare
+// finds its calls.
+[[gnu::noinline]] gw::IconDocument BenchOpenDocument(
+    const std::shared_ptr<const std::vector<std::uint8_t>>& file) {
   gw::IconDocument document = gw::ReadIconDocument(file);
   if (const auto target = document.EditTarget(false)) document.OpenForEditing(*target);
   return document;
 }
 
 // One edit of the first image of file, and the file written again.
-[[gnu::noinline]] std::vector<std::uint8_t> BenchEditOneImage(gw::Bytes file) {
+[[gnu::noinline]] std::vector<std::uint8_t> BenchEditOneImage(
+    const std::shared_ptr<const std::vector<std::uint8_t>>& file) {
   gw::IconDocument document = BenchOpenDocument(file);
   document.images[0].marks.Toggle(3, 3);
   return gw::EncodeIconDocument(document, false);
@@ -450,8 +454,10 @@ namespace {
 
 void BM_OpenIconSet(benchmark::State& state) {
   const std::vector<std::uint8_t>& file = ManyImages();
+  // Held once, as the window holds the bytes it read.
+  const auto held = std::make_shared<const std::vector<std::uint8_t>>(file);
   for (auto _ : state) {
-    gw::IconDocument document = BenchOpenDocument(gw::Bytes(file));
+    gw::IconDocument document = BenchOpenDocument(held);
     benchmark::DoNotOptimize(document);
   }
   state.counters["file bytes"] = static_cast<double>(file.size());
@@ -482,9 +488,9 @@ void BM_CheckImages(benchmark::State& state, std::size_t count) {
 }
 
 void BM_EditOneImage(benchmark::State& state, std::size_t count) {
-  const std::vector<std::uint8_t>& file = ImagesOf(count);
+  const auto held = std::make_shared<const std::vector<std::uint8_t>>(ImagesOf(count));
   for (auto _ : state) {
-    std::vector<std::uint8_t> saved = BenchEditOneImage(file);
+    std::vector<std::uint8_t> saved = BenchEditOneImage(held);
     benchmark::DoNotOptimize(saved);
   }
   state.counters["images"] = static_cast<double>(count);

@@ -132,15 +132,16 @@ void IconCore::AcceptOpened() {
 void IconCore::OpenSource(const std::string& path, const OpenRule& rule) {
   BeginOpen(path);
   if (IsIconFile(path)) {
-    // Read once: the directory, every image kept, and the one edited decoded from the same
-    // bytes.
-    OpenIcon(path, ReadSourceFile(path), rule);
+    // Read once: the directory, every image kept in the very bytes read, and the one edited
+    // decoded from them.
+    OpenIcon(path, std::make_shared<const std::vector<std::uint8_t>>(ReadSourceFile(path)), rule);
     return;
   }
   if (IsContainerSource(path)) {
     std::optional<ContainerSource> container;
     container.emplace(path, std::nullopt, std::nullopt, false);
-    OpenIcon(path, container->Icon(), rule, &container);
+    OpenIcon(path, std::make_shared<const std::vector<std::uint8_t>>(container->Icon()), rule,
+             &container);
     return;
   }
   // The probe comes from the bytes the picture was decoded from, read once.
@@ -167,11 +168,14 @@ void IconCore::OpenSource(const std::string& path, const OpenRule& rule) {
 void IconCore::OpenIconFile(const std::string& name, const std::vector<std::uint8_t>& bytes,
                             const OpenRule& rule) {
   BeginOpen(name);
-  OpenIcon(name, bytes, rule);
+  OpenIcon(name, std::make_shared<const std::vector<std::uint8_t>>(bytes), rule);
 }
 
-void IconCore::OpenIcon(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                        const OpenRule& rule, std::optional<ContainerSource>* from) {
+void IconCore::OpenIcon(const std::string& path,
+                        std::shared_ptr<const std::vector<std::uint8_t>> file, const OpenRule& rule,
+                        std::optional<ContainerSource>* from) {
+  // file stays held here: a document the reader refuses owns none of it.
+  const Bytes bytes(*file);
   // Last, once bytes (which may be the container's) are read for the last time.
   const auto adopt = [&](IconDocument document) {
     document_ = std::move(document);
@@ -181,7 +185,7 @@ void IconCore::OpenIcon(const std::string& path, const std::vector<std::uint8_t>
   // the reader's rule goes with them, for the converter to name.
   IconDocument document;
   try {
-    document = ReadIconDocument(bytes);
+    document = ReadIconDocument(file);
   } catch (const IconFileError& e) {
     if (ExtensionOf(path) == "ico") {
       try {
@@ -229,8 +233,8 @@ std::size_t IconCore::AddSource(const std::string& path, const OpenRule& rule) {
   IconDocument added;
   std::optional<std::size_t> target;
   if (IsIconFile(path)) {
-    const std::vector<std::uint8_t> bytes = ReadSourceFile(path);
-    added = ReadIconDocument(bytes);
+    added =
+        ReadIconDocument(std::make_shared<const std::vector<std::uint8_t>>(ReadSourceFile(path)));
     added.RequireReadable();
     if (rule.image && *rule.image >= added.images.size())
       throw GlyphError(FormatMessage(msg::kSetNoSuchImage, std::to_string(*rule.image)));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -218,7 +219,7 @@ class IconCore {
   void BeginOpen(const std::string& path);
   // from, when given, is the container bytes came from: the document keeps it once it is
   // replaced by what bytes hold.
-  void OpenIcon(const std::string& path, const std::vector<std::uint8_t>& bytes,
+  void OpenIcon(const std::string& path, std::shared_ptr<const std::vector<std::uint8_t>> file,
                 const OpenRule& rule, std::optional<ContainerSource>* from = nullptr);
   // The state of a load accepted: editing items on, the view rebuilt, the loaded status.
   void AcceptOpened();

@@ -46,7 +46,9 @@ bool SetKind(const DocumentImage& image) {
 
 // Reads one image's header and finds how long it is by its own account; the entry is
 // corrected where it contradicts the image. Returns the correction's words, "" for none.
-std::string ReadImage(Bytes file, std::uint64_t directoryEnd, DocumentImage& image) {
+// The image's bytes are the stretch of shared, which holds file.
+std::string ReadImage(const std::shared_ptr<const std::vector<std::uint8_t>>& shared, Bytes file,
+                      std::uint64_t directoryEnd, DocumentImage& image) {
   const IconEntry& e = image.entry;
   if (e.bytesInRes == 0)
     throw IconFileError(IconFileError::Kind::Invalid, msg::kIconInvalid, "dwBytesInRes is 0");
@@ -100,8 +102,8 @@ std::string ReadImage(Bytes file, std::uint64_t directoryEnd, DocumentImage& ima
              "x" + N(static_cast<unsigned>(e.height)) + " to " + N(static_cast<unsigned>(h.width)) +
              "x" + N(static_cast<unsigned>(h.height));
   }
-  image.bytes.assign(file.begin() + static_cast<std::ptrdiff_t>(e.imageOffset),
-                     file.begin() + static_cast<std::ptrdiff_t>(e.imageOffset + length));
+  image.bytes =
+      KeptBytes(shared, static_cast<std::size_t>(e.imageOffset), static_cast<std::size_t>(length));
   return fixed;
 }
 
@@ -179,6 +181,12 @@ std::vector<std::uint8_t> ReadSourceFile(const std::string& path) {
 }
 
 IconDocument ReadIconDocument(Bytes file) {
+  return ReadIconDocument(
+      std::make_shared<const std::vector<std::uint8_t>>(file.begin(), file.end()));
+}
+
+IconDocument ReadIconDocument(std::shared_ptr<const std::vector<std::uint8_t>> shared) {
+  const Bytes file = shared ? Bytes(*shared) : Bytes{};
   const IconDirectory directory = ReadIconDirectory(file);
   IconDocument document;
   document.cursor = directory.IsCursor();
@@ -196,7 +204,7 @@ IconDocument ReadIconDocument(Bytes file) {
       image.hotspotY = image.entry.bitCount;
     }
     try {
-      const std::string fixed = ReadImage(file, directoryEnd, image);
+      const std::string fixed = ReadImage(shared, file, directoryEnd, image);
       if (!fixed.empty()) corrected.push_back("image " + N(i) + " (" + fixed + ")");
     } catch (const IconFileError& e) {
       document.problems.push_back(

@@ -3,11 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/black_entry.h"
+#include "core/kept_bytes.h"
 #include "core/mask.h"
 #include "platform/byte_order.h"
 #include "platform/icon_directory.h"
@@ -38,7 +40,8 @@ struct DocumentImage {
   bool isPng = false;
   // The bytes and the directory entry as they came; empty bytes for a picture made here.
   // Where the entry contradicts the image, the image's own size and length are written.
-  std::vector<std::uint8_t> bytes;
+  // Read from a file, they share the reader's buffer until something rewrites them.
+  KeptBytes bytes;
   IconEntry entry;
   // The file it came from: the temporary copy of a save is named after it.
   std::string source;
@@ -101,7 +104,10 @@ std::vector<std::uint8_t> ReadSourceFile(const std::string& path);
 
 // The one reader of icon and cursor files, from bytes read once: the directory (raising
 // its IconFileError when that cannot be read), every image kept as it is, and the checks of
-// what the images say of themselves, in time linear in the number of images.
+// what the images say of themselves, in time linear in the number of images. The kept
+// images share file, which the document keeps alive as long as any of them needs it.
+IconDocument ReadIconDocument(std::shared_ptr<const std::vector<std::uint8_t>> file);
+// The same, for bytes the caller owns: they are copied once, into a buffer the images share.
 IconDocument ReadIconDocument(Bytes file);
 
 // "WxH at B bits", as messages name an image's kind.

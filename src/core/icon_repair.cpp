@@ -53,12 +53,13 @@ void RepairDib(DocumentImage& m, std::vector<std::string>& fixed) {
   }
   // Only the plain layout has one right form; any other is the checker's to refuse.
   if (!p.info.plainHeader) return;
-  std::vector<std::uint8_t>& b = m.bytes;
+  // Read where they lie; only a repair that rewrites them takes a copy of its own.
+  const KeptBytes& b = m.bytes;
   if ((p.info.wholeMask || p.info.tightMask) && b.size() > p.info.length) {
     fixed.push_back("dwBytesInRes " + N(b.size()) + " is not the image's length " +
                     N(p.info.length) + ": the " + N(b.size() - p.info.length) +
                     " bytes past its end dropped");
-    b.resize(static_cast<std::size_t>(p.info.length));
+    m.bytes.Shorten(static_cast<std::size_t>(p.info.length));
   }
   if (p.info.tightMask) {
     // Rows of whole bytes under a padded mask come to the same length when the XOR rows pad
@@ -72,8 +73,9 @@ void RepairDib(DocumentImage& m, std::vector<std::string>& fixed) {
     for (int row = 0; row < p.info.height; ++row)
       std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(at + row * tight), tight,
                   mask.begin() + static_cast<std::ptrdiff_t>(row * padded));
-    b.resize(at);
-    b.insert(b.end(), mask.begin(), mask.end());
+    m.bytes.Shorten(at);
+    std::vector<std::uint8_t>& own = m.bytes.Edit();
+    own.insert(own.end(), mask.begin(), mask.end());
     fixed.push_back("AND mask rows not padded to 4 bytes");
   } else if (!p.info.wholeMask && p.info.bitCount == 32 && b.size() == p.maskAt) {
     // A 32-bit image says its transparency in its alpha: the mask readers without alpha
@@ -86,7 +88,8 @@ void RepairDib(DocumentImage& m, std::vector<std::string>& fixed) {
       for (std::size_t x = 0; x < width; ++x)
         if (b[rowsAt + (row * width + x) * 4 + 3] == 0)
           mask[row * stride + x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
-    b.insert(b.end(), mask.begin(), mask.end());
+    std::vector<std::uint8_t>& own = m.bytes.Edit();
+    own.insert(own.end(), mask.begin(), mask.end());
     fixed.push_back("AND mask missing, made from its alpha");
   }
 }
@@ -97,7 +100,7 @@ void RepairPng(DocumentImage& m, std::vector<std::string>& fixed) {
     fixed.push_back("dwBytesInRes " + N(m.bytes.size()) + " is not the image's length " +
                     N(length) + ": the " + N(m.bytes.size() - length) +
                     " bytes past its IEND dropped");
-    m.bytes.resize(length);
+    m.bytes.Shorten(length);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -285,6 +286,33 @@ TEST(IconDocument, AFileWithNoEditComesBackByteForByte) {
   }
 }
 
+// The kept images hold the buffer they were read from, so a document outlives whatever its
+// reader was given: a shared buffer once the caller lets go of it, or bytes the caller
+// owns, written over.
+TEST(IconDocument, ADocumentOutlivesTheBytesItWasReadFrom) {
+  const File file = ClassicPair(true);
+  IconDocument fromShared, fromOwn;
+  {
+    const auto held = std::make_shared<const File>(file);
+    fromShared = ReadIconDocument(held);
+  }
+  {
+    File given = file;
+    fromOwn = ReadIconDocument(View(given));
+    std::fill(given.begin(), given.end(), 0xEE);
+  }
+  // Under the address sanitizer a document that did not hold its buffer reads freed memory.
+  const std::pair<const char*, IconDocument*> documents[] = {{"shared", &fromShared},
+                                                             {"the caller's", &fromOwn}};
+  for (const auto& [name, document] : documents) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(EncodeIconDocument(*document, false), file);
+    document->OpenForEditing(1);
+    EXPECT_TRUE(document->images[1].marks.IsMarked(0, 0));
+    EXPECT_FALSE(document->images[1].marks.IsMarked(3, 0));
+  }
+}
+
 TEST(IconDocument, TheClassicPairEditsItsLargeImageAndKeepsTheOtherByteForByte) {
   for (bool smallFirst : {false, true}) {
     SCOPED_TRACE(smallFirst ? "16 first" : "32 first");
@@ -503,7 +531,7 @@ TEST(IconDocument, TheBlackRuleGivesUpAnEntryOnlyMarkedCellsUse) {
   EXPECT_EQ(U32(View(file), 62), 0u);  // the freed entry is written black
   EXPECT_EQ(file[62 + 4], GetBValue(table[1]));
   // An image that came from an icon keeps its table whole.
-  image.bytes = {1};
+  image.bytes = File{1};
   black = ChooseBlack(image);
   ASSERT_TRUE(black);
   EXPECT_EQ(black->kind, BlackEntry::Kind::NearestToBlack);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,57 @@ TEST(KeptImageRepair, EachFaultWithOneRightFormIsPutRightAndSaid) {
   // The padded mask is the one our encoder writes of the same image.
   const Outcome padded = RepairAndWrite(test::BuildIconFile(1, {ours, tight}), false);
   EXPECT_EQ(padded.written, test::BuildIconFile(1, {ours, ours}));
+}
+
+// Whether bytes lie inside file's own storage: shared with it rather than copied out.
+bool Inside(const KeptBytes& bytes, const File& file) {
+  const std::less_equal<const std::uint8_t*> le;
+  return le(file.data(), bytes.data()) && le(bytes.end(), file.data() + file.size());
+}
+
+// The kept images share the buffer they were read from: a repair that rewrites one gives it
+// bytes of its own, and leaves the buffer, the images beside it and every copy of the
+// document taken before as they were. Dropping a tail rewrites nothing.
+TEST(KeptImageRepair, ARepairRewritesItsOwnImageOnlyNeverTheBytesItWasReadFrom) {
+  const test::DirImage ours = OurImage(16, 4);
+  const File png = test::BuildPng(24, 24);
+  test::DirImage noMask{
+      test::BuildDib32NoMask(16, [](int x, int y) { return x == y; }), 16, 16, 0, 1, 32};
+  test::DirImage tight = ours;
+  tight.bytes = TightenMask(ours, 16, 4);
+  test::DirImage tail = ours;
+  tail.bytes.insert(tail.bytes.end(), 12, 0);
+  test::DirImage pngTail{png, 24, 24, 0, 1, 32};
+  pngTail.bytes.insert(pngTail.bytes.end(), {1, 2, 3});
+  const File file = test::BuildIconFile(1, {ours, noMask, tight, tail, pngTail});
+  const auto held = std::make_shared<const File>(file);
+  IconDocument document = ReadIconDocument(held);
+  ASSERT_EQ(document.images.size(), 5u);
+  const IconDirectory directory = ReadIconDirectory(View(file));
+  for (std::size_t i = 0; i < document.images.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(document.images[i].bytes.data(), held->data() + directory.entries[i].imageOffset);
+  }
+  const IconDocument before = document;
+
+  EXPECT_EQ(RepairKeptImages(document, false).size(), 4u);
+  EXPECT_EQ(*held, file);
+  const std::vector<DocumentImage>& after = document.images;
+  EXPECT_EQ(after[0].bytes.data(), before.images[0].bytes.data());
+  EXPECT_FALSE(Inside(after[1].bytes, *held));
+  EXPECT_EQ(after[1].bytes.size(), noMask.bytes.size() + 16 * 4);
+  EXPECT_FALSE(Inside(after[2].bytes, *held));
+  EXPECT_EQ(after[2].bytes, ours.bytes);
+  EXPECT_TRUE(Inside(after[3].bytes, *held));
+  EXPECT_EQ(after[3].bytes, ours.bytes);
+  EXPECT_TRUE(Inside(after[4].bytes, *held));
+  EXPECT_EQ(after[4].bytes, png);
+  for (std::size_t i = 0; i < before.images.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Bytes read = ImageBytes(View(file), directory, i);
+    EXPECT_EQ(before.images[i].bytes, File(read.begin(), read.end()));
+  }
+  EXPECT_EQ(EncodeIconDocument(before, false), file);
 }
 
 TEST(KeptImageRepair, WhatHasNoOneRightFormIsLeftForTheCheckToName) {
