@@ -75,6 +75,14 @@ void FileBatch::CommitRound() {
 }
 
 void FileBatch::Keep(RecordFile folder) {
+  // A folder held for many files (HeldFolders) is one handle however it was spelled: known
+  // by it, with no look at the folder.
+  if (folder.IsBorrowed()) {
+    for (const auto& [known, held] : folders_)
+      if (held.Handle() == folder.Handle()) return;
+    folders_.emplace_back(FileInfo{}, std::move(folder));
+    return;
+  }
   FileInfo info;
   // A folder that cannot be told apart is kept as one of its own, and synced on its own.
   if (!Files().Inspect(folder.Handle(), &info)) info = FileInfo{};
