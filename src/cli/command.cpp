@@ -21,6 +21,7 @@
 #include "platform/icon_directory.h"
 #include "platform/messages.h"
 #include "platform/picture_file.h"
+#include "platform/placed_file.h"
 
 namespace gw::cli {
 
@@ -257,7 +258,15 @@ int RunBatch(const Command& cmd) {
     Print(stderr, "%s: %s: %s.\n", kProgram, source.c_str(), MessageWithRule(e).c_str());
     ++failed;
   };
+  // Each folder of the sources and of --out walked once for the whole batch; held until the
+  // batch, whose files borrow them, is done.
+  HeldFolders held;
   FileBatch batch([&](std::size_t index, const GlyphError& e) { report(*taken[index], e); });
+  // One command for every file, its source and target set in turn: a copy of the batch's
+  // own would copy every source's name for each file.
+  Command one = cmd;
+  one.sources.clear();
+  one.outDir.clear();
   for (std::size_t i = 0; i < total; ++i) {
     const std::string& source = cmd.sources[i];
     // Appended a piece at a time: GCC 12 warns falsely of overlapping copies in one chain.
@@ -265,9 +274,6 @@ int RunBatch(const Command& cmd) {
     line.insert(0, 1, '[');
     line.append("/").append(std::to_string(total)).append("] ").append(source);
     progress(line);
-    Command one = cmd;
-    one.sources.clear();
-    one.outDir.clear();
     one.images.front().source = source;
     one.target = BatchTarget(cmd, source);
     try {

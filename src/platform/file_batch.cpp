@@ -44,11 +44,17 @@ void FileBatch::CommitRound() {
 
   // One round of syncs. A file system's own sync answers for every file on it; where it
   // fails or cannot be had, each file's own sync tells which file it was.
+  // Each file's bytes lie in its target's folder, so that folder's file system is the
+  // file's: looked at once a folder, however many files of the round it holds.
   bool oneFileSystem = !round.empty();
   std::uint64_t device = 0;
+  FileHandle lastFolder = kNoFile;
   for (std::size_t i = 0; i < round.size() && oneFileSystem; ++i) {
+    const FileHandle folder = round[i].target->folder.Handle();
+    if (folder == lastFolder) continue;
+    lastFolder = folder;
     FileInfo info;
-    if (!Files().Inspect(round[i].staged->DataFile(), &info)) {
+    if (!Files().Inspect(folder, &info)) {
       oneFileSystem = false;
       break;
     }
@@ -75,6 +81,14 @@ void FileBatch::CommitRound() {
 }
 
 void FileBatch::Keep(RecordFile folder) {
+  // A folder held for many files (HeldFolders) is one handle however it was spelled: known
+  // by it, with no look at the folder.
+  if (folder.IsBorrowed()) {
+    for (const auto& [known, held] : folders_)
+      if (held.Handle() == folder.Handle()) return;
+    folders_.emplace_back(FileInfo{}, std::move(folder));
+    return;
+  }
   FileInfo info;
   // A folder that cannot be told apart is kept as one of its own, and synced on its own.
   if (!Files().Inspect(folder.Handle(), &info)) info = FileInfo{};

@@ -40,7 +40,7 @@ class FileBatch {
   // was; the batch goes on, and the file has no index.
   std::size_t Add(PlacedFile target, std::span<const std::uint8_t> bytes);
   std::size_t Add(const std::string& path, std::span<const std::uint8_t> bytes) {
-    return Add(PlaceFile(path, true), bytes);
+    return Add(PlaceHeld(path, true), bytes);
   }
   // Commits what waits and syncs every folder once. A folder that cannot be synced raises,
   // once, after every other folder was synced.

@@ -20,10 +20,16 @@ std::string ExtensionOf(const std::string& path) {
   const auto dot = path.find_last_of('.');
   if (dot == std::string::npos) return {};
   std::string ext = path.substr(dot + 1);
-  if (FileNamePart(ext).size() != ext.size()) return {};
-  // ASCII only, as tolower in the C locale the program runs in.
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  // ASCII only, as tolower in the C locale the program runs in. Letters and digits are no
+  // separator on any system: only a tail of other characters is asked for its name part.
+  bool plain = true;
+  for (char& c : ext) {
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+    else if ((c < 'a' || c > 'z') && (c < '0' || c > '9'))
+      plain = false;
+  }
+  if (!plain && FileNamePart(ext).size() != ext.size()) return {};
   return ext;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/placed_file.h"
 
 #include "platform/errors.h"
+#include "platform/picture_file.h"
 
 namespace gw {
 
@@ -13,6 +14,60 @@ constexpr std::uint32_t kOthersMayWrite = 0002;
 
 bool IsSharedSticky(const FileInfo& folder) {
   return (folder.mode & kStickyBit) && (folder.mode & kOthersMayWrite);
+}
+
+namespace {
+
+HeldFolders* heldInScope = nullptr;
+
+// name in the folder held as `folder`, whose handle the result borrows.
+PlacedFile PlaceInHeldFolder(const PlacedFile& folder, const std::string& path, std::string name,
+                             bool creating) {
+  if (name.empty() || name == "." || name == "..") return PlaceFile(path, creating);
+  PlacedFile placed{path, RecordFile::Borrow(folder.folder), std::move(name), false, {}};
+  if (!Files().InspectName(placed.folder.Handle(), placed.name, &placed.info)) {
+    if (LastSystemError() == syserr::kNotFound) return placed;
+    throw InOutError::FromSystem(LastSystemError(), creating);
+  }
+  if (placed.info.kind == FileInfo::Kind::Link) return PlaceFile(path, creating);
+  placed.exists = true;
+  return placed;
+}
+
+}  // namespace
+
+HeldFolders::HeldFolders() {
+  heldInScope = this;
+}
+
+HeldFolders::~HeldFolders() {
+  heldInScope = nullptr;
+}
+
+PlacedFile HeldFolders::Place(const std::string& path, bool creating) {
+  std::string folder = FolderPart(path);
+  std::string name = FileNamePart(path);
+  // A bare name lies in the current directory, held as any other folder.
+  if (folder.empty()) folder = "./";
+  for (const Held& h : held_)
+    if (h.path == folder) return PlaceInHeldFolder(h.folder, path, std::move(name), creating);
+  PlacedFile placed = PlaceFile(folder, creating);
+  // Not a folder after all: the file's own walk says why, as it would without this scope.
+  if (!placed.exists || placed.info.kind != FileInfo::Kind::Folder)
+    return PlaceFile(path, creating);
+  // The same folder by another spelling shares the handle held already.
+  for (const Held& h : held_)
+    if (placed.info.id != 0 && h.folder.info.device == placed.info.device &&
+        h.folder.info.id == placed.info.id) {
+      placed.folder = RecordFile::Borrow(h.folder.folder);
+      break;
+    }
+  held_.push_back({std::move(folder), std::move(placed)});
+  return PlaceInHeldFolder(held_.back().folder, path, std::move(name), creating);
+}
+
+PlacedFile PlaceHeld(const std::string& path, bool creating) {
+  return heldInScope ? heldInScope->Place(path, creating) : PlaceFile(path, creating);
 }
 
 RecordFile OpenPlacedForReading(const PlacedFile& at, int recordSize, FileInfo* openedInfo) {

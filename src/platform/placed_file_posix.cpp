@@ -28,6 +28,8 @@ RecordFile OpenFolder(FileHandle from, const std::string& name, bool creating) {
 // ends in '/' ends in ".", as it names a folder.
 std::vector<std::string> NamesOf(const std::string& path) {
   std::vector<std::string> names;
+  // Sized once: most paths are walked without a link, and so without another name.
+  names.reserve(static_cast<std::size_t>(std::count(path.begin(), path.end(), '/')) + 2);
   std::size_t at = 0;
   while (at <= path.size()) {
     const std::size_t end = std::min(path.find('/', at), path.size());

@@ -34,19 +34,22 @@ void RecordFile::Erase(const std::string& path) {
 }
 
 RecordFile::RecordFile(RecordFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, kNoFile)), recordSize_(other.recordSize_) {}
+    : fd_(std::exchange(other.fd_, kNoFile)),
+      recordSize_(other.recordSize_),
+      owned_(std::exchange(other.owned_, true)) {}
 
 RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
   if (this != &other) {
-    if (IsOpen()) Files().Close(fd_);
+    if (IsOpen() && owned_) Files().Close(fd_);
     fd_ = std::exchange(other.fd_, kNoFile);
     recordSize_ = other.recordSize_;
+    owned_ = std::exchange(other.owned_, true);
   }
   return *this;
 }
 
 RecordFile::~RecordFile() {
-  if (IsOpen()) Files().Close(fd_);  // unchecked: an error is already on its way out
+  if (IsOpen() && owned_) Files().Close(fd_);  // unchecked: an error is already on its way out
 }
 
 void RecordFile::Seek(std::int64_t record) {
@@ -105,7 +108,7 @@ void RecordFile::Sync() {
 
 void RecordFile::Close() {
   const FileHandle fd = std::exchange(fd_, kNoFile);
-  if (fd != kNoFile && !Files().Close(fd)) RaiseLastError(false);
+  if (std::exchange(owned_, true) && fd != kNoFile && !Files().Close(fd)) RaiseLastError(false);
 }
 
 namespace {
@@ -116,7 +119,7 @@ namespace {
 // is refused from its size, before a byte of it is read.
 template <typename Buffer>
 Buffer ReadWhole(const std::string& path, std::size_t maxBytes) {
-  const PlacedFile placed = PlaceFile(path, false);
+  const PlacedFile placed = PlaceHeld(path, false);
   if (placed.exists && placed.info.kind == FileInfo::Kind::Regular && placed.info.size > maxBytes)
     throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
   FileInfo opened;

@@ -31,6 +31,12 @@ class RecordFile {
   // Takes over an open file or folder: this object closes it from now on.
   explicit RecordFile(FileHandle handle, int recordSize = 1)
       : fd_(handle), recordSize_(recordSize) {}
+  // Uses a handle that another RecordFile holds and closes, which must outlive this one.
+  static RecordFile Borrow(const RecordFile& holder) {
+    RecordFile borrowed(holder.fd_, holder.recordSize_);
+    borrowed.owned_ = false;
+    return borrowed;
+  }
   RecordFile(RecordFile&& other) noexcept;
   RecordFile& operator=(RecordFile&& other) noexcept;
   RecordFile(const RecordFile&) = delete;
@@ -38,6 +44,7 @@ class RecordFile {
   ~RecordFile();
 
   bool IsOpen() const { return fd_ != kNoFile; }
+  bool IsBorrowed() const { return !owned_; }
   FileHandle Handle() const { return fd_; }
   // Goes to record n: byte n * recordSize. A position past the end is allowed.
   void Seek(std::int64_t record);
@@ -59,6 +66,7 @@ class RecordFile {
  private:
   FileHandle fd_ = kNoFile;
   int recordSize_ = 1;
+  bool owned_ = true;
 };
 
 // Reads a whole regular file through the runtime, opened as OpenRead opens it. A file of

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/errors.h"
 #include "platform/file_api.h"
 #include "platform/file_batch.h"
+#include "platform/placed_file.h"
 #include "support/bmp_builder.h"
 #include "support/temp_dir.h"
 
@@ -120,7 +122,7 @@ TEST(FileBatch, SyncsOnceARoundAndEachFolderOnceAndWritesEveryFileWhole) {
     EXPECT_EQ(files.syncs, c.files);
 #else
     EXPECT_EQ(files.fileSystemSyncs, c.rounds);
-    EXPECT_EQ(files.syncs, 1);  // the one folder
+    EXPECT_EQ(files.syncs, 1);    // the one folder
 #endif
     EXPECT_EQ(Names(dir).size(), static_cast<std::size_t>(c.files));
     for (int n = 0; n < c.files; ++n)
@@ -130,18 +132,65 @@ TEST(FileBatch, SyncsOnceARoundAndEachFolderOnceAndWritesEveryFileWhole) {
 
 #ifndef _WIN32
 TEST(FileBatch, SyncsEveryFolderItPutANameIntoOnceHoweverItWasNamed) {
+  for (bool holding : {false, true}) {
+    SCOPED_TRACE(holding ? "folders held" : "each path walked");
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.File("sub"));
+    std::filesystem::create_directory_symlink("sub", dir.File("link"));
+    CountingFiles files;
+    ScopedFileApi use(files);
+    std::optional<HeldFolders> held;
+    if (holding) held.emplace();
+    FileBatch batch([](std::size_t, const GlyphError& e) { ADD_FAILURE() << e.what(); }, 2);
+    // The same folder by three paths, and the batch's own folder.
+    for (const char* path : {"sub/a.ico", "link/b.ico", "b.ico", "./sub/c.ico", "c.ico"})
+      batch.Add(dir.File(path), BytesOf(1));
+    batch.Finish();
+    EXPECT_EQ(files.syncs, 2);
+    EXPECT_EQ(test::ReadFileBytes(dir.File("sub/b.ico")), BytesOf(1));
+    EXPECT_EQ(test::ReadFileBytes(dir.File("sub/c.ico")), BytesOf(1));
+  }
+}
+
+// Held folders: a path whose folder is swapped for a link mid-batch still names the folder
+// first placed, as within one save.
+TEST(FileBatch, AFolderSwappedForALinkMidBatchKeepsTakingItsFiles) {
+  for (std::size_t round : {std::size_t{1}, FileBatch::kRound}) {
+    SCOPED_TRACE("rounds of " + std::to_string(round));
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.File("out"));
+    std::filesystem::create_directory(dir.File("elsewhere"));
+    HeldFolders held;
+    FileBatch batch([](std::size_t, const GlyphError& e) { ADD_FAILURE() << e.what(); }, round);
+    batch.Add(dir.File("out/a.ico"), BytesOf(1));
+    std::filesystem::rename(dir.File("out"), dir.File("placed"));
+    std::filesystem::create_directory_symlink("elsewhere", dir.File("out"));
+    batch.Add(dir.File("out/b.ico"), BytesOf(2));
+    batch.Finish();
+    EXPECT_EQ(test::ReadFileBytes(dir.File("placed/a.ico")), BytesOf(1));
+    EXPECT_EQ(test::ReadFileBytes(dir.File("placed/b.ico")), BytesOf(2));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("elsewhere")));
+  }
+}
+
+// A link at the last name may end anywhere: it is followed by the whole path's rules, and
+// the folder it ends in is synced with the rest.
+TEST(FileBatch, ALinkAtAFilesNameInAHeldFolderIsFollowed) {
   test::TempDir dir;
-  std::filesystem::create_directory(dir.File("sub"));
-  std::filesystem::create_directory_symlink("sub", dir.File("link"));
+  std::filesystem::create_directory(dir.File("out"));
+  std::filesystem::create_directory(dir.File("other"));
+  std::filesystem::create_symlink("../other/b.ico", dir.File("out/b.ico"));
   CountingFiles files;
   ScopedFileApi use(files);
-  FileBatch batch([](std::size_t, const GlyphError& e) { ADD_FAILURE() << e.what(); }, 2);
-  // The same folder by three paths, and the batch's own folder.
-  for (const char* path : {"sub/a.ico", "link/b.ico", "b.ico", "./sub/c.ico", "c.ico"})
-    batch.Add(dir.File(path), BytesOf(1));
+  HeldFolders held;
+  FileBatch batch([](std::size_t, const GlyphError& e) { ADD_FAILURE() << e.what(); });
+  for (const char* name : {"out/a.ico", "out/b.ico", "out/c.ico"})
+    batch.Add(dir.File(name), BytesOf(3));
   batch.Finish();
-  EXPECT_EQ(files.syncs, 2);
-  EXPECT_EQ(test::ReadFileBytes(dir.File("sub/b.ico")), BytesOf(1));
+  EXPECT_EQ(files.syncs, 2);  // out and other, once each
+  EXPECT_EQ(test::ReadFileBytes(dir.File("other/b.ico")), BytesOf(3));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("out/b.ico")));
+  EXPECT_EQ(test::ReadFileBytes(dir.File("out/c.ico")), BytesOf(3));
 }
 #endif
 

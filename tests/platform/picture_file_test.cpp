@@ -88,6 +88,12 @@ TEST(PictureFile, NamesAndExtensions) {
   EXPECT_EQ(FileNamePart("flower.bmp"), "flower.bmp");
   EXPECT_EQ(ExtensionOf("/a.b/c"), "");
   EXPECT_EQ(ExtensionOf("/a/C.TaR.BMP"), "bmp");
+  // A tail of letters and digits, and one of other characters with or without a separator.
+  EXPECT_EQ(ExtensionOf("/a/song.MP3"), "mp3");
+  EXPECT_EQ(ExtensionOf("/a/b.Tar-GZ"), "tar-gz");
+  EXPECT_EQ(ExtensionOf("/a.bmp/c"), "");
+  EXPECT_EQ(ExtensionOf("/a.b-c/d"), "");
+  EXPECT_EQ(ExtensionOf("a."), "");
   test::TempDir dir;
   test::WriteFileBytes(dir.File("f"), {1});
   EXPECT_TRUE(FileExists(dir.File("f")));

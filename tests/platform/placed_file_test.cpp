@@ -66,17 +66,22 @@ TEST(PlaceFile, TakesTheLastNameInTheFolderThePathLeadsTo) {
       {"dangling", ".", "new.ico", false},
 #endif
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    const PlacedFile placed = PlaceFile(c.path, true);
-    EXPECT_EQ(placed.path, c.path);
-    EXPECT_EQ(placed.name, c.name);
-    EXPECT_EQ(placed.exists, c.exists);
-    FileInfo folder;
-    ASSERT_TRUE(Files().Inspect(placed.folder.Handle(), &folder));
-    EXPECT_EQ(folder.id, IdOf(dir.File(c.folder)));
-    if (c.exists) {
-      EXPECT_NE(placed.info.kind, FileInfo::Kind::Link);
+  // Through held folders each path is placed as a walk of its own places it: the first time
+  // its folder is walked and held, then taken from the folders held, whatever the spelling.
+  HeldFolders held;
+  for (const char* way : {"walked", "held first", "held again"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.path + " " + way);
+      const PlacedFile placed = way[0] == 'w' ? PlaceFile(c.path, true) : PlaceHeld(c.path, true);
+      EXPECT_EQ(placed.path, c.path);
+      EXPECT_EQ(placed.name, c.name);
+      EXPECT_EQ(placed.exists, c.exists);
+      FileInfo folder;
+      ASSERT_TRUE(Files().Inspect(placed.folder.Handle(), &folder));
+      EXPECT_EQ(folder.id, IdOf(dir.File(c.folder)));
+      if (c.exists) {
+        EXPECT_NE(placed.info.kind, FileInfo::Kind::Link);
+      }
     }
   }
 }
@@ -118,6 +123,12 @@ TEST(PlaceFile, RefusesWhatLeadsNowhere) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(test::MessageOf([&] { PlaceFile(c.path, true); }), c.creating);
     EXPECT_EQ(test::MessageOf([&] { PlaceFile(c.path, false); }), c.reading);
+    // The same, and nothing held from it, where folders are held.
+    HeldFolders held;
+    for (int twice = 0; twice < 2; ++twice) {
+      EXPECT_EQ(test::MessageOf([&] { PlaceHeld(c.path, true); }), c.creating);
+      EXPECT_EQ(test::MessageOf([&] { PlaceHeld(c.path, false); }), c.reading);
+    }
   }
 }
 
