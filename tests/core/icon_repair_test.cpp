@@ -62,6 +62,26 @@ File TightenMask(test::DirImage d, int size, int bits) {
   return out;
 }
 
+// Our own 16 x 16 image and a PNG, and the kept images with a fault that has one right form:
+// a 32-bit image without a mask, a mask of unpadded rows, bytes past a DIB's and a PNG's end.
+struct Repairable {
+  test::DirImage ours;
+  File png;
+  test::DirImage noMask, tight, tail, pngTail;
+};
+
+Repairable RepairableImages() {
+  Repairable r{OurImage(16, 4), test::BuildPng(24, 24), {}, {}, {}, {}};
+  r.noMask = {test::BuildDib32NoMask(16, [](int x, int y) { return x == y; }), 16, 16, 0, 1, 32};
+  r.tight = r.ours;
+  r.tight.bytes = TightenMask(r.ours, 16, 4);
+  r.tail = r.ours;
+  r.tail.bytes.insert(r.tail.bytes.end(), 12, 0);
+  r.pngTail = {r.png, 24, 24, 0, 1, 32};
+  r.pngTail.bytes.insert(r.pngTail.bytes.end(), {1, 2, 3});
+  return r;
+}
+
 struct Outcome {
   std::vector<std::string> repairs;
   File written;
@@ -86,22 +106,13 @@ std::string Lines(const std::vector<std::string>& lines) {
 }
 
 TEST(KeptImageRepair, EachFaultWithOneRightFormIsPutRightAndSaid) {
-  const test::DirImage ours = OurImage(16, 4);
-  const File png = test::BuildPng(24, 24);
+  const auto [ours, png, noMask, tight, tail, pngTail] = RepairableImages();
   struct Case {
     const char* name;
     File file;
     bool cursor;  // written as a cursor
     std::vector<std::string> repairs;
   };
-  test::DirImage noMask{
-      test::BuildDib32NoMask(16, [](int x, int y) { return x == y; }), 16, 16, 0, 1, 32};
-  test::DirImage tight = ours;
-  tight.bytes = TightenMask(ours, 16, 4);
-  test::DirImage tail = ours;
-  tail.bytes.insert(tail.bytes.end(), 12, 0);
-  test::DirImage pngTail{png, 24, 24, 0, 1, 32};
-  pngTail.bytes.insert(pngTail.bytes.end(), {1, 2, 3});
   test::DirImage count = ours;
   count.colorCount = 0;
   test::DirImage fields = ours;
@@ -196,16 +207,7 @@ bool Inside(const KeptBytes& bytes, const File& file) {
 // bytes of its own, and leaves the buffer, the images beside it and every copy of the
 // document taken before as they were. Dropping a tail rewrites nothing.
 TEST(KeptImageRepair, ARepairRewritesItsOwnImageOnlyNeverTheBytesItWasReadFrom) {
-  const test::DirImage ours = OurImage(16, 4);
-  const File png = test::BuildPng(24, 24);
-  test::DirImage noMask{
-      test::BuildDib32NoMask(16, [](int x, int y) { return x == y; }), 16, 16, 0, 1, 32};
-  test::DirImage tight = ours;
-  tight.bytes = TightenMask(ours, 16, 4);
-  test::DirImage tail = ours;
-  tail.bytes.insert(tail.bytes.end(), 12, 0);
-  test::DirImage pngTail{png, 24, 24, 0, 1, 32};
-  pngTail.bytes.insert(pngTail.bytes.end(), {1, 2, 3});
+  const auto [ours, png, noMask, tight, tail, pngTail] = RepairableImages();
   const File file = test::BuildIconFile(1, {ours, noMask, tight, tail, pngTail});
   const auto held = std::make_shared<const File>(file);
   IconDocument document = ReadIconDocument(held);
