@@ -3,8 +3,12 @@
 #include <cstring>
 #include <map>
 
+#include "core/ani_file.h"
 #include "core/pe_resources.h"
 #include "platform/byte_order.h"
+#include "support/bmp_builder.h"
+#include "support/icon_builder.h"
+#include "support/icon_set_builder.h"
 
 namespace gw::test {
 
@@ -160,6 +164,22 @@ std::vector<PeResource> IconResources(const std::vector<std::uint8_t>& iconFile,
   out.push_back(
       {split.cursor ? rsrc::kTypeGroupCursor : rsrc::kTypeGroupIcon, group, 0x0409, split.group});
   return out;
+}
+
+}  // namespace gw::test
+
+namespace gw::test {
+
+std::vector<ContainerSample> ContainerSamples() {
+  DirImage frame = DirImageOf(BuildIcoFrom(Bmp16(), [](int x, int) { return x == 0; }));
+  frame.planes = 2;  // the hotspot
+  const std::vector<std::uint8_t> cursor = BuildIconFile(2, {frame});
+  const std::vector<std::uint8_t> icon = BuildIcoFrom(Bmp256(), [](int, int y) { return y == 0; });
+  std::vector<ContainerSample> samples;
+  samples.push_back({"walk.ani", BuildAniFile(std::vector{cursor, cursor}), 32});
+  samples.push_back({"app.exe", BuildPe(IconResources(icon, ResourceName::Id(1))), 48});
+  samples.push_back({"app.dll", BuildPe(IconResources(icon, ResourceName::Id(1)), true), 48});
+  return samples;
 }
 
 }  // namespace gw::test

@@ -35,3 +35,19 @@ std::vector<PeResource> IconResources(const std::vector<std::uint8_t>& iconFile,
                                       const ResourceName& group, std::uint16_t firstId = 1);
 
 }  // namespace gw::test
+
+namespace gw::test {
+
+// A file Windows keeps icons in, as the windows open it: name is the file's name, size the
+// side of the image that takes edits.
+struct ContainerSample {
+  const char* name;
+  std::vector<std::uint8_t> bytes;
+  int size;
+};
+
+// An animated cursor of two 32 x 32 frames (its hotspot on the left column, marked), and
+// a 32-bit program and a 64-bit library whose one icon is 48 x 48 (its top row marked).
+std::vector<ContainerSample> ContainerSamples();
+
+}  // namespace gw::test

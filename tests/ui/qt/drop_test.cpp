@@ -71,23 +71,12 @@ TEST_F(DropTest, OfSeveralFilesTheFirstLocalOneOpens) {
 // The window takes the files Windows keeps icons in as it takes an icon: an animated
 // cursor opens on its first frame, a program on its icon.
 TEST_F(DropTest, ADroppedAnimatedCursorOrProgramOpensOnItsIcon) {
-  DirImage frame = DirImageOf(BuildIcoFrom(Bmp16(), [](int x, int) { return x == 0; }));
-  frame.planes = 2;  // the hotspot
-  const std::vector<std::uint8_t> cursor = BuildIconFile(2, {frame});
-  const std::vector<std::uint8_t> icon = BuildIcoFrom(Bmp256(), [](int, int y) { return y == 0; });
-  const struct {
-    std::string path;
-    std::vector<std::uint8_t> bytes;
-    int size;
-  } cases[] = {
-      {dir.File("walk.ani"), BuildAniFile(std::vector{cursor, cursor}), 32},
-      {dir.File("app.exe"), BuildPe(IconResources(icon, ResourceName::Id(1))), 48},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
+  for (const ContainerSample& c : ContainerSamples()) {
+    SCOPED_TRACE(c.name);
     Create();
-    WriteFileBytes(c.path, c.bytes);
-    ASSERT_TRUE(Drop(*Files({Local(c.path)})));
+    const std::string path = dir.File(c.name);
+    WriteFileBytes(path, c.bytes);
+    ASSERT_TRUE(Drop(*Files({Local(path)})));
     EXPECT_TRUE(script.errors.empty());
     EXPECT_EQ(window->StatusText(), msg::kStatusLoaded);
     EXPECT_EQ(window->Image1->geometry().size(), QSize(c.size, c.size));
