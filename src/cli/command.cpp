@@ -302,15 +302,15 @@ int RunBatch(const Command& cmd) {
 
 int RunInfo(const Command& cmd) {
   bool clean = true;
-  std::vector<FileInfo> files;
+  std::vector<InspectedFile> files;
   for (const std::string& path : cmd.infoFiles) {
-    FileInfo info = InspectFile(path);
+    InspectedFile info = InspectFile(path);
     clean = clean && info.Passes(cmd.strict);
     // The text goes out a file at a time, as each is read; the document once, whole.
     if (cmd.json)
       files.push_back(std::move(info));
     else
-      PrintFileInfo(info);
+      PrintInspectedFile(info);
   }
   if (cmd.json) Print(stdout, "%s", InfoJson(files, cmd.strict).c_str());
   return clean ? kExitWritten : kExitFailed;

@@ -45,7 +45,7 @@ bool FindingsPass(const std::vector<CheckFinding>& findings, bool strict) {
   });
 }
 
-void InspectResources(FileInfo& info, Bytes bytes) {
+void InspectResources(InspectedFile& info, Bytes bytes) {
   const std::vector<Resource> resources = ResourcesOf(info.path, bytes);
   for (const IconGroup& g : ListIconGroups(resources)) {
     InfoGroup group;
@@ -57,10 +57,10 @@ void InspectResources(FileInfo& info, Bytes bytes) {
     if (g.problems.empty()) group.report = CheckIconFile(AssembleIconFile(g));
     info.groups.push_back(std::move(group));
   }
-  info.kind = FileInfo::Kind::Resources;
+  info.kind = InspectedFile::Kind::Resources;
 }
 
-void InspectAni(FileInfo& info, Bytes bytes) {
+void InspectAni(InspectedFile& info, Bytes bytes) {
   const AniFile ani = ReadAniFile(bytes);
   info.header = ani.header;
   info.frameCount = ani.frames.size();
@@ -76,7 +76,7 @@ void InspectAni(FileInfo& info, Bytes bytes) {
     info.frames.push_back(std::move(images));
   }
   info.findings = CheckAniFile(ani);
-  info.kind = FileInfo::Kind::Ani;
+  info.kind = InspectedFile::Kind::Ani;
 }
 
 void PrintFindings(const std::string& prefix, const std::vector<CheckFinding>& findings) {
@@ -139,28 +139,28 @@ void WriteFindings(JsonWriter& json, const std::vector<CheckFinding>& findings) 
   json.EndArray();
 }
 
-void WriteFile(JsonWriter& json, const FileInfo& info, bool strict) {
+void WriteFile(JsonWriter& json, const InspectedFile& info, bool strict) {
   json.BeginObject();
   json.Key("file").String(info.path);
   json.Key("kind");
   switch (info.kind) {
-    case FileInfo::Kind::Unreadable:
+    case InspectedFile::Kind::Unreadable:
       json.Null();
       break;
-    case FileInfo::Kind::Icon:
+    case InspectedFile::Kind::Icon:
       json.String(info.cursor ? "cursor" : "icon");
       break;
-    case FileInfo::Kind::Resources:
+    case InspectedFile::Kind::Resources:
       json.String("resources");
       break;
-    case FileInfo::Kind::Ani:
+    case InspectedFile::Kind::Ani:
       json.String("animated cursor");
       break;
   }
-  json.Key("readable").Bool(info.kind != FileInfo::Kind::Unreadable);
+  json.Key("readable").Bool(info.kind != InspectedFile::Kind::Unreadable);
   json.Key("passes").Bool(info.Passes(strict));
   json.Key("error");
-  if (info.kind == FileInfo::Kind::Unreadable) {
+  if (info.kind == InspectedFile::Kind::Unreadable) {
     json.BeginObject().Key("message").String(info.error).Key("rule");
     if (info.errorRule.empty())
       json.Null();
@@ -171,13 +171,13 @@ void WriteFile(JsonWriter& json, const FileInfo& info, bool strict) {
     json.Null();
   }
   switch (info.kind) {
-    case FileInfo::Kind::Unreadable:
+    case InspectedFile::Kind::Unreadable:
       break;
-    case FileInfo::Kind::Icon:
+    case InspectedFile::Kind::Icon:
       WriteImages(json, info.icon.images);
       WriteFindings(json, info.icon.findings);
       break;
-    case FileInfo::Kind::Resources:
+    case InspectedFile::Kind::Resources:
       json.Key("groups").BeginArray();
       for (const InfoGroup& g : info.groups) {
         json.BeginObject();
@@ -194,7 +194,7 @@ void WriteFile(JsonWriter& json, const FileInfo& info, bool strict) {
       }
       json.EndArray();
       break;
-    case FileInfo::Kind::Ani:
+    case InspectedFile::Kind::Ani:
       json.Key("steps").Number(info.header.steps);
       json.Key("rate").Number(info.header.rate);
       json.Key("frames").BeginArray();
@@ -212,7 +212,7 @@ void WriteFile(JsonWriter& json, const FileInfo& info, bool strict) {
 
 }  // namespace
 
-bool FileInfo::Passes(bool strict) const {
+bool InspectedFile::Passes(bool strict) const {
   switch (kind) {
     case Kind::Unreadable:
       return false;
@@ -228,8 +228,8 @@ bool FileInfo::Passes(bool strict) const {
   return false;
 }
 
-FileInfo InspectFile(const std::string& path) {
-  FileInfo info;
+InspectedFile InspectFile(const std::string& path) {
+  InspectedFile info;
   info.path = path;
   try {
     const std::vector<std::uint8_t> bytes = ReadSourceFile(path);
@@ -240,10 +240,10 @@ FileInfo InspectFile(const std::string& path) {
     } else {
       info.icon = CheckIconFile(bytes);
       info.cursor = !info.icon.images.empty() && info.icon.images.front().cursor;
-      info.kind = FileInfo::Kind::Icon;
+      info.kind = InspectedFile::Kind::Icon;
     }
   } catch (const std::exception& e) {
-    info = FileInfo{};
+    info = InspectedFile{};
     info.path = path;
     info.error = e.what();
     if (const auto* file = dynamic_cast<const IconFileError*>(&e)) info.errorRule = file->Rule();
@@ -251,19 +251,19 @@ FileInfo InspectFile(const std::string& path) {
   return info;
 }
 
-void PrintFileInfo(const FileInfo& info) {
+void PrintInspectedFile(const InspectedFile& info) {
   const std::string& path = info.path;
   switch (info.kind) {
-    case FileInfo::Kind::Unreadable: {
+    case InspectedFile::Kind::Unreadable: {
       const std::string text =
           info.errorRule.empty() ? info.error : info.error + ": " + info.errorRule;
       Print(stdout, "%s: %s.\n", path.c_str(), text.c_str());
       break;
     }
-    case FileInfo::Kind::Icon:
+    case InspectedFile::Kind::Icon:
       PrintReport(path, info.icon);
       break;
-    case FileInfo::Kind::Resources:
+    case InspectedFile::Kind::Resources:
       if (info.groups.empty()) Print(stdout, "%s: no icon or cursor group\n", path.c_str());
       for (const InfoGroup& g : info.groups) {
         const std::string prefix = path + ": " + (g.cursor ? "cursor" : "icon") + " group " +
@@ -274,7 +274,7 @@ void PrintFileInfo(const FileInfo& info) {
         if (g.report) PrintReport(prefix, *g.report);
       }
       break;
-    case FileInfo::Kind::Ani: {
+    case InspectedFile::Kind::Ani: {
       const AniHeader& h = info.header;
       Print(stdout, "%s: animated cursor, %s, %s, %s a step%s%s\n", path.c_str(),
             Count(info.frameCount, "frame").c_str(), Count(h.steps, "step").c_str(),
@@ -289,14 +289,14 @@ void PrintFileInfo(const FileInfo& info) {
   }
 }
 
-std::string InfoJson(const std::vector<FileInfo>& files, bool strict) {
+std::string InfoJson(const std::vector<InspectedFile>& files, bool strict) {
   JsonWriter json;
   json.BeginObject();
   json.Key("strict").Bool(strict);
-  json.Key("passes").Bool(
-      std::all_of(files.begin(), files.end(), [&](const FileInfo& f) { return f.Passes(strict); }));
+  json.Key("passes").Bool(std::all_of(files.begin(), files.end(),
+                                      [&](const InspectedFile& f) { return f.Passes(strict); }));
   json.Key("files").BeginArray();
-  for (const FileInfo& f : files) WriteFile(json, f, strict);
+  for (const InspectedFile& f : files) WriteFile(json, f, strict);
   json.EndArray();
   json.EndObject();
   return json.Text() + "\n";

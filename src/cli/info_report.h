@@ -22,7 +22,7 @@ struct InfoGroup {
 };
 
 // What --info finds in one file, the one model its text and its JSON are written from.
-struct FileInfo {
+struct InspectedFile {
   enum class Kind { Unreadable, Icon, Resources, Ani };
   std::string path;
   Kind kind = Kind::Unreadable;
@@ -46,12 +46,12 @@ struct FileInfo {
 };
 
 // Reads and checks the file at path; a file that cannot be read is Unreadable, never thrown.
-FileInfo InspectFile(const std::string& path);
+InspectedFile InspectFile(const std::string& path);
 
 // The lines --info prints for people on stdout, each after the file's name.
-void PrintFileInfo(const FileInfo& info);
+void PrintInspectedFile(const InspectedFile& info);
 
 // --info --json: one document of every file's result, for build scripts.
-std::string InfoJson(const std::vector<FileInfo>& files, bool strict);
+std::string InfoJson(const std::vector<InspectedFile>& files, bool strict);
 
 }  // namespace gw::cli
