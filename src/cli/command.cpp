@@ -122,7 +122,7 @@ int RunAniFrames(const Command& cmd) {
     if (IsContainerSource(spec.source))
       throw UsageError{"a frame cannot come from '" + spec.source + "'"};
     NullView view;
-    IconCore core(view, false);
+    IconCore core(view, IconCore::Use::Converter);
     core.StartEditing();
     Command one = cmd;
     one.images = {spec};
@@ -141,7 +141,7 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
   const std::string ext = ExtensionOf(cmd.target);
   if (IsAniPath(cmd.target) && !IsContainerSource(first.source)) return RunAniFrames(cmd);
   NullView view;
-  IconCore core(view, false);
+  IconCore core(view, IconCore::Use::Converter);
   core.StartEditing();
   // A program, a .res or an .ani stands for the one icon or cursor file it holds.
   std::optional<ContainerSource> container;

@@ -59,7 +59,9 @@ Picture ShownIcon(Bytes bytes, const IconDocument& document) {
 
 }  // namespace
 
-IconCore::IconCore(IconView& view, bool viewDraws) : view_(view), viewDraws_(viewDraws) {}
+IconCore::IconCore(IconView& view, Use use) : view_(view), viewDraws_(use == Use::Window) {
+  if (use == Use::Window) history_.emplace();
+}
 
 void IconCore::SetViewSize(int width, int height) {
   viewWidth_ = width;
@@ -108,7 +110,7 @@ void IconCore::EditImage(std::size_t target) {
   document_.OpenForEditing(target);
   edited_ = target;
   const DocumentImage& image = document_.images[edited_];
-  history_.Clear(image.marks.Width(), image.marks.Height());
+  if (history_) history_->Clear(image.marks.Width(), image.marks.Height());
   ShowSource(image.picture);
   bitCount_ = static_cast<std::uint8_t>(image.bitCount);
 }
@@ -118,7 +120,7 @@ void IconCore::BeginOpen(const std::string& path) {
   pictureValid_ = false;
   // Whatever the load's outcome, no earlier marks are left to go back to; the marks keep
   // their size until a load is accepted.
-  history_.Clear(Mask().Width(), Mask().Height());
+  if (history_) history_->Clear(Mask().Width(), Mask().Height());
 }
 
 void IconCore::AcceptOpened() {
@@ -163,7 +165,7 @@ void IconCore::OpenSource(const std::string& path, const OpenRule& rule) {
   container_.reset();
   document_.images.push_back(DocumentImage::FromPicture(source_, path));
   edited_ = 0;
-  history_.Clear(source_.Width(), source_.Height());
+  if (history_) history_->Clear(source_.Width(), source_.Height());
   AcceptOpened();
 }
 
@@ -344,12 +346,14 @@ void IconCore::ToggleCell(int x, int y) {
     shownCopy_.SetRawPixel(x, y, shown);
   }
   Marks().Toggle(x, y);
-  history_.Flipped(x, y);
+  if (history_) history_->Flipped(x, y);
   CloseStepUnlessPainting();
   view_.CellChanged(x, y);
 }
 
 int IconCore::MarkCellsOfColor(TColor color) {
+  // With no history the marks before need no copy: most of what a pick would cost.
+  if (!history_) return MarkColor(color);
   const gw::Mask before = Mask();
   const int matches = MarkColor(color);
   RecordChangeSince(before);
@@ -386,6 +390,7 @@ int IconCore::MarkCellsOfEntry(int index) {
     return 0;
   EntrySet entry{};
   entry[static_cast<std::size_t>(index)] = true;
+  if (!history_) return Marks().MarkEntries(source_, CellColumns(), CellRows(), entry);
   const gw::Mask before = Mask();
   const int matches = Marks().MarkEntries(source_, CellColumns(), CellRows(), entry);
   RecordChangeSince(before);
@@ -405,13 +410,13 @@ void IconCore::ApplyBackgroundColor(TColor color) {
 
 void IconCore::EnterSelectingColour() {
   editMode_ = gw::EditMode::SelectingColour;
-  history_.Close();  // a stroke whose release never came ends here
+  CloseStep();  // a stroke whose release never came ends here
   SetStatusText(msg::kStatusSelectColor);
 }
 
 void IconCore::EnterPaintReady() {
   editMode_ = gw::EditMode::PaintReady;
-  history_.Close();
+  CloseStep();
   SetStatusText(msg::kStatusPaint);
   // (50, 50) names no cell of an accepted picture, so the first move always paints.
   lastCellX_ = kMaskSize - 1;
@@ -433,7 +438,7 @@ void IconCore::FinishSave(const std::string& path) {
   marksAtSave_ = Mask();
   SetStatusText(msg::kStatusSaved);
   editMode_ = gw::EditMode::IconSaved;
-  history_.Close();
+  CloseStep();
 }
 
 IconCore::Cell IconCore::ViewToCell(std::int32_t X, std::int32_t Y) const {
@@ -466,7 +471,7 @@ void IconCore::Image2MouseMove(std::int32_t X, std::int32_t Y) {
 
 void IconCore::Image2MouseUp(std::int32_t X, std::int32_t Y) {
   if (editMode_ == gw::EditMode::Painting) editMode_ = gw::EditMode::PaintReady;
-  history_.Close();
+  CloseStep();
   if (editMode_ == gw::EditMode::SelectingColour) {
     // No bounds test first: a captured release just outside the view still maps to the
     // first column or row.
@@ -483,24 +488,28 @@ void IconCore::Image2MouseUp(std::int32_t X, std::int32_t Y) {
 void IconCore::EndStroke() {
   if (editMode_ != gw::EditMode::Painting) return;
   editMode_ = gw::EditMode::PaintReady;
-  history_.Close();
+  CloseStep();
 }
 
 void IconCore::CloseStepUnlessPainting() {
-  if (editMode_ != gw::EditMode::Painting) history_.Close();
+  if (editMode_ != gw::EditMode::Painting) CloseStep();
+}
+
+void IconCore::CloseStep() {
+  if (history_) history_->Close();
 }
 
 void IconCore::RecordChangeSince(const gw::Mask& before) {
-  history_.Changed(before, Mask());
+  history_->Changed(before, Mask());
   CloseStepUnlessPainting();
 }
 
 bool IconCore::CanUndo() const {
-  return editMode_ != gw::EditMode::Painting && history_.CanUndo();
+  return editMode_ != gw::EditMode::Painting && history_ && history_->CanUndo();
 }
 
 bool IconCore::CanRedo() const {
-  return editMode_ != gw::EditMode::Painting && history_.CanRedo();
+  return editMode_ != gw::EditMode::Painting && history_ && history_->CanRedo();
 }
 
 bool IconCore::MarksChangedSinceSave() const {
@@ -508,13 +517,13 @@ bool IconCore::MarksChangedSinceSave() const {
 }
 
 void IconCore::Undo() {
-  if (editMode_ == gw::EditMode::Painting || !history_.Undo(Marks())) return;
+  if (editMode_ == gw::EditMode::Painting || !history_ || !history_->Undo(Marks())) return;
   LeaveSavedIcon();
   RefreshImage();
 }
 
 void IconCore::Redo() {
-  if (editMode_ == gw::EditMode::Painting || !history_.Redo(Marks())) return;
+  if (editMode_ == gw::EditMode::Painting || !history_ || !history_->Redo(Marks())) return;
   LeaveSavedIcon();
   RefreshImage();
 }

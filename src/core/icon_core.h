@@ -31,10 +31,13 @@ class FileBatch;
 // stays changed.
 class IconCore {
  public:
-  // view is told every change and must outlive the core. A core whose view draws nothing
-  // (the converter's) keeps no working copy and no shown copy: building them is most of
-  // what a load costs, and a save never reads them.
-  explicit IconCore(IconView& view, bool viewDraws = true);
+  // Who drives the core: a window, or the converter, whose view draws nothing and whose
+  // edits nobody undoes. The converter's core keeps no working copy, no shown copy and no
+  // undo history: building the copies is most of what a load costs, recording a pick most
+  // of what the pick costs, and a save reads neither.
+  enum class Use { Window, Converter };
+  // view is told every change and must outlive the core.
+  explicit IconCore(IconView& view, Use use = Use::Window);
   IconCore(const IconCore&) = delete;
   IconCore& operator=(const IconCore&) = delete;
 
@@ -188,6 +191,7 @@ class IconCore {
   // saved icon no longer holds these marks. Every load starts a new history. While a
   // stroke is held nothing happens: the stroke is one step, and it is not finished before
   // its release.
+  // A converter's core has no history: nothing to undo or redo.
   void Undo();
   void Redo();
   bool CanUndo() const;
@@ -232,6 +236,7 @@ class IconCore {
   int MarkColor(TColor color);
   // An edit outside a stroke is a step of its own; one inside joins the stroke's.
   void CloseStepUnlessPainting();
+  void CloseStep();
   // The marks changed from before by one edit of many cells.
   void RecordChangeSince(const gw::Mask& before);
   // An undo or redo changed the marks of a saved icon.
@@ -252,7 +257,8 @@ class IconCore {
   gw::Mask noMarks_;
   // The marks as the last load or completed save left them.
   gw::Mask marksAtSave_;
-  EditHistory history_;
+  // None in a converter's core.
+  std::optional<EditHistory> history_;
 
   IconView& view_;
   Picture source_;

@@ -1,6 +1,7 @@
 #include "core/mask.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace gw {
@@ -41,7 +42,13 @@ int Mask::MarkEntries(const Picture& picture, int columns, int rows, const Entry
     const bool wholeRows = static_cast<std::size_t>(columns) == width;
     const int searches = wholeRows ? 1 : rows;
     const std::size_t span = wholeRows ? width * static_cast<std::size_t>(rows) : width;
-    for (int y = 0; y < searches; ++y) {
+    // A search costs as much as a few dozen indices looked at: once the matches come closer
+    // together than that (a pick of a background), the rest is looked at index by index.
+    constexpr std::size_t kSearchCost = 32, kFirstSearches = 8;
+    std::size_t found = 0;
+    int denseFrom = -1, matchesBefore = 0;
+    for (int y = 0; y < searches && denseFrom < 0; ++y) {
+      matchesBefore = matches;
       const std::uint8_t* row = picture.IndexRow(y);
       const std::uint8_t* end = row + (wholeRows ? span : static_cast<std::size_t>(columns));
       for (const std::uint8_t* at = row;
@@ -50,7 +57,49 @@ int Mask::MarkEntries(const Picture& picture, int columns, int rows, const Entry
            ++at) {
         const std::size_t i = static_cast<std::size_t>(at - row);
         mark(static_cast<int>(i % width), y + static_cast<int>(i / width));
+        const std::size_t seen =
+            static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) + i + 1;
+        if (++found >= kFirstSearches && found * kSearchCost > seen) {
+          denseFrom = y;
+          break;
+        }
       }
+    }
+    if (denseFrom >= 0) {
+      // From the start of the row the searches stopped in (of all rows, when they were
+      // searched as one), eight indices at a time: the cells marked there already add
+      // nothing. The bytes equal to the entry come out as the high bit of each such byte.
+      constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+      const std::uint64_t pattern = 0x0101010101010101ULL * static_cast<std::uint8_t>(entry);
+      const auto value = static_cast<std::uint8_t>(entry);
+      // Counted in locals, which stay in registers while the cells are written.
+      std::size_t hits = 0, newly = 0;
+      const auto markHere = [&](std::uint8_t* cell) {
+        newly += *cell ^ 1u;
+        *cell = 1;
+        ++hits;
+      };
+      for (int y = denseFrom; y < rows; ++y) {
+        const std::uint8_t* row = picture.IndexRow(y);
+        std::uint8_t* column = cells + static_cast<std::size_t>(y);  // cell (0, y)
+        int x = 0;
+        for (; x + 8 <= columns; x += 8) {
+          std::uint64_t eight;
+          std::memcpy(&eight, row + x, sizeof eight);
+          const std::uint64_t v = eight ^ pattern;
+          std::uint64_t equal = ~(((v & kLow7) + kLow7) | v | kLow7);
+          for (; equal != 0; equal &= equal - 1) {
+            const int k = std::endian::native == std::endian::little
+                              ? std::countr_zero(equal) / 8
+                              : 7 - std::countl_zero(equal) / 8;
+            markHere(column + static_cast<std::size_t>(x + k) * h);
+          }
+        }
+        for (; x < columns; ++x)
+          if (row[x] == value) markHere(column + static_cast<std::size_t>(x) * h);
+      }
+      added += newly;
+      matches = matchesBefore + static_cast<int>(hits);
     }
   } else {
     for (int y = 0; y < rows; ++y) {

@@ -144,6 +144,40 @@ TEST(MaskTest, MarkEntriesAgreesWithACellByCellWalkForOneEntryOrMany) {
   }
 }
 
+TEST(MaskTest, MarkEntriesAgreesWithACellByCellWalkWhereMatchesTurnFromSparseToDense) {
+  // Entry 1 is rare in the top rows and most of the bottom ones, so that the searches find
+  // it sparse and then dense; the bounds cut the rows short or take them whole.
+  constexpr int kWidth = 40, kHeight = 20;
+  Picture picture = Picture::Bitmap(kWidth, kHeight, 8, std::vector<TColor>(256, clBlack));
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const bool one = y < 6 ? (x * 13 + y) % 37 == 0 : (x + y) % 3 != 0;
+      picture.SetRawPixel(x, y, one ? 1u : 2u);
+    }
+  struct Bounds {
+    int columns, rows;
+  };
+  for (const Bounds b : {Bounds{kWidth, kHeight}, Bounds{37, 18}, Bounds{9, kHeight}}) {
+    SCOPED_TRACE(std::to_string(b.columns) + " x " + std::to_string(b.rows));
+    EntrySet entries{};
+    entries[1] = true;
+    Mask mask(kWidth, kHeight), expected(kWidth, kHeight);
+    // A cell marked before, in a row the dense walk goes over again.
+    mask.Mark(1, 10);
+    expected.Mark(1, 10);
+    int matching = 0;
+    for (int y = 0; y < b.rows; ++y)
+      for (int x = 0; x < b.columns; ++x)
+        if (picture.RawPixel(x, y) == 1) {
+          expected.Mark(x, y);
+          ++matching;
+        }
+    EXPECT_EQ(mask.MarkEntries(picture, b.columns, b.rows, entries), matching);
+    EXPECT_EQ(mask, expected);
+    EXPECT_EQ(mask.MarkedCount(), expected.MarkedCount());
+  }
+}
+
 TEST(MaskTest, AMaskMarkedAndClearedAgainEqualsOneNeverMarked) {
   Mask touched(48, 48);
   touched.Toggle(47, 0);
