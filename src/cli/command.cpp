@@ -258,9 +258,6 @@ int RunBatch(const Command& cmd) {
     Print(stderr, "%s: %s: %s.\n", kProgram, source.c_str(), MessageWithRule(e).c_str());
     ++failed;
   };
-  // Each folder of the sources and of --out walked once for the whole batch; held until the
-  // batch, whose files borrow them, is done.
-  HeldFolders held;
   FileBatch batch([&](std::size_t index, const GlyphError& e) { report(*taken[index], e); });
   // One command for every file, its source and target set in turn: a copy of the batch's
   // own would copy every source's name for each file.

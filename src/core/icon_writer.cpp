@@ -27,7 +27,7 @@ void IconCore::DoSaveIcon(const std::string& path, std::optional<bool> asCursor,
                           const FileFraming& framing, FileBatch* batch) {
   // The icon's folder first, before any other step: each copy is made there and the icon put
   // in place relative to it, so a folder of the path swapped meanwhile changes nothing.
-  PlacedFile target = PlaceHeld(path, true);
+  PlacedFile target = batch ? batch->Place(path) : PlaceFile(path, true);
   const bool cursor = asCursor.value_or(ExtensionOf(path) == "cur" || document_.cursor);
   // Each image a save encodes goes through its temporary copy; the icon is made from the
   // source and the marks alone, so it never depends on whether the view was rebuilt since

@@ -10,6 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_replace.h"
+#include "platform/placed_file.h"
 
 namespace gw {
 
@@ -22,7 +23,8 @@ namespace gw {
 // shared sticky folder); only when its syncs are made differs.
 // At most `round` files wait at once, each holding its folder, its side file and the old
 // file open; a full round is committed before the next file is taken, so that a batch of
-// any size keeps within the files a process may have open.
+// any size keeps within the files a process may have open. The batch holds the folders of
+// its targets (HeldFolders): each folder is walked once for all its files.
 class FileBatch {
  public:
   // Told of each file that failed after it was taken, by the index Add gave it.
@@ -40,8 +42,11 @@ class FileBatch {
   // was; the batch goes on, and the file has no index.
   std::size_t Add(PlacedFile target, std::span<const std::uint8_t> bytes);
   std::size_t Add(const std::string& path, std::span<const std::uint8_t> bytes) {
-    return Add(PlaceHeld(path, true), bytes);
+    return Add(Place(path), bytes);
   }
+  // A target placed for creating in the folders the batch holds, for a save that needs its
+  // folder before its bytes are made (the temporary copy goes there).
+  PlacedFile Place(const std::string& path) { return held_.Place(path, true); }
   // Commits what waits and syncs every folder once. A folder that cannot be synced raises,
   // once, after every other folder was synced.
   void Finish();
@@ -51,6 +56,8 @@ class FileBatch {
   void CommitRound();
   void Keep(RecordFile folder);
 
+  // First, so that it goes last: every file waiting and every folder kept borrows from it.
+  HeldFolders held_;
   OnFailure onFailure_;
   std::size_t round_;
   std::size_t added_ = 0;

@@ -18,8 +18,6 @@ bool IsSharedSticky(const FileInfo& folder) {
 
 namespace {
 
-HeldFolders* heldInScope = nullptr;
-
 // name in the folder held as `folder`, whose handle the result borrows.
 PlacedFile PlaceInHeldFolder(const PlacedFile& folder, const std::string& path, std::string name,
                              bool creating) {
@@ -35,14 +33,6 @@ PlacedFile PlaceInHeldFolder(const PlacedFile& folder, const std::string& path, 
 }
 
 }  // namespace
-
-HeldFolders::HeldFolders() {
-  heldInScope = this;
-}
-
-HeldFolders::~HeldFolders() {
-  heldInScope = nullptr;
-}
 
 PlacedFile HeldFolders::Place(const std::string& path, bool creating) {
   std::string folder = FolderPart(path);
@@ -64,10 +54,6 @@ PlacedFile HeldFolders::Place(const std::string& path, bool creating) {
     }
   held_.push_back({std::move(folder), std::move(placed)});
   return PlaceInHeldFolder(held_.back().folder, path, std::move(name), creating);
-}
-
-PlacedFile PlaceHeld(const std::string& path, bool creating) {
-  return heldInScope ? heldInScope->Place(path, creating) : PlaceFile(path, creating);
 }
 
 RecordFile OpenPlacedForReading(const PlacedFile& at, int recordSize, FileInfo* openedInfo) {

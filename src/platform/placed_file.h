@@ -34,17 +34,16 @@ struct PlacedFile {
 // folder of the path that is missing is a bad name, as the creation of a file words it.
 PlacedFile PlaceFile(const std::string& path, bool creating);
 
-// Folders walked once and held for a run of many files, such as a batch. While one is in
-// scope, PlaceHeld places a path whose folder was placed before, spelled the same, in the
-// folder held then: only its last name is looked at, so the walk's rules (links, owners)
-// are met once per folder, and a folder of the path swapped meanwhile changes nothing, as
-// within one save. A link at the last name, which may end anywhere, is placed as PlaceFile
-// places the whole path. A folder is held until the scope ends, and so is every placed file
-// that borrows it: the scope must outlive them. One scope at a time, on one thread.
+// Folders walked once and held for a run of many files, such as a batch. Place places a
+// path whose folder was placed before, spelled the same, in the folder held then: only its
+// last name is looked at, so the walk's rules (links, owners) are met once per folder, and
+// a folder of the path swapped meanwhile changes nothing, as within one save. A link at the
+// last name, which may end anywhere, is placed as PlaceFile places the whole path. A folder
+// is held as long as the HeldFolders, and every placed file it gives borrows it: it must
+// outlive them.
 class HeldFolders {
  public:
-  HeldFolders();
-  ~HeldFolders();
+  HeldFolders() = default;
   HeldFolders(const HeldFolders&) = delete;
   HeldFolders& operator=(const HeldFolders&) = delete;
 
@@ -57,9 +56,6 @@ class HeldFolders {
   };
   std::vector<Held> held_;
 };
-
-// PlaceFile, through the folders held in scope when there are.
-PlacedFile PlaceHeld(const std::string& path, bool creating);
 
 // Opens a placed regular file for reading only. What the name shows is judged before
 // anything is opened, so a FIFO is never opened and a device never touched: anything but

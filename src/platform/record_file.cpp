@@ -119,7 +119,7 @@ namespace {
 // is refused from its size, before a byte of it is read.
 template <typename Buffer>
 Buffer ReadWhole(const std::string& path, std::size_t maxBytes) {
-  const PlacedFile placed = PlaceHeld(path, false);
+  const PlacedFile placed = PlaceFile(path, false);
   if (placed.exists && placed.info.kind == FileInfo::Kind::Regular && placed.info.size > maxBytes)
     throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
   FileInfo opened;

@@ -72,7 +72,7 @@ TEST(PlaceFile, TakesTheLastNameInTheFolderThePathLeadsTo) {
   for (const char* way : {"walked", "held first", "held again"}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.path + " " + way);
-      const PlacedFile placed = way[0] == 'w' ? PlaceFile(c.path, true) : PlaceHeld(c.path, true);
+      const PlacedFile placed = way[0] == 'w' ? PlaceFile(c.path, true) : held.Place(c.path, true);
       EXPECT_EQ(placed.path, c.path);
       EXPECT_EQ(placed.name, c.name);
       EXPECT_EQ(placed.exists, c.exists);
@@ -126,8 +126,8 @@ TEST(PlaceFile, RefusesWhatLeadsNowhere) {
     // The same, and nothing held from it, where folders are held.
     HeldFolders held;
     for (int twice = 0; twice < 2; ++twice) {
-      EXPECT_EQ(test::MessageOf([&] { PlaceHeld(c.path, true); }), c.creating);
-      EXPECT_EQ(test::MessageOf([&] { PlaceHeld(c.path, false); }), c.reading);
+      EXPECT_EQ(test::MessageOf([&] { held.Place(c.path, true); }), c.creating);
+      EXPECT_EQ(test::MessageOf([&] { held.Place(c.path, false); }), c.reading);
     }
   }
 }
