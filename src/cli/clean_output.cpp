@@ -29,32 +29,13 @@ void RequireClean(Bytes file, const IconDocument& document, bool keepBroken) {
           b.image.empty() ? "" : ": ", b.rule.c_str());
 }
 
-void NamingUnreadableImage(const std::string& name,
-                           const std::function<std::vector<std::uint8_t>()>& bytes,
-                           const std::function<void()>& open) {
+void NamingUnreadableImage(const std::string& name, const std::function<void()>& open) {
   try {
     open();
-  } catch (const IconFileError& e) {
-    std::string named;
-    try {
-      const std::vector<std::uint8_t> file = bytes();
-      const IconDocument document = ReadIconDocument(file);
-      if (!document.problems.empty()) {
-        const std::size_t image = document.problems.front().image;
-        std::string rule = e.Rule().empty() ? std::string(e.what()) : e.Rule();
-        for (const CheckFinding& f : CheckIconFile(file).findings)
-          if (f.severity == Severity::Error && f.image == static_cast<int>(image)) {
-            rule = f.text;
-            break;
-          }
-        named = FormatMessage(
-            FormatMessage(msg::kUnreadableImage, name + ": image " + std::to_string(image)), rule);
-      }
-    } catch (const std::exception&) {
-      // A file that does not read as far as its images: the reader's own words stand.
-    }
-    if (named.empty()) throw;
-    throw GlyphError(named);
+  } catch (const UnreadableImageError& e) {
+    throw GlyphError(FormatMessage(
+        FormatMessage(msg::kUnreadableImage, name + ": image " + std::to_string(e.Image())),
+        e.Found()));
   }
 }
 

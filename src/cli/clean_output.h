@@ -24,11 +24,9 @@ inline constexpr char kUnreadableImage[] = "%s cannot be read: %s";
 // file whose every image is encoded here is clean by construction and not checked again.
 void RequireClean(Bytes file, const IconDocument& document, bool keepBroken);
 
-// Runs open, which reads the icon or cursor file named name (its bytes, read again only on
-// failure); when it fails on an image that cannot be read at all, which no option can write,
-// the error names that image and the rule --info finds in it.
-void NamingUnreadableImage(const std::string& name,
-                           const std::function<std::vector<std::uint8_t>()>& bytes,
-                           const std::function<void()>& open);
+// Runs open, which opens the icon or cursor file named name; when it fails on an image that
+// cannot be read at all, which no option can write, the error names that image and the rule
+// --info finds in it.
+void NamingUnreadableImage(const std::string& name, const std::function<void()>& open);
 
 }  // namespace gw::cli

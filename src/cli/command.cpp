@@ -47,8 +47,7 @@ IconCore::OpenRule RuleFor(const Command& cmd, const ImageSpec& spec) {
 // Runs open on source, naming the image of an icon or cursor that cannot be read at all.
 // Any other source's failure keeps its words: its bytes read as no icon.
 void Opening(const std::string& source, const std::function<void()>& open) {
-  NamingUnreadableImage(
-      source, [&] { return ReadSourceFile(source); }, open);
+  NamingUnreadableImage(source, open);
 }
 
 void ApplyEdits(IconCore& core, const ImageSpec& spec) {
@@ -147,9 +146,9 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
   std::optional<ContainerSource> container;
   if (IsContainerSource(first.source)) {
     container.emplace(first.source, cmd.container.group, cmd.container.frame, ext == "cur");
-    NamingUnreadableImage(
-        first.source, [&] { return container->Icon(); },
-        [&] { core.OpenIconFile(first.source, container->Icon(), RuleFor(cmd, first)); });
+    NamingUnreadableImage(first.source, [&] {
+      core.OpenIconFile(first.source, container->Icon(), RuleFor(cmd, first));
+    });
   } else {
     Opening(first.source, [&] { core.OpenSource(first.source, RuleFor(cmd, first)); });
   }

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/icon_check.h"
 #include "core/icon_document.h"
 #include "core/icon_layout.h"
 #include "core/picture_file.h"
@@ -55,6 +56,23 @@ Picture ShownIcon(Bytes bytes, const IconDocument& document) {
   }
   const DocumentImage& first = document.images.front();
   return Picture::NonBitmap(Picture::Kind::Icon, first.width, first.height);
+}
+
+// The document's first problem raised, naming its image and what the checker finds there:
+// the converter names it so without reading the file again.
+void RequireReadable(const IconDocument& document, Bytes file) {
+  try {
+    document.RequireReadable();
+  } catch (const IconFileError& e) {
+    const std::size_t image = document.problems.front().image;
+    std::string found = e.Rule().empty() ? std::string(e.what()) : e.Rule();
+    for (const CheckFinding& f : CheckIconFile(file).findings)
+      if (f.severity == Severity::Error && f.image == static_cast<int>(image)) {
+        found = f.text;
+        break;
+      }
+    throw UnreadableImageError(e, image, std::move(found));
+  }
 }
 
 }  // namespace
@@ -209,7 +227,7 @@ void IconCore::OpenIcon(const std::string& path,
   std::string why = target ? document.WhyNotEditable(*target) : std::string("none");
   if (!rule.editing && (!target || !why.empty())) {
     // Converted whole with no edit: every image kept, whatever they are.
-    document.RequireReadable();
+    RequireReadable(document, bytes);
     Picture shown = ShownIcon(bytes, document);
     adopt(std::move(document));
     edited_ = document_.images.size();
@@ -218,7 +236,7 @@ void IconCore::OpenIcon(const std::string& path,
   }
   if (rule.explain && !target) throw GlyphError(FormatMessage(msg::kSetNoImageToEdit, path));
   // An image that cannot be read at all keeps the reader's words.
-  if (!target) document.RequireReadable();
+  if (!target) RequireReadable(document, bytes);
   if (!target || !why.empty()) {
     if (rule.image || rule.explain)
       throw GlyphError(
@@ -227,7 +245,7 @@ void IconCore::OpenIcon(const std::string& path,
     SetStatusText(msg::kStatusInvalid);
     return;
   }
-  document.RequireReadable();
+  RequireReadable(document, bytes);
   adopt(std::move(document));
   EditImage(*target);
   AcceptOpened();
@@ -237,9 +255,9 @@ std::size_t IconCore::AddSource(const std::string& path, const OpenRule& rule) {
   IconDocument added;
   std::optional<std::size_t> target;
   if (IsIconFile(path)) {
-    added =
-        ReadIconDocument(std::make_shared<const std::vector<std::uint8_t>>(ReadSourceFile(path)));
-    added.RequireReadable();
+    const auto file = std::make_shared<const std::vector<std::uint8_t>>(ReadSourceFile(path));
+    added = ReadIconDocument(file);
+    RequireReadable(added, *file);
     if (rule.image && *rule.image >= added.images.size())
       throw GlyphError(FormatMessage(msg::kSetNoSuchImage, std::to_string(*rule.image)));
     target = rule.image ? rule.image : added.EditTarget(true);

@@ -98,6 +98,20 @@ struct IconDocument {
   void OpenForEditing(std::size_t i);
 };
 
+// An icon or cursor whose image cannot be read at all, raised as the reader words it: the
+// image, and what the checker finds wrong with it (its rule, else the reader's).
+class UnreadableImageError : public IconFileError {
+ public:
+  UnreadableImageError(const IconFileError& e, std::size_t image, std::string found)
+      : IconFileError(e), image_(image), found_(std::move(found)) {}
+  std::size_t Image() const { return image_; }
+  const std::string& Found() const { return found_; }
+
+ private:
+  std::size_t image_;
+  std::string found_;
+};
+
 // The bytes of an icon, cursor or PNG file, read once; "Cannot open file %s" when they
 // cannot be read.
 std::vector<std::uint8_t> ReadSourceFile(const std::string& path);
