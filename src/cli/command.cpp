@@ -173,27 +173,17 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
   const bool containerTarget = ext == "res" || ext == "ani";
   const bool fromAni = container && container->IsAni();
   const bool cursor = ext == "cur" || (containerTarget && core.Document().cursor);
-  IconCore::FileFraming framing;
-  if (ext == "ani" && fromAni)
-    framing = [&](std::vector<std::uint8_t> file) { return container->WithFrame(file); };
-  else if (ext == "ani")
-    framing = [](std::vector<std::uint8_t> file) { return BuildAniFile(std::span(&file, 1)); };
-  else if (ext == "res")
-    framing = [&](std::vector<std::uint8_t> file) { return ResForTarget(file, cmd.container); };
   ReportRepairs(core.RepairKeptImages(cursor));
-  // The finished icon or cursor file is checked before any container frames it. One
-  // reference captured: a function of more would take an allocation of its own.
-  const struct {
-    const IconDocument& document;
-    bool keepBroken;
-    const IconCore::FileFraming& framing;
-  } last{core.Document(), cmd.keepBroken, framing};
-  const IconCore::FileFraming checked = [&last](std::vector<std::uint8_t> file) {
-    RequireClean(file, last.document, last.keepBroken);
-    if (last.framing) return last.framing(std::move(file));
-    return file;
-  };
-  core.DoSaveIcon(cmd.target, cursor, checked, batch);
+  IconCore::EncodedSave save = core.EncodeSave(cmd.target, cursor, batch);
+  // The finished icon or cursor file is checked before any container frames it.
+  RequireClean(save.file, core.Document(), cmd.keepBroken);
+  if (ext == "ani" && fromAni)
+    save.file = container->WithFrame(save.file);
+  else if (ext == "ani")
+    save.file = BuildAniFile(std::span(&save.file, 1));
+  else if (ext == "res")
+    save.file = ResForTarget(save.file, cmd.container);
+  core.PutSave(std::move(save), batch);
   if (ext == "ani" && fromAni) ReportRepairs(container->Repairs());
 
   const IconDocument& document = core.Document();

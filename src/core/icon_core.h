@@ -17,6 +17,7 @@
 #include "core/mask.h"
 #include "core/window_layout.h"
 #include "platform/picture.h"
+#include "platform/placed_file.h"
 #include "platform/tcolor.h"
 
 namespace gw {
@@ -165,6 +166,18 @@ class IconCore {
   using FileFraming = std::function<std::vector<std::uint8_t>(std::vector<std::uint8_t>)>;
   void DoSaveIcon(const std::string& path, std::optional<bool> asCursor = std::nullopt,
                   const FileFraming& framing = {}, FileBatch* batch = nullptr);
+  // DoSaveIcon in its two halves, for a caller with a step of its own between them (the
+  // converter checks the finished file, then frames it): the target placed and the icon or
+  // cursor file encoded, then whatever bytes are to stand for it put in place. Only the
+  // second completes the save.
+  struct EncodedSave {
+    PlacedFile target;
+    std::vector<std::uint8_t> file;
+    EncodeReport report;
+  };
+  EncodedSave EncodeSave(const std::string& path, std::optional<bool> asCursor = std::nullopt,
+                         FileBatch* batch = nullptr);
+  void PutSave(EncodedSave save, FileBatch* batch = nullptr);
   // Puts right what the images kept as they came get wrong where the right form is known
   // exactly, for a file written as a cursor or not (RepairKeptImages); one line each. The
   // converter asks for it before a save; the window writes what it opened.

@@ -25,9 +25,17 @@ std::vector<std::string> IconCore::RepairKeptImages(bool asCursor) {
 
 void IconCore::DoSaveIcon(const std::string& path, std::optional<bool> asCursor,
                           const FileFraming& framing, FileBatch* batch) {
+  EncodedSave save = EncodeSave(path, asCursor, batch);
+  if (framing) save.file = framing(std::move(save.file));
+  PutSave(std::move(save), batch);
+}
+
+IconCore::EncodedSave IconCore::EncodeSave(const std::string& path, std::optional<bool> asCursor,
+                                           FileBatch* batch) {
   // The icon's folder first, before any other step: each copy is made there and the icon put
   // in place relative to it, so a folder of the path swapped meanwhile changes nothing.
-  PlacedFile target = batch ? batch->Place(path) : PlaceFile(path, true);
+  EncodedSave save{batch ? batch->Place(path) : PlaceFile(path, true), {}, {}};
+  const PlacedFile& target = save.target;
   const bool cursor = asCursor.value_or(ExtensionOf(path) == "cur" || document_.cursor);
   // Each image a save encodes goes through its temporary copy; the icon is made from the
   // source and the marks alone, so it never depends on whether the view was rebuilt since
@@ -42,15 +50,17 @@ void IconCore::DoSaveIcon(const std::string& path, std::optional<bool> asCursor,
                      image.source.empty() ? sourceFileName_ : image.source, tableBytes, pixelBytes);
     return TableAndRows{std::move(copy.table), std::move(copy.pixels)};
   };
-  EncodeReport report;
-  std::vector<std::uint8_t> file = EncodeIconDocument(document_, cursor, throughCopy, &report);
-  if (framing) file = framing(std::move(file));
+  save.file = EncodeIconDocument(document_, cursor, throughCopy, &save.report);
+  return save;
+}
+
+void IconCore::PutSave(EncodedSave save, FileBatch* batch) {
   if (batch)
-    batch->Add(std::move(target), file);
+    batch->Add(std::move(save.target), save.file);
   else
-    ReplaceFileWith(target, file);
-  lastSaveBlackEntry_ = HasEditedImage() ? report.blacks[edited_] : std::nullopt;
-  lastSaveReport_ = std::move(report);
+    ReplaceFileWith(save.target, save.file);
+  lastSaveBlackEntry_ = HasEditedImage() ? save.report.blacks[edited_] : std::nullopt;
+  lastSaveReport_ = std::move(save.report);
 }
 
 }  // namespace gw
