@@ -29,18 +29,21 @@ namespace {
 
 // The rule a source opens by: an icon or cursor converts whole, and edits or --image name
 // the image that takes them; a picture must be of a kind the target can hold.
-IconCore::OpenRule RuleFor(const Command& cmd, const ImageSpec& spec) {
-  const std::string ext = ExtensionOf(spec.source);
-  const bool icon = ext == "ico" || ext == "cur" || IsContainerSource(spec.source);
+// kind is the source's, targetExt the extension of the command's target.
+IconCore::OpenRule RuleFor(const Command& cmd, const ImageSpec& spec, SourceKind kind,
+                           const std::string& targetExt) {
+  const bool icon = IsIconFile(kind) || IsContainer(kind);
   if (spec.image && !icon)
     throw UsageError{"--image applies to an icon or cursor, not '" + spec.source + "'"};
   IconCore::OpenRule rule;
-  rule.anySetKind = icon || cmd.set || cmd.images.size() > 1 || ExtensionOf(cmd.target) == "cur" ||
-                    IsContainerTarget(cmd.target);
+  rule.anySetKind = icon || cmd.set || cmd.images.size() > 1 || targetExt == "cur" ||
+                    targetExt == "res" || targetExt == "ani";
   rule.image = spec.image;
   // A picture is always the image edited; a PNG only when edits ask, and then refuses.
-  rule.editing = (!icon && ext != "png") || !spec.edits.empty() || spec.image.has_value();
+  rule.editing =
+      (!icon && kind != SourceKind::Png) || !spec.edits.empty() || spec.image.has_value();
   rule.explain = true;
+  rule.kind = kind;
   return rule;
 }
 
@@ -86,8 +89,9 @@ void ApplyHotspot(IconCore& core, const ImageSpec& spec, std::size_t image) {
 
 // Opens spec's source, with its edits and hotspot, as the document of core; false, with the
 // status said, when the picture is rejected.
-bool OpenSpec(IconCore& core, const Command& cmd, const ImageSpec& spec) {
-  Opening(spec.source, [&] { core.OpenSource(spec.source, RuleFor(cmd, spec)); });
+bool OpenSpec(IconCore& core, const Command& cmd, const ImageSpec& spec, SourceKind kind) {
+  Opening(spec.source,
+          [&] { core.OpenSource(spec.source, RuleFor(cmd, spec, kind, ExtensionOf(cmd.target))); });
   if (core.Document().images.empty()) {
     Print(stderr, "%s: %s\n", kProgram, core.StatusText().c_str());
     return false;
@@ -99,17 +103,19 @@ bool OpenSpec(IconCore& core, const Command& cmd, const ImageSpec& spec) {
   return true;
 }
 
-void CheckContainerOptions(const Command& cmd) {
+// kind is the first source's, ext the target's extension.
+void CheckContainerOptions(const Command& cmd, SourceKind kind, const std::string& ext) {
   const std::string& source = cmd.images.front().source;
-  if (cmd.container.group && IsAniPath(source))
+  const bool fromAni = kind == SourceKind::AnimatedCursor;
+  if (cmd.container.group && fromAni)
     throw UsageError{"--group applies to a program or a .res, not '" + source + "'"};
-  if (cmd.container.frame && !IsAniPath(source))
+  if (cmd.container.frame && !fromAni)
     throw UsageError{"--frame applies to an .ani SOURCE, not '" + source + "'"};
-  if (cmd.container.rate && (!IsAniPath(cmd.target) || IsAniPath(source)))
+  if (cmd.container.rate && (ext != "ani" || fromAni))
     throw UsageError{"--rate applies to an .ani TARGET written from its frames"};
-  if (cmd.container.group && !IsContainerSource(source) && !IsResPath(cmd.target))
+  if (cmd.container.group && !IsContainer(kind) && ext != "res")
     throw UsageError{"--group applies to a program or .res SOURCE or a .res TARGET"};
-  if (IsContainerSource(source) && (cmd.images.size() > 1 || cmd.set))
+  if (IsContainer(kind) && (cmd.images.size() > 1 || cmd.set))
     throw UsageError{"--add and --set do not apply to a SOURCE '" + source + "'"};
 }
 
@@ -118,14 +124,14 @@ void CheckContainerOptions(const Command& cmd) {
 int RunAniFrames(const Command& cmd) {
   std::vector<std::vector<std::uint8_t>> frames;
   for (const ImageSpec& spec : cmd.images) {
-    if (IsContainerSource(spec.source))
-      throw UsageError{"a frame cannot come from '" + spec.source + "'"};
+    const SourceKind kind = SourceKindOf(spec.source);
+    if (IsContainer(kind)) throw UsageError{"a frame cannot come from '" + spec.source + "'"};
     NullView view;
     IconCore core(view, IconCore::Use::Converter);
     core.StartEditing();
     Command one = cmd;
     one.images = {spec};
-    if (!OpenSpec(core, one, spec)) return kExitFailed;
+    if (!OpenSpec(core, one, spec, kind)) return kExitFailed;
     ReportRepairs(core.RepairKeptImages(true));
     frames.push_back(EncodeIconDocument(core.Document(), true));
     RequireClean(frames.back(), core.Document(), cmd.keepBroken);
@@ -135,22 +141,25 @@ int RunAniFrames(const Command& cmd) {
 }
 
 int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
-  CheckContainerOptions(cmd);
   const ImageSpec& first = cmd.images.front();
+  // Each path's kind decided once, here.
+  const SourceKind kind = SourceKindOf(first.source);
   const std::string ext = ExtensionOf(cmd.target);
-  if (IsAniPath(cmd.target) && !IsContainerSource(first.source)) return RunAniFrames(cmd);
+  CheckContainerOptions(cmd, kind, ext);
+  if (ext == "ani" && !IsContainer(kind)) return RunAniFrames(cmd);
   NullView view;
   IconCore core(view, IconCore::Use::Converter);
   core.StartEditing();
   // A program, a .res or an .ani stands for the one icon or cursor file it holds.
   std::optional<ContainerSource> container;
-  if (IsContainerSource(first.source)) {
-    container.emplace(first.source, cmd.container.group, cmd.container.frame, ext == "cur");
-    NamingUnreadableImage(first.source, [&] {
-      core.OpenIconFile(first.source, container->Icon(), RuleFor(cmd, first));
-    });
+  if (IsContainer(kind)) {
+    container.emplace(first.source, kind, cmd.container.group, cmd.container.frame, ext == "cur");
+    IconCore::OpenRule rule = RuleFor(cmd, first, kind, ext);
+    rule.kind = container->Kind();
+    NamingUnreadableImage(first.source,
+                          [&] { core.OpenIconFile(first.source, container->Icon(), rule); });
   } else {
-    Opening(first.source, [&] { core.OpenSource(first.source, RuleFor(cmd, first)); });
+    Opening(first.source, [&] { core.OpenSource(first.source, RuleFor(cmd, first, kind, ext)); });
   }
   if (core.Document().images.empty()) {
     Print(stderr, "%s: %s\n", kProgram, core.StatusText().c_str());
@@ -161,7 +170,8 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
   for (std::size_t i = 1; i < cmd.images.size(); ++i) {
     const ImageSpec& spec = cmd.images[i];
     std::size_t image = 0;
-    Opening(spec.source, [&] { image = core.AddSource(spec.source, RuleFor(cmd, spec)); });
+    const IconCore::OpenRule rule = RuleFor(cmd, spec, SourceKindOf(spec.source), ext);
+    Opening(spec.source, [&] { image = core.AddSource(spec.source, rule); });
     ApplyEdits(core, spec);
     ApplyHotspot(core, spec, image);
   }

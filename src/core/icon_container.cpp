@@ -28,8 +28,18 @@ bool IsContainerTarget(const std::string& path) {
   return IsResPath(path) || IsAniPath(path);
 }
 bool IsContainerSource(const std::string& path) {
+  return IsContainer(SourceKindOf(path));
+}
+
+SourceKind SourceKindOf(const std::string& path) {
   const std::string ext = ExtensionOf(path);
-  return IsProgramExtension(ext) || ext == "res" || ext == "ani";
+  if (ext == "ico") return SourceKind::Icon;
+  if (ext == "cur") return SourceKind::Cursor;
+  if (ext == "png") return SourceKind::Png;
+  if (ext == "ani") return SourceKind::AnimatedCursor;
+  if (ext == "res") return SourceKind::ResourceFile;
+  if (IsProgramExtension(ext)) return SourceKind::Program;
+  return SourceKind::Picture;
 }
 
 std::vector<Resource> ResourcesOf(const std::string& path, Bytes bytes) {
@@ -39,8 +49,13 @@ std::vector<Resource> ResourcesOf(const std::string& path, Bytes bytes) {
 
 ContainerSource::ContainerSource(const std::string& path, const std::optional<std::string>& group,
                                  std::optional<std::size_t> frame, bool cursorWanted)
-    : bytes_(ReadSourceFile(path)) {
-  if (IsAniPath(path)) {
+    : ContainerSource(path, SourceKindOf(path), group, frame, cursorWanted) {}
+
+ContainerSource::ContainerSource(const std::string& path, SourceKind kind,
+                                 const std::optional<std::string>& group,
+                                 std::optional<std::size_t> frame, bool cursorWanted)
+    : kind_(kind), bytes_(ReadSourceFile(path)) {
+  if (kind_ == SourceKind::AnimatedCursor) {
     ani_ = ReadAniFile(bytes_);
     frame_ = frame.value_or(0);
     if (frame_ >= ani_->frames.size())
@@ -50,7 +65,12 @@ ContainerSource::ContainerSource(const std::string& path, const std::optional<st
     icon_.assign(taken.begin(), taken.end());
     return;
   }
-  const std::vector<Resource> resources = ResourcesOf(path, bytes_);
+  // A resource file by its bytes, or by its name when they are no program's either.
+  kind_ = IsResFile(bytes_) || (kind_ == SourceKind::ResourceFile && !IsPeFile(bytes_))
+              ? SourceKind::ResourceFile
+              : SourceKind::Program;
+  const std::vector<Resource> resources =
+      kind_ == SourceKind::ResourceFile ? ReadResFile(bytes_) : ReadPeResources(bytes_);
   const std::vector<IconGroup> groups = ListIconGroups(resources);
   std::optional<ResourceName> name;
   if (group) name = ResourceName::Parse(*group);

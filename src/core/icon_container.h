@@ -20,6 +20,21 @@ bool IsAniPath(const std::string& path);
 bool IsContainerSource(const std::string& path);  // a program, a .res or an .ani
 bool IsContainerTarget(const std::string& path);  // a .res or an .ani
 
+// What a file opened is, decided once, from its name, when it is opened: a picture (.bmp,
+// .wmf, .emf, and whatever the picture reader refuses), a PNG, an icon, a cursor, or one of
+// the containers. A container named .res that turns out to be a program is told from its
+// bytes, once read (ContainerSource::Kind).
+enum class SourceKind { Picture, Png, Icon, Cursor, Program, ResourceFile, AnimatedCursor };
+SourceKind SourceKindOf(const std::string& path);
+// An icon or a cursor file, which opens whole.
+inline bool IsIconFile(SourceKind kind) {
+  return kind == SourceKind::Icon || kind == SourceKind::Cursor;
+}
+inline bool IsContainer(SourceKind kind) {
+  return kind == SourceKind::Program || kind == SourceKind::ResourceFile ||
+         kind == SourceKind::AnimatedCursor;
+}
+
 // The icon resources of a program or a resource file, by what the bytes are; a file named
 // .res that is neither is worded as a resource file, anything else as a program.
 std::vector<Resource> ResourcesOf(const std::string& path, Bytes bytes);
@@ -33,6 +48,9 @@ class ContainerSource {
   // is none such.
   ContainerSource(const std::string& path, const std::optional<std::string>& group,
                   std::optional<std::size_t> frame, bool cursorWanted);
+  // The same, for a path whose kind is known already.
+  ContainerSource(const std::string& path, SourceKind kind, const std::optional<std::string>& group,
+                  std::optional<std::size_t> frame, bool cursorWanted);
   // What is read points into the file's buffer: a copy would point into another's, while a
   // move takes the buffer along.
   ContainerSource(const ContainerSource&) = delete;
@@ -42,15 +60,18 @@ class ContainerSource {
 
   const std::vector<std::uint8_t>& Icon() const { return icon_; }
   bool IsCursor() const;
-  bool IsAni() const { return ani_.has_value(); }
-  // A program or a resource file: what is taken out of it is never written back into it.
-  bool IsProgram() const { return !IsAni(); }
+  // A program, a resource file or an animated cursor, as the bytes showed it. What is taken
+  // out of a program or a resource file is never written back into it.
+  SourceKind Kind() const { return kind_; }
+  bool IsAni() const { return kind_ == SourceKind::AnimatedCursor; }
+  bool IsProgram() const { return kind_ == SourceKind::Program; }
   // The animated cursor again with the frame taken replaced by newFrame: every other
   // chunk and frame byte for byte, with what the file got wrong put right.
   std::vector<std::uint8_t> WithFrame(Bytes newFrame) const;
   const std::vector<std::string>& Repairs() const;
 
  private:
+  SourceKind kind_;
   std::vector<std::uint8_t> bytes_;
   std::optional<AniFile> ani_;
   std::size_t frame_ = 0;

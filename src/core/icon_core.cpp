@@ -1,21 +1,29 @@
 #include "core/icon_core.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
 #include "core/icon_check.h"
 #include "core/icon_document.h"
 #include "core/icon_layout.h"
+#include "core/icon_repair.h"
 #include "core/picture_file.h"
 #include "core/shown_copy.h"
 #include "core/status_texts.h"
+#include "format/bmp_codec.h"
 #include "format/icon_directory.h"
 #include "format/picture_decode.h"
 #include "platform/errors.h"
+#include "platform/file_batch.h"
+#include "platform/file_replace.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/placed_file.h"
+#include "platform/temp_copy.h"
 
 namespace gw {
 
@@ -32,8 +40,7 @@ int CentredOffset(int panel, int preview) {
 }
 
 bool IsIconFile(const std::string& path) {
-  const std::string ext = ExtensionOf(path);
-  return ext == "ico" || ext == "cur";
+  return IsIconFile(SourceKindOf(path));
 }
 
 bool IsAcceptedKind(const Picture& picture, bool anySetKind) {
@@ -153,16 +160,19 @@ void IconCore::AcceptOpened() {
 
 void IconCore::OpenSource(const std::string& path, const OpenRule& rule) {
   BeginOpen(path);
-  if (IsIconFile(path)) {
+  const SourceKind kind = rule.kind ? *rule.kind : SourceKindOf(path);
+  if (IsIconFile(kind)) {
     // Read once: the directory, every image kept in the very bytes read, and the one edited
     // decoded from them.
-    OpenIcon(path, std::make_shared<const std::vector<std::uint8_t>>(ReadSourceFile(path)), rule);
+    OpenIcon(path, kind, std::make_shared<const std::vector<std::uint8_t>>(ReadSourceFile(path)),
+             rule);
     return;
   }
-  if (IsContainerSource(path)) {
+  if (IsContainer(kind)) {
     std::optional<ContainerSource> container;
-    container.emplace(path, std::nullopt, std::nullopt, false);
-    OpenIcon(path, std::make_shared<const std::vector<std::uint8_t>>(container->Icon()), rule,
+    container.emplace(path, kind, std::nullopt, std::nullopt, false);
+    OpenIcon(path, container->Kind(),
+             std::make_shared<const std::vector<std::uint8_t>>(container->Icon()), rule,
              &container);
     return;
   }
@@ -190,10 +200,11 @@ void IconCore::OpenSource(const std::string& path, const OpenRule& rule) {
 void IconCore::OpenIconFile(const std::string& name, const std::vector<std::uint8_t>& bytes,
                             const OpenRule& rule) {
   BeginOpen(name);
-  OpenIcon(name, std::make_shared<const std::vector<std::uint8_t>>(bytes), rule);
+  OpenIcon(name, rule.kind ? *rule.kind : SourceKindOf(name),
+           std::make_shared<const std::vector<std::uint8_t>>(bytes), rule);
 }
 
-void IconCore::OpenIcon(const std::string& path,
+void IconCore::OpenIcon(const std::string& path, SourceKind kind,
                         std::shared_ptr<const std::vector<std::uint8_t>> file, const OpenRule& rule,
                         std::optional<ContainerSource>* from) {
   // file stays held here: a document the reader refuses owns none of it.
@@ -209,7 +220,7 @@ void IconCore::OpenIcon(const std::string& path,
   try {
     document = ReadIconDocument(file);
   } catch (const IconFileError& e) {
-    if (ExtensionOf(path) == "ico") {
+    if (kind == SourceKind::Icon) {
       try {
         ShowSource(DecodePicture("ico", bytes));
       } catch (const GlyphError& shown) {
@@ -254,7 +265,8 @@ void IconCore::OpenIcon(const std::string& path,
 std::size_t IconCore::AddSource(const std::string& path, const OpenRule& rule) {
   IconDocument added;
   std::optional<std::size_t> target;
-  if (IsIconFile(path)) {
+  const SourceKind kind = rule.kind ? *rule.kind : SourceKindOf(path);
+  if (IsIconFile(kind)) {
     const auto file = std::make_shared<const std::vector<std::uint8_t>>(ReadSourceFile(path));
     added = ReadIconDocument(file);
     RequireReadable(added, *file);
@@ -276,7 +288,7 @@ std::size_t IconCore::AddSource(const std::string& path, const OpenRule& rule) {
         image.entry.bitCount = static_cast<std::uint16_t>(image.bitCount);
       }
     }
-  } else if (ExtensionOf(path) == "png") {
+  } else if (kind == SourceKind::Png) {
     added.images.push_back(DocumentImage::FromPng(ReadSourceFile(path), path));
     if (rule.editing)
       throw GlyphError(FormatMessage(FormatMessage(msg::kSetNotEditable, path),
@@ -552,6 +564,57 @@ void IconCore::LeaveSavedIcon() {
   if (editMode_ != gw::EditMode::IconSaved) return;
   editMode_ = gw::EditMode::PictureLoaded;
   SetStatusText(msg::kStatusLoaded);
+}
+
+// --- Saving. ---
+
+std::optional<BlackEntry> IconCore::EntryForTransparentCells() const {
+  if (!HasEditedImage()) return std::nullopt;
+  return ChooseBlack(document_.images[edited_]);
+}
+
+std::vector<std::string> IconCore::RepairKeptImages(bool asCursor) {
+  return gw::RepairKeptImages(document_, asCursor);
+}
+
+void IconCore::DoSaveIcon(const std::string& path, std::optional<bool> asCursor,
+                          const FileFraming& framing, FileBatch* batch) {
+  EncodedSave save = EncodeSave(path, asCursor, batch);
+  if (framing) save.file = framing(std::move(save.file));
+  PutSave(std::move(save), batch);
+}
+
+IconCore::EncodedSave IconCore::EncodeSave(const std::string& path, std::optional<bool> asCursor,
+                                           FileBatch* batch) {
+  // The icon's folder first, before any other step: each copy is made there and the icon put
+  // in place relative to it, so a folder of the path swapped meanwhile changes nothing.
+  EncodedSave save{batch ? batch->Place(path) : PlaceFile(path, true), {}, {}};
+  const PlacedFile& target = save.target;
+  const bool cursor = asCursor.value_or(ExtensionOf(path) == "cur" || document_.cursor);
+  // Each image a save encodes goes through its temporary copy; the icon is made from the
+  // source and the marks alone, so it never depends on whether the view was rebuilt since
+  // the last edit.
+  const RowsSource throughCopy = [&](const Picture& picture, const DocumentImage& image) {
+    const std::size_t tableBytes = std::size_t{4} << image.bitCount;
+    const std::size_t pixelBytes = static_cast<std::size_t>(bmp::RowStride(
+                                       static_cast<std::uint64_t>(image.width), image.bitCount)) *
+                                   static_cast<std::size_t>(image.height);
+    TempCopyContents copy =
+        MakeTempCopy(EncodeBmp(picture), target,
+                     image.source.empty() ? sourceFileName_ : image.source, tableBytes, pixelBytes);
+    return TableAndRows{std::move(copy.table), std::move(copy.pixels)};
+  };
+  save.file = EncodeIconDocument(document_, cursor, throughCopy, &save.report);
+  return save;
+}
+
+void IconCore::PutSave(EncodedSave save, FileBatch* batch) {
+  if (batch)
+    batch->Add(std::move(save.target), save.file);
+  else
+    ReplaceFileWith(save.target, save.file);
+  lastSaveBlackEntry_ = HasEditedImage() ? save.report.blacks[edited_] : std::nullopt;
+  lastSaveReport_ = std::move(save.report);
 }
 
 }  // namespace gw

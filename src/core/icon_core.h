@@ -117,6 +117,8 @@ class IconCore {
     // Whether an icon or cursor whose image cannot take the edits raises the reason, rather
     // than the status line saying the picture is invalid, as the window's does.
     bool explain = false;
+    // What the source is, when the caller has decided it already; else from its name.
+    std::optional<SourceKind> kind;
   };
   // DoLoadBMP under rule. An icon or cursor that cannot take edits, or has no image of the
   // rule's kinds, raises the reason when rule.image names one or editing is asked for by it.
@@ -236,8 +238,9 @@ class IconCore {
   void BeginOpen(const std::string& path);
   // from, when given, is the container bytes came from: the document keeps it once it is
   // replaced by what bytes hold.
-  void OpenIcon(const std::string& path, std::shared_ptr<const std::vector<std::uint8_t>> file,
-                const OpenRule& rule, std::optional<ContainerSource>* from = nullptr);
+  void OpenIcon(const std::string& path, SourceKind kind,
+                std::shared_ptr<const std::vector<std::uint8_t>> file, const OpenRule& rule,
+                std::optional<ContainerSource>* from = nullptr);
   // The state of a load accepted: editing items on, the view rebuilt, the loaded status.
   void AcceptOpened();
   bool HasEditedImage() const { return edited_ < document_.images.size(); }
