@@ -415,8 +415,7 @@ gw::DocumentImage BenchEntry(int size, int bitCount) {
 }
 
 std::vector<std::uint8_t> EncodeImages(std::vector<gw::DocumentImage> images) {
-  gw::IconDocument document;
-  document.images = std::move(images);
+  const gw::IconDocument document(std::move(images));
   return gw::EncodeIconDocument(document, false);
 }
 
@@ -447,7 +446,7 @@ const std::vector<std::uint8_t>& ManyImages() {
 [[gnu::noinline]] std::vector<std::uint8_t> BenchEditOneImage(
     const std::shared_ptr<const std::vector<std::uint8_t>>& file) {
   gw::IconDocument document = BenchOpenDocument(file);
-  document.images[0].marks.Toggle(3, 3);
+  document.EditMarks(0).Toggle(3, 3);
   return gw::EncodeIconDocument(document, false);
 }
 
@@ -472,7 +471,7 @@ const std::vector<std::uint8_t>& ImagesOf(std::size_t count) {
     std::vector<gw::DocumentImage> images{BenchEntry(32, 4)};
     const std::vector<std::uint8_t> small = EncodeImages({BenchEntry(16, 4)});
     gw::IconDocument one = gw::ReadIconDocument(small);
-    while (images.size() < count) images.push_back(one.images[0]);
+    while (images.size() < count) images.push_back(one.Images()[0]);
     file = EncodeImages(std::move(images));
   }
   return file;

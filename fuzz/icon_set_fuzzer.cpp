@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const gw::GlyphError&) {
     return 0;
   }
-  const std::size_t count = document.images.size();
+  const std::size_t count = document.Images().size();
   std::optional<std::size_t> target;
   if (named < count)
     target = named;
@@ -75,20 +75,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (edited)
     for (unsigned i = 0; i < toggles; ++i)
-      document.images[*target].marks.Toggle(cells[2 * i], cells[2 * i + 1]);
+      document.EditMarks(*target).Toggle(cells[2 * i], cells[2 * i + 1]);
 
   std::vector<std::uint8_t> saved;
   try {
-    saved = gw::EncodeIconDocument(document, document.cursor);
+    saved = gw::EncodeIconDocument(document, document.IsCursor());
   } catch (const gw::GlyphError&) {
     return 0;  // a kept image no entry can name, or a hotspot outside its image
   }
   gw::IconDocument again = gw::ReadIconDocument(saved);
-  Require(again.problems.empty() && again.notices.empty());
-  Require(again.images.size() == count && again.cursor == document.cursor);
+  Require(again.Problems().empty() && again.Notices().empty());
+  Require(again.Images().size() == count && again.IsCursor() == document.IsCursor());
   for (std::size_t i = 0; i < count; ++i) {
-    const gw::DocumentImage &a = document.images[i], &b = again.images[i];
-    if (document.cursor) Require(a.hotspotX == b.hotspotX && a.hotspotY == b.hotspotY);
+    const gw::DocumentImage &a = document.Images()[i], &b = again.Images()[i];
+    if (document.IsCursor()) Require(a.hotspotX == b.hotspotX && a.hotspotY == b.hotspotY);
     if (!a.NeedsEncoding()) {
       Require(b.bytes == a.bytes);
       continue;
@@ -102,16 +102,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A file we wrote is clean where we wrote it, and converts again to itself.
   const gw::CheckReport check = gw::CheckIconFile(saved);
   for (const gw::CheckFinding& f : check.findings)
-    Require(f.image < 0 || !document.images[static_cast<std::size_t>(f.image)].NeedsEncoding());
-  Require(gw::EncodeIconDocument(gw::ReadIconDocument(saved), document.cursor) == saved);
+    Require(f.image < 0 || !document.Images()[static_cast<std::size_t>(f.image)].NeedsEncoding());
+  Require(gw::EncodeIconDocument(gw::ReadIconDocument(saved), document.IsCursor()) == saved);
 
   // As the converter writes it, its kept images put right: what is put right stays right, so
   // the file written reads whole and has nothing left to put right.
   gw::IconDocument repaired = document;
-  gw::RepairKeptImages(repaired, document.cursor);
-  const std::vector<std::uint8_t> clean = gw::EncodeIconDocument(repaired, document.cursor);
+  gw::RepairKeptImages(repaired, document.IsCursor());
+  const std::vector<std::uint8_t> clean = gw::EncodeIconDocument(repaired, document.IsCursor());
   gw::IconDocument back = gw::ReadIconDocument(clean);
-  Require(back.problems.empty() && back.images.size() == count);
-  Require(gw::RepairKeptImages(back, document.cursor).empty());
+  Require(back.Problems().empty() && back.Images().size() == count);
+  Require(gw::RepairKeptImages(back, document.IsCursor()).empty());
   return 0;
 }

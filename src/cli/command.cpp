@@ -78,7 +78,7 @@ void ApplyEdits(IconCore& core, const ImageSpec& spec) {
 
 void ApplyHotspot(IconCore& core, const ImageSpec& spec, std::size_t image) {
   if (!spec.hotspot) return;
-  const DocumentImage& m = core.Document().images.at(image);
+  const DocumentImage& m = core.Document().Images().at(image);
   const auto [x, y] = *spec.hotspot;
   if (x >= m.width || y >= m.height)
     throw UsageError{"--hotspot " + std::to_string(x) + "," + std::to_string(y) +
@@ -92,13 +92,13 @@ void ApplyHotspot(IconCore& core, const ImageSpec& spec, std::size_t image) {
 bool OpenSpec(IconCore& core, const Command& cmd, const ImageSpec& spec, SourceKind kind) {
   Opening(spec.source,
           [&] { core.OpenSource(spec.source, RuleFor(cmd, spec, kind, ExtensionOf(cmd.target))); });
-  if (core.Document().images.empty()) {
+  if (core.Document().Images().empty()) {
     Print(stderr, "%s: %s\n", kProgram, core.StatusText().c_str());
     return false;
   }
   ApplyEdits(core, spec);
   ApplyHotspot(core, spec, core.EditedImage().value_or(0));
-  for (const std::string& notice : core.Document().notices)
+  for (const std::string& notice : core.Document().Notices())
     Print(stderr, "%s: %s\n", kProgram, notice.c_str());
   return true;
 }
@@ -161,7 +161,7 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
   } else {
     Opening(first.source, [&] { core.OpenSource(first.source, RuleFor(cmd, first, kind, ext)); });
   }
-  if (core.Document().images.empty()) {
+  if (core.Document().Images().empty()) {
     Print(stderr, "%s: %s\n", kProgram, core.StatusText().c_str());
     return kExitFailed;
   }
@@ -175,14 +175,14 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
     ApplyEdits(core, spec);
     ApplyHotspot(core, spec, image);
   }
-  for (const std::string& notice : core.Document().notices)
+  for (const std::string& notice : core.Document().Notices())
     Print(stderr, "%s: %s\n", kProgram, notice.c_str());
 
   // The name decides, except that a resource file or an animated cursor holds what came:
   // an .ani frame keeps its own kind, so an untouched frame stays byte for byte.
   const bool containerTarget = ext == "res" || ext == "ani";
   const bool fromAni = container && container->IsAni();
-  const bool cursor = ext == "cur" || (containerTarget && core.Document().cursor);
+  const bool cursor = ext == "cur" || (containerTarget && core.Document().IsCursor());
   ReportRepairs(core.RepairKeptImages(cursor));
   IconCore::EncodedSave save = core.EncodeSave(cmd.target, cursor, batch);
   // The finished icon or cursor file is checked before any container frames it.
@@ -198,11 +198,11 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
 
   const IconDocument& document = core.Document();
   const EncodeReport& report = core.LastSaveReport();
-  const bool one = document.images.size() == 1;
+  const bool one = document.Images().size() == 1;
   for (std::size_t i = 0; i < report.blacks.size(); ++i) {
     const std::optional<BlackEntry>& black = report.blacks[i];
     if (!black || black->IsPureBlack()) continue;
-    const bool fromIcon = document.images[i].CameFromFile();
+    const bool fromIcon = document.Images()[i].CameFromFile();
     if (one)
       Print(stderr,
             fromIcon ? "%s: the icon's colour table has no black; transparent pixels keep the "
@@ -221,7 +221,7 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
           "%s: image %s: its AND mask rows were not padded to 4 bytes; written in the standard "
           "layout\n",
           kProgram, std::to_string(i).c_str());
-  if (document.cursor && !cursor)
+  if (document.IsCursor() && !cursor)
     Print(stderr, "%s: %s is written as an icon; the cursor's hotspots are dropped\n", kProgram,
           cmd.target.c_str());
   return kExitWritten;

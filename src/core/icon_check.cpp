@@ -118,13 +118,13 @@ struct Checker {
     // Cursors are read by their image's header alone: a tested reader never looks at it.
     if (entry.colorCount != expectColors) {
       std::string text = "bColorCount " + N(entry.colorCount) + ", not " + N(expectColors);
-      if (directory.cursor)
+      if (directory.IsCursor())
         Note(i, std::move(text));
       else
         Find(i, std::move(text));
     }
     // In an icon's entry 0 is allowed for both: readers then take them from the image.
-    if (!directory.cursor) {
+    if (!directory.IsCursor()) {
       if (entry.planes > 1) Find(i, "wPlanes " + N(entry.planes) + ", not 1");
       if (entry.bitCount != 0 && entry.bitCount != bits)
         Find(i, "wBitCount " + N(entry.bitCount) + ", not " + N(bits));
@@ -148,17 +148,17 @@ std::string DescribeImage(const CheckedImage& c) {
 CheckReport CheckIconFile(Bytes file) {
   const IconDocument document = ReadIconDocument(file);
   Checker k{file, document, {}};
-  const std::size_t count = document.images.size();
+  const std::size_t count = document.Images().size();
   const std::uint64_t directoryEnd = ico::kIconDirSize + count * ico::kEntrySize;
   std::vector<bool> inside(count, false);
   for (std::size_t n = 0; n < count; ++n) {
     const int i = static_cast<int>(n);
-    const IconEntry& e = document.images[n].entry;
+    const IconEntry& e = document.Images()[n].entry;
     CheckedImage c;
     c.width = e.width;
     c.height = e.height;
     c.bytes = e.bytesInRes;
-    c.cursor = document.cursor;
+    c.cursor = document.IsCursor();
     if (c.cursor) {
       c.hotspotX = e.planes;
       c.hotspotY = e.bitCount;
@@ -195,10 +195,10 @@ CheckReport CheckIconFile(Bytes file) {
       text += (i == 0 ? "" : i + 1 == group.size() ? " and " : ", ") + N(group[i]);
     return text;
   };
-  for (const std::vector<std::size_t>& group : document.overlaps)
+  for (const std::vector<std::size_t>& group : document.Overlaps())
     k.Find(-1, list(group) + " overlap");
-  for (const std::vector<std::size_t>& group : document.twins) {
-    const DocumentImage& m = document.images[group.front()];
+  for (const std::vector<std::size_t>& group : document.Twins()) {
+    const DocumentImage& m = document.Images()[group.front()];
     k.Note(-1, list(group) + (group.size() == 2 ? " are both " : " are all ") +
                    N(static_cast<unsigned>(m.width)) + "x" + N(static_cast<unsigned>(m.height)) +
                    " at " + N(m.bitCount) + " bits");

@@ -55,13 +55,13 @@ bool IsAcceptedKind(const Picture& picture, bool anySetKind) {
 // What the preview shows of an icon or cursor with no image to edit: its first image as
 // the picture component draws an icon, or, when it cannot, an empty picture of its size.
 Picture ShownIcon(Bytes bytes, const IconDocument& document) {
-  if (!document.cursor) {
+  if (!document.IsCursor()) {
     try {
       return DecodePicture("ico", bytes);
     } catch (const GlyphError&) {
     }
   }
-  const DocumentImage& first = document.images.front();
+  const DocumentImage& first = document.Images().front();
   return Picture::NonBitmap(Picture::Kind::Icon, first.width, first.height);
 }
 
@@ -71,7 +71,7 @@ void RequireReadable(const IconDocument& document, Bytes file) {
   try {
     document.RequireReadable();
   } catch (const IconFileError& e) {
-    const std::size_t image = document.problems.front().image;
+    const std::size_t image = document.Problems().front().image;
     std::string found = e.Rule().empty() ? std::string(e.what()) : e.Rule();
     for (const CheckFinding& f : CheckIconFile(file).findings)
       if (f.severity == Severity::Error && f.image == static_cast<int>(image)) {
@@ -103,13 +103,15 @@ void IconCore::SetViewShown(bool shown) {
   view_.ViewShownChanged(shown);
 }
 
-void IconCore::SetSource(Picture picture) {
-  // AutoSize: the preview takes its picture's size, except that an empty picture has none.
-  if (!picture.IsEmpty()) {
-    previewWidth_ = picture.Width();
-    previewHeight_ = picture.Height();
-  }
-  source_ = std::move(picture);
+const Picture& IconCore::Source() const {
+  static const Picture kNone;
+  return shown_ ? *shown_ : HasEditedImage() ? document_.Image(edited_).picture : kNone;
+}
+
+std::uint8_t IconCore::BitCount() const {
+  return probed_            ? *probed_
+         : HasEditedImage() ? static_cast<std::uint8_t>(document_.Image(edited_).bitCount)
+                            : 0;
 }
 
 void IconCore::StartEditing() {
@@ -125,19 +127,31 @@ void IconCore::DoLoadBMP(const std::string& path) {
 }
 
 void IconCore::ShowSource(Picture picture) {
-  SetSource(std::move(picture));
+  shown_ = std::move(picture);
+  ShowPreview();
+}
+
+void IconCore::ShowPreview() {
+  const Picture& source = Source();
+  // AutoSize: the preview takes its picture's size, except that an empty picture has none.
+  if (!source.IsEmpty()) {
+    previewWidth_ = source.Width();
+    previewHeight_ = source.Height();
+  }
   previewLeft_ = CentredOffset(layout::kSwatchSize, previewWidth_);
   previewTop_ = CentredOffset(layout::kSwatchSize, previewHeight_);
-  view_.PreviewChanged(source_, previewLeft_, previewTop_, previewWidth_, previewHeight_);
+  view_.PreviewChanged(source, previewLeft_, previewTop_, previewWidth_, previewHeight_);
 }
 
 void IconCore::EditImage(std::size_t target) {
   document_.OpenForEditing(target);
   edited_ = target;
-  const DocumentImage& image = document_.images[edited_];
+  const DocumentImage& image = document_.Image(edited_);
   if (history_) history_->Clear(image.marks.Width(), image.marks.Height());
-  ShowSource(image.picture);
-  bitCount_ = static_cast<std::uint8_t>(image.bitCount);
+  // The preview shows the document's own picture, and the bit count is its image's.
+  shown_.reset();
+  probed_.reset();
+  ShowPreview();
 }
 
 void IconCore::BeginOpen(const std::string& path) {
@@ -179,21 +193,29 @@ void IconCore::OpenSource(const std::string& path, const OpenRule& rule) {
   // The probe comes from the bytes the picture was decoded from, read once.
   std::optional<std::uint8_t> probe;
   Picture picture = LoadPictureFromFile(sourceFileName_, kProbeOffset, probe);
-  ShowSource(std::move(picture));
-  if (!probe) throw InOutError(io::kReadBeyondEnd);
-  bitCount_ = *probe;
   // Only a bitmap can be edited and saved, and only one whose decoded depth is the probed
   // bit count: the icon layout is chosen by that byte, so an older header whose byte 28
   // lies in its colour table must not pass for a picture of another depth.
-  if (source_.BitDepth() != bitCount_ || !IsAcceptedKind(source_, rule.anySetKind)) {
+  const bool accepted =
+      probe && picture.BitDepth() == *probe && IsAcceptedKind(picture, rule.anySetKind);
+  if (!accepted) {
+    ShowSource(std::move(picture));
+    if (!probe) throw InOutError(io::kReadBeyondEnd);
+    probed_ = *probe;
     SetStatusText(msg::kStatusInvalid);
     return;
   }
-  document_ = IconDocument{};
+  // Accepted: the picture goes straight into the document, where the preview shows it. The
+  // view keeps the picture's address, so it is told only once the picture has its place.
+  std::vector<DocumentImage> images;
+  images.push_back(DocumentImage::FromPicture(std::move(picture), path));
+  document_ = IconDocument(std::move(images));
   container_.reset();
-  document_.images.push_back(DocumentImage::FromPicture(source_, path));
   edited_ = 0;
-  if (history_) history_->Clear(source_.Width(), source_.Height());
+  shown_.reset();
+  probed_.reset();
+  ShowPreview();
+  if (history_) history_->Clear(Source().Width(), Source().Height());
   AcceptOpened();
 }
 
@@ -229,11 +251,10 @@ void IconCore::OpenIcon(const std::string& path, SourceKind kind,
     }
     throw;
   }
-  for (DocumentImage& image : document.images) image.source = path;
-  for (std::string& notice : document.notices) notice = path + ": " + notice;
+  document.CameFrom(path);
   const std::optional<std::size_t> target =
       rule.image ? rule.image : document.EditTarget(rule.anySetKind);
-  if (rule.image && *rule.image >= document.images.size())
+  if (rule.image && *rule.image >= document.Images().size())
     throw GlyphError(FormatMessage(msg::kSetNoSuchImage, std::to_string(*rule.image)));
   std::string why = target ? document.WhyNotEditable(*target) : std::string("none");
   if (!rule.editing && (!target || !why.empty())) {
@@ -241,7 +262,7 @@ void IconCore::OpenIcon(const std::string& path, SourceKind kind,
     RequireReadable(document, bytes);
     Picture shown = ShownIcon(bytes, document);
     adopt(std::move(document));
-    edited_ = document_.images.size();
+    edited_ = document_.Images().size();
     ShowSource(std::move(shown));
     return;
   }
@@ -257,6 +278,8 @@ void IconCore::OpenIcon(const std::string& path, SourceKind kind,
     return;
   }
   RequireReadable(document, bytes);
+  // Decoded before the document is taken, so that a failure leaves the one shown in place.
+  document.OpenForEditing(*target);
   adopt(std::move(document));
   EditImage(*target);
   AcceptOpened();
@@ -270,26 +293,17 @@ std::size_t IconCore::AddSource(const std::string& path, const OpenRule& rule) {
     const auto file = std::make_shared<const std::vector<std::uint8_t>>(ReadSourceFile(path));
     added = ReadIconDocument(file);
     RequireReadable(added, *file);
-    if (rule.image && *rule.image >= added.images.size())
+    if (rule.image && *rule.image >= added.Images().size())
       throw GlyphError(FormatMessage(msg::kSetNoSuchImage, std::to_string(*rule.image)));
     target = rule.image ? rule.image : added.EditTarget(true);
     if (rule.editing || rule.image) {
       if (!target) throw GlyphError(FormatMessage(msg::kSetNoImageToEdit, path));
       added.OpenForEditing(*target);
     }
-    for (DocumentImage& image : added.images) {
-      image.source = path;
-      // A cursor's hotspots stay with its images; an icon's images have none.
-      if (!added.cursor) image.hotspotX = image.hotspotY = 0;
-      // A cursor's wPlanes and wBitCount hold its hotspot: in an icon its entry names the
-      // image, as a cursor written into an icon has it.
-      if (added.cursor) {
-        image.entry.planes = 1;
-        image.entry.bitCount = static_cast<std::uint16_t>(image.bitCount);
-      }
-    }
   } else if (kind == SourceKind::Png) {
-    added.images.push_back(DocumentImage::FromPng(ReadSourceFile(path), path));
+    std::vector<DocumentImage> png;
+    png.push_back(DocumentImage::FromPng(ReadSourceFile(path), path));
+    added = IconDocument(std::move(png));
     if (rule.editing)
       throw GlyphError(FormatMessage(FormatMessage(msg::kSetNotEditable, path),
                                      "it is a PNG, kept byte for byte"));
@@ -299,43 +313,36 @@ std::size_t IconCore::AddSource(const std::string& path, const OpenRule& rule) {
       throw GlyphError(FormatMessage(
           msg::kSetNotAKind,
           KindText(picture.Width(), picture.Height(), static_cast<unsigned>(picture.BitDepth()))));
-    added.images.push_back(DocumentImage::FromPicture(std::move(picture), path));
+    std::vector<DocumentImage> one;
+    one.push_back(DocumentImage::FromPicture(std::move(picture), path));
+    added = IconDocument(std::move(one));
     target = 0;
   }
-  // Twins that come in from the command line are refused; twins one file holds stay.
-  std::set<std::tuple<int, int, unsigned>> kinds;
-  for (const DocumentImage& m : document_.images) kinds.emplace(m.width, m.height, m.bitCount);
-  for (const DocumentImage& m : added.images)
-    if (kinds.contains({m.width, m.height, m.bitCount}))
-      throw GlyphError(FormatMessage(msg::kSetDuplicate, KindText(m.width, m.height, m.bitCount)));
-  const std::size_t first = document_.images.size();
-  for (DocumentImage& m : added.images) document_.images.push_back(std::move(m));
-  for (const std::string& notice : added.notices) document_.notices.push_back(path + ": " + notice);
-  if (target && document_.images[first + *target].editable) {
+  const std::size_t first = document_.Images().size();
+  // The view keeps the address of the picture it shows, which adding images may move: one
+  // that takes no edit leaves the preview showing a copy of it.
+  if (!(target && added.Image(*target).editable) && !shown_ && HasEditedImage()) shown_ = Source();
+  document_.Append(std::move(added), path);
+  if (target && document_.Image(first + *target).editable) {
     EditImage(first + *target);
     // The added image is now the one edited, as after an accepted load.
     pictureValid_ = true;
     RefreshImage();
     return first + *target;
   }
-  edited_ = document_.images.size();
+  edited_ = document_.Images().size();
   return first;
 }
 
 void IconCore::SetHotspot(std::size_t i, int x, int y) {
-  DocumentImage& image = document_.images.at(i);
-  if (x < 0 || y < 0 || x >= image.width || y >= image.height)
-    throw GlyphError(
-        FormatMessage(msg::kSetHotspotOutside, std::to_string(x) + "," + std::to_string(y)));
-  image.hotspotX = static_cast<std::uint16_t>(x);
-  image.hotspotY = static_cast<std::uint16_t>(y);
+  document_.SetHotspot(i, x, y);
 }
 
 int IconCore::CellColumns() const {
-  return std::clamp(source_.Width(), 0, Mask().Width());
+  return std::clamp(Source().Width(), 0, Mask().Width());
 }
 int IconCore::CellRows() const {
-  return std::clamp(source_.Height(), 0, Mask().Height());
+  return std::clamp(Source().Height(), 0, Mask().Height());
 }
 
 bool IconCore::IsEditableCell(int x, int y) const {
@@ -355,11 +362,11 @@ void IconCore::RefreshImage() {
     view_.WorkingCopyChanged(shownCopy_);
     return;
   }
-  Picture copy = source_;
+  Picture copy = Source();
   const int w = CellColumns(), h = CellRows();
   // One search for the background's entry, then indices: every marked cell gets the same.
   // The source keeps the last colour searched for, so a rebuild in the same colour is free.
-  const std::uint32_t back = static_cast<std::uint32_t>(source_.NearestIndex(backColor_));
+  const std::uint32_t back = static_cast<std::uint32_t>(Source().NearestIndex(backColor_));
   Mask().ForEachMarked(w, h, [&](int x, int y) { copy.SetRawPixel(x, y, back); });
   workingCopy_ = std::move(copy);
   shownCopy_ = gw::ShownCopy(workingCopy_, Mask(), backColor_);
@@ -371,7 +378,7 @@ void IconCore::ToggleCell(int x, int y) {
   // The source is read only to unmark: a stroke on a view left over from an earlier
   // picture may mark cells of a source that is no bitmap.
   if (viewDraws_) {
-    const TColor shown = Mask().IsMarked(x, y) ? source_.Pixel(x, y) : backColor_;
+    const TColor shown = Mask().IsMarked(x, y) ? Source().Pixel(x, y) : backColor_;
     workingCopy_.SetPixel(x, y, shown);
     shownCopy_.SetRawPixel(x, y, shown);
   }
@@ -392,22 +399,22 @@ int IconCore::MarkCellsOfColor(TColor color) {
 
 int IconCore::MarkColor(TColor color) {
   const int w = CellColumns(), h = CellRows();
-  if (source_.IsBitmap() && source_.HasColorTable()) {
+  if (Source().IsBitmap() && Source().HasColorTable()) {
     // Cells match by colour, not by entry: every entry of that colour counts, and then one
     // pass over the indices finds the cells.
-    const std::vector<TColor>& table = source_.ColorTable();
+    const std::vector<TColor>& table = Source().ColorTable();
     EntrySet matching{};
     const std::size_t entries = std::min(table.size(), matching.size());
     for (std::size_t i = 0; i < entries; ++i) matching[i] = table[i] == color;
     const bool any =
         std::find(matching.begin(), matching.begin() + static_cast<std::ptrdiff_t>(entries),
                   true) != matching.begin() + static_cast<std::ptrdiff_t>(entries);
-    return any ? Marks().MarkEntries(source_, w, h, matching) : 0;
+    return any ? Marks().MarkEntries(Source(), w, h, matching) : 0;
   }
   int matches = 0;
   for (int i = 0; i < w; ++i)
     for (int j = 0; j < h; ++j)
-      if (source_.Pixel(i, j) == color) {
+      if (Source().Pixel(i, j) == color) {
         Marks().Mark(i, j);
         ++matches;
       }
@@ -415,21 +422,21 @@ int IconCore::MarkColor(TColor color) {
 }
 
 int IconCore::MarkCellsOfEntry(int index) {
-  if (!source_.IsBitmap() || !source_.HasColorTable() || index < 0 ||
-      static_cast<std::size_t>(index) >= source_.ColorTable().size())
+  if (!Source().IsBitmap() || !Source().HasColorTable() || index < 0 ||
+      static_cast<std::size_t>(index) >= Source().ColorTable().size())
     return 0;
   EntrySet entry{};
   entry[static_cast<std::size_t>(index)] = true;
-  if (!history_) return Marks().MarkEntries(source_, CellColumns(), CellRows(), entry);
+  if (!history_) return Marks().MarkEntries(Source(), CellColumns(), CellRows(), entry);
   const gw::Mask before = Mask();
-  const int matches = Marks().MarkEntries(source_, CellColumns(), CellRows(), entry);
+  const int matches = Marks().MarkEntries(Source(), CellColumns(), CellRows(), entry);
   RecordChangeSince(before);
   return matches;
 }
 
 void IconCore::MarkMatchingCells(int x, int y) {
   if (!IsEditableCell(x, y)) return;
-  MarkCellsOfColor(source_.Pixel(x, y));
+  MarkCellsOfColor(Source().Pixel(x, y));
 }
 
 void IconCore::ApplyBackgroundColor(TColor color) {
@@ -570,7 +577,7 @@ void IconCore::LeaveSavedIcon() {
 
 std::optional<BlackEntry> IconCore::EntryForTransparentCells() const {
   if (!HasEditedImage()) return std::nullopt;
-  return ChooseBlack(document_.images[edited_]);
+  return ChooseBlack(document_.Image(edited_));
 }
 
 std::vector<std::string> IconCore::RepairKeptImages(bool asCursor) {
@@ -590,7 +597,7 @@ IconCore::EncodedSave IconCore::EncodeSave(const std::string& path, std::optiona
   // in place relative to it, so a folder of the path swapped meanwhile changes nothing.
   EncodedSave save{batch ? batch->Place(path) : PlaceFile(path, true), {}, {}};
   const PlacedFile& target = save.target;
-  const bool cursor = asCursor.value_or(ExtensionOf(path) == "cur" || document_.cursor);
+  const bool cursor = asCursor.value_or(ExtensionOf(path) == "cur" || document_.IsCursor());
   // Each image a save encodes goes through its temporary copy; the icon is made from the
   // source and the marks alone, so it never depends on whether the view was rebuilt since
   // the last edit.

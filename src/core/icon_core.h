@@ -50,7 +50,7 @@ class IconCore {
   bool PictureValid() const { return pictureValid_; }
   // The marks of the image being edited, sized to its picture; empty before any.
   const gw::Mask& Mask() const {
-    return HasEditedImage() ? document_.images[edited_].marks : noMarks_;
+    return HasEditedImage() ? document_.Image(edited_).marks : noMarks_;
   }
   // The cell of the latest press or move of painting; (50, 50) once painting is chosen.
   std::int32_t LastCellX() const { return lastCellX_; }
@@ -58,13 +58,15 @@ class IconCore {
   // The colour the view shows transparent cells in: the swatch's, at the last valid rebuild.
   TColor BackColor() const { return backColor_; }
   // The byte probed at offset 28 of the last source (an icon's: its image's bit count).
-  std::uint8_t BitCount() const { return bitCount_; }
+  std::uint8_t BitCount() const;
 
   // --- What the window shows. ---
-  // Image1's picture: the source, only ever read.
-  const Picture& Source() const { return source_; }
+  // Image1's picture: the source, only ever read. The edited image's own picture, or what a
+  // load showed that is no image of the document (a rejected picture, an icon with no image
+  // to edit).
+  const Picture& Source() const;
   // Whether the source is an icon's picture, reopened to go on editing.
-  bool SourceIsIcon() const { return HasEditedImage() && document_.images[edited_].CameFromFile(); }
+  bool SourceIsIcon() const { return HasEditedImage() && document_.Image(edited_).CameFromFile(); }
   // The file being edited: every image of the icon or cursor opened (a picture opened is a
   // document of one image), the edited one among them. A save writes it whole.
   const IconDocument& Document() const { return document_; }
@@ -72,7 +74,7 @@ class IconCore {
   // animated cursor's frame, saved back into the whole file, or a program's or a resource
   // file's group, which a save never writes back into.
   const ContainerSource* Container() const { return container_ ? &*container_ : nullptr; }
-  std::size_t ImageCount() const { return std::max<std::size_t>(document_.images.size(), 1); }
+  std::size_t ImageCount() const { return std::max<std::size_t>(document_.Images().size(), 1); }
   // The image the editing operations act on, when there is one.
   std::optional<std::size_t> EditedImage() const {
     return HasEditedImage() ? std::optional(edited_) : std::nullopt;
@@ -232,7 +234,6 @@ class IconCore {
   // The walk bounds: the source picture's size, never beyond the grid.
   int CellColumns() const;
   int CellRows() const;
-  void SetSource(Picture picture);
   void SetStatusText(const std::string& text);
   void SetViewShown(bool shown);
   void BeginOpen(const std::string& path);
@@ -243,12 +244,15 @@ class IconCore {
                 std::optional<ContainerSource>* from = nullptr);
   // The state of a load accepted: editing items on, the view rebuilt, the loaded status.
   void AcceptOpened();
-  bool HasEditedImage() const { return edited_ < document_.images.size(); }
-  gw::Mask& Marks() { return HasEditedImage() ? document_.images[edited_].marks : noMarks_; }
+  bool HasEditedImage() const { return edited_ < document_.Images().size(); }
+  gw::Mask& Marks() { return HasEditedImage() ? document_.EditMarks(edited_) : noMarks_; }
   // Opens image target of document for editing and makes it the edited one with its picture
   // as the source, as an accepted load does.
   void EditImage(std::size_t target);
+  // The preview shows picture, which is no image of the document.
   void ShowSource(Picture picture);
+  // The preview shows Source() again, sized and placed to it.
+  void ShowPreview();
   int MarkColor(TColor color);
   // An edit outside a stroke is a step of its own; one inside joins the stroke's.
   void CloseStepUnlessPainting();
@@ -264,7 +268,9 @@ class IconCore {
   std::int32_t lastCellX_ = 0;
   std::int32_t lastCellY_ = 0;
   TColor backColor_ = clWhite;
-  std::uint8_t bitCount_ = 0;
+  // The byte 28 of a picture whose load left it out of the document; none once an image is
+  // edited, whose own bit count it then is.
+  std::optional<std::uint8_t> probed_;
   // Every image of the file opened, the edited one at edited_ (none when edited_ is past
   // the end). A rejected load leaves it as it was.
   IconDocument document_;
@@ -277,7 +283,9 @@ class IconCore {
   std::optional<EditHistory> history_;
 
   IconView& view_;
-  Picture source_;
+  // What the preview shows when it is no image of the document: none while it shows the
+  // edited image's own picture. The core keeps no copy of the document's pictures.
+  std::optional<Picture> shown_;
   Picture workingCopy_;
   Picture shownCopy_;
   bool viewDraws_ = true;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <tuple>
 
@@ -189,17 +190,17 @@ IconDocument ReadIconDocument(std::shared_ptr<const std::vector<std::uint8_t>> s
   const Bytes file = shared ? Bytes(*shared) : Bytes{};
   const IconDirectory directory = ReadIconDirectory(file);
   IconDocument document;
-  document.cursor = directory.IsCursor();
+  document.cursor_ = directory.IsCursor();
   const std::size_t count = directory.entries.size();
   const std::uint64_t directoryEnd = ico::kIconDirSize + count * ico::kEntrySize;
-  document.images.resize(count);
+  document.images_.resize(count);
   std::vector<std::string> corrected;
   for (std::size_t i = 0; i < count; ++i) {
-    DocumentImage& image = document.images[i];
+    DocumentImage& image = document.images_[i];
     image.entry = directory.entries[i];
     image.width = image.entry.width;
     image.height = image.entry.height;
-    if (document.cursor) {
+    if (document.cursor_) {
       image.hotspotX = image.entry.planes;
       image.hotspotY = image.entry.bitCount;
     }
@@ -207,14 +208,14 @@ IconDocument ReadIconDocument(std::shared_ptr<const std::vector<std::uint8_t>> s
       const std::string fixed = ReadImage(shared, file, directoryEnd, image);
       if (!fixed.empty()) corrected.push_back("image " + N(i) + " (" + fixed + ")");
     } catch (const IconFileError& e) {
-      document.problems.push_back(
+      document.problems_.push_back(
           {i, e.GetKind(), e.what(), "image " + N(i) + (e.Rule().empty() ? "" : ": " + e.Rule())});
     }
   }
   if (!corrected.empty()) {
     std::string line = "directory entries corrected to their images: ";
     for (std::size_t i = 0; i < corrected.size(); ++i) line += (i ? ", " : "") + corrected[i];
-    document.notices.push_back(line);
+    document.notices_.push_back(line);
   }
 
   // Spans sorted by offset: overlaps and the bytes no image holds in one walk.
@@ -222,7 +223,7 @@ IconDocument ReadIconDocument(std::shared_ptr<const std::vector<std::uint8_t>> s
   std::vector<std::uint64_t> spans(count, 0);
   std::vector<std::size_t> byOffset;
   for (std::size_t i = 0; i < count; ++i) {
-    const DocumentImage& m = document.images[i];
+    const DocumentImage& m = document.images_[i];
     spans[i] =
         !m.bytes.empty() ? m.bytes.size()
         : m.entry.imageOffset >= directoryEnd && Fits(file, m.entry.imageOffset, m.entry.bytesInRes)
@@ -231,20 +232,20 @@ IconDocument ReadIconDocument(std::shared_ptr<const std::vector<std::uint8_t>> s
     if (spans[i] != 0) byOffset.push_back(i);
   }
   std::sort(byOffset.begin(), byOffset.end(), [&](std::size_t a, std::size_t b) {
-    return std::tie(document.images[a].entry.imageOffset, a) <
-           std::tie(document.images[b].entry.imageOffset, b);
+    return std::tie(document.images_[a].entry.imageOffset, a) <
+           std::tie(document.images_[b].entry.imageOffset, b);
   });
   std::uint64_t covered = 0, reach = directoryEnd;
   std::vector<std::size_t> group;
   const auto closeGroup = [&] {
     if (group.size() > 1) {
       std::sort(group.begin(), group.end());
-      document.overlaps.push_back(group);
+      document.overlaps_.push_back(group);
     }
     group.clear();
   };
   for (std::size_t i : byOffset) {
-    const std::uint64_t at = document.images[i].entry.imageOffset;
+    const std::uint64_t at = document.images_[i].entry.imageOffset;
     const std::uint64_t end = at + spans[i];
     if (at >= reach) {
       closeGroup();
@@ -256,39 +257,39 @@ IconDocument ReadIconDocument(std::shared_ptr<const std::vector<std::uint8_t>> s
     reach = std::max(reach, end);
   }
   closeGroup();
-  std::sort(document.overlaps.begin(), document.overlaps.end());
+  std::sort(document.overlaps_.begin(), document.overlaps_.end());
   const std::uint64_t outside = file.size() - directoryEnd - covered;
-  if (document.problems.empty() && outside != 0)
-    document.notices.push_back(N(outside) + " bytes outside any image dropped");
+  if (document.problems_.empty() && outside != 0)
+    document.notices_.push_back(N(outside) + " bytes outside any image dropped");
 
-  document.twins = GroupsOf(count, [&](std::size_t i) {
-    const DocumentImage& m = document.images[i];
+  document.twins_ = GroupsOf(count, [&](std::size_t i) {
+    const DocumentImage& m = document.images_[i];
     // Unreadable images have no kind to share.
     const bool readable = !m.bytes.empty();
     return std::tuple(!readable, readable ? m.width : static_cast<int>(i), readable ? m.height : 0,
                       readable ? m.bitCount : 0u);
   });
-  std::erase_if(document.twins, [&](const std::vector<std::size_t>& g) {
-    return document.images[g.front()].bytes.empty();
+  std::erase_if(document.twins_, [&](const std::vector<std::size_t>& g) {
+    return document.images_[g.front()].bytes.empty();
   });
   return document;
 }
 
 void IconDocument::RequireReadable() const {
-  if (!problems.empty())
-    throw IconFileError(problems.front().kind, problems.front().message, problems.front().rule);
+  if (!problems_.empty())
+    throw IconFileError(problems_.front().kind, problems_.front().message, problems_.front().rule);
 }
 
 std::optional<std::size_t> IconDocument::EditTarget(bool anySetKind) const {
-  for (std::size_t i = 0; i < images.size(); ++i)
-    if (!images[i].bytes.empty() && WindowKind(images[i])) return i;
-  for (std::size_t i = 0; i < images.size() && anySetKind; ++i)
-    if (!images[i].bytes.empty() && SetKind(images[i])) return i;
+  for (std::size_t i = 0; i < images_.size(); ++i)
+    if (!images_[i].bytes.empty() && WindowKind(images_[i])) return i;
+  for (std::size_t i = 0; i < images_.size() && anySetKind; ++i)
+    if (!images_[i].bytes.empty() && SetKind(images_[i])) return i;
   return std::nullopt;
 }
 
 std::string IconDocument::WhyNotEditable(std::size_t i) const {
-  const DocumentImage& image = images.at(i);
+  const DocumentImage& image = images_.at(i);
   if (image.editable) return {};
   if (image.bytes.empty()) return "it cannot be read";
   if (image.isPng) return "it is a PNG, kept byte for byte";
@@ -303,8 +304,8 @@ std::string IconDocument::WhyNotEditable(std::size_t i) const {
 }
 
 void IconDocument::OpenForEditing(std::size_t i) {
-  if (i >= images.size()) throw GlyphError(FormatMessage(msg::kSetNoSuchImage, N(i)));
-  DocumentImage& image = images[i];
+  if (i >= images_.size()) throw GlyphError(FormatMessage(msg::kSetNoSuchImage, N(i)));
+  DocumentImage& image = images_[i];
   if (image.editable) return;
   const std::string why = WhyNotEditable(i);
   if (!why.empty()) throw GlyphError(FormatMessage(FormatMessage(msg::kSetNotEditable, N(i)), why));
@@ -315,6 +316,49 @@ void IconDocument::OpenForEditing(std::size_t i) {
                                       image.height);
   image.keptMarks = image.marks;
   image.editable = true;
+}
+
+gw::Mask& IconDocument::EditMarks(std::size_t i) {
+  DocumentImage& image = images_.at(i);
+  if (!image.editable)
+    throw GlyphError(FormatMessage(FormatMessage(msg::kSetNotEditable, N(i)), WhyNotEditable(i)));
+  return image.marks;
+}
+
+void IconDocument::SetHotspot(std::size_t i, int x, int y) {
+  DocumentImage& image = images_.at(i);
+  if (x < 0 || y < 0 || x >= image.width || y >= image.height)
+    throw GlyphError(
+        FormatMessage(msg::kSetHotspotOutside, std::to_string(x) + "," + std::to_string(y)));
+  image.hotspotX = static_cast<std::uint16_t>(x);
+  image.hotspotY = static_cast<std::uint16_t>(y);
+}
+
+void IconDocument::CameFrom(const std::string& path) {
+  for (DocumentImage& image : images_) image.source = path;
+  for (std::string& notice : notices_) notice = path + ": " + notice;
+}
+
+void IconDocument::Append(IconDocument added, const std::string& path) {
+  // Twins that come in from the command line are refused; twins one file holds stay.
+  std::set<std::tuple<int, int, unsigned>> kinds;
+  for (const DocumentImage& m : images_) kinds.emplace(m.width, m.height, m.bitCount);
+  for (const DocumentImage& m : added.images_)
+    if (kinds.contains({m.width, m.height, m.bitCount}))
+      throw GlyphError(FormatMessage(msg::kSetDuplicate, KindText(m.width, m.height, m.bitCount)));
+  for (DocumentImage& image : added.images_) {
+    image.source = path;
+    // A cursor's hotspots stay with its images; an icon's images have none.
+    if (!added.cursor_) image.hotspotX = image.hotspotY = 0;
+    // A cursor's wPlanes and wBitCount hold its hotspot: in an icon its entry names the
+    // image, as a cursor written into an icon has it.
+    if (added.cursor_) {
+      image.entry.planes = 1;
+      image.entry.bitCount = static_cast<std::uint16_t>(image.bitCount);
+    }
+    images_.push_back(std::move(image));
+  }
+  for (const std::string& notice : added.notices_) notices_.push_back(path + ": " + notice);
 }
 
 std::optional<BlackEntry> ChooseBlack(const DocumentImage& image) {
@@ -468,7 +512,7 @@ TableAndRows RowsInMemory(const Picture& picture, const DocumentImage& image) {
 
 std::vector<std::uint8_t> EncodeIconDocument(const IconDocument& document, bool cursor,
                                              const RowsSource& rowsOf, EncodeReport* report) {
-  const std::vector<DocumentImage>& images = document.images;
+  const std::vector<DocumentImage>& images = document.Images();
   if (images.empty() || images.size() > ico::kMaxEntries) throw GlyphError(msg::kIconInvalid);
   for (const DocumentImage& m : images) {
     const bool fits = m.NeedsEncoding()
@@ -532,13 +576,13 @@ std::vector<std::uint8_t> EncodeIconDocument(const IconDocument& document, bool 
     if (cursor) {
       PutU16(d + ico::kWXHotspot, m.hotspotX);
       PutU16(d + ico::kWYHotspot, m.hotspotY);
-    } else if (m.CameFromFile() && !document.cursor &&
+    } else if (m.CameFromFile() && !document.IsCursor() &&
                (!ours[i] || (e.planes <= 1 && (e.bitCount == 0 || e.bitCount == m.bitCount)))) {
       // An icon's own wPlanes and wBitCount stay, edited or not, unless an edited image's
       // contradict it.
       PutU16(d + ico::kWPlanes, e.planes);
       PutU16(d + ico::kWBitCount, e.bitCount);
-    } else if (m.CameFromFile() && document.cursor) {
+    } else if (m.CameFromFile() && document.IsCursor()) {
       // A cursor's image written into an icon: the fields the hotspot held name the image.
       PutU16(d + ico::kWPlanes, 1);
       PutU16(d + ico::kWBitCount, static_cast<std::uint16_t>(m.bitCount));

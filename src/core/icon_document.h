@@ -67,14 +67,14 @@ struct DocumentImage {
   static DocumentImage FromPng(std::vector<std::uint8_t> png, std::string source = {});
 };
 
-// An icon or cursor file: its images in file order.
-struct IconDocument {
-  bool cursor = false;
-  std::vector<DocumentImage> images;
+class IconDocument;
+std::vector<std::string> RepairKeptImages(IconDocument& document, bool cursor);
 
-  // What reading it found and corrected, one line each: directory entries that contradicted
-  // their images, bytes outside any image.
-  std::vector<std::string> notices;
+// An icon or cursor file: its images in file order. Its images are read through const
+// accessors and changed only through its operations: open, add, edit one image, set a
+// hotspot, repair, encode.
+class IconDocument {
+ public:
   // Images that could not be read at all, with why; a document is written only without.
   struct Problem {
     std::size_t image;
@@ -82,9 +82,23 @@ struct IconDocument {
     std::string message;
     std::string rule;  // "image 2: image ends inside its header"
   };
-  std::vector<Problem> problems;
+
+  IconDocument() = default;
+  // A document of these images, made here (a set, a frame): an icon, or with cursor a cursor.
+  explicit IconDocument(std::vector<DocumentImage> images, bool cursor = false)
+      : cursor_(cursor), images_(std::move(images)) {}
+
+  // Whether the file read was a cursor (type 2): its images then carry their hotspots.
+  bool IsCursor() const { return cursor_; }
+  const std::vector<DocumentImage>& Images() const { return images_; }
+  const DocumentImage& Image(std::size_t i) const { return images_.at(i); }
+  // What reading it found and corrected, one line each: directory entries that contradicted
+  // their images, bytes outside any image.
+  const std::vector<std::string>& Notices() const { return notices_; }
+  const std::vector<Problem>& Problems() const { return problems_; }
   // Groups of images that share bytes, and of images of one size and depth, in file order.
-  std::vector<std::vector<std::size_t>> overlaps, twins;
+  const std::vector<std::vector<std::size_t>>& Overlaps() const { return overlaps_; }
+  const std::vector<std::vector<std::size_t>>& Twins() const { return twins_; }
 
   // Raises the first problem's error.
   void RequireReadable() const;
@@ -96,6 +110,29 @@ struct IconDocument {
   // Opens image i for editing: its picture and marks decoded from its bytes. Raises
   // kSetNotEditable with the reason when it cannot.
   void OpenForEditing(std::size_t i);
+  // The marks of image i, opened for editing, to edit: the one way to change an image's
+  // pixels' transparency.
+  gw::Mask& EditMarks(std::size_t i);
+  // The cursor hotspot of image i; kSetHotspotOutside when (x, y) lies outside it.
+  void SetHotspot(std::size_t i, int x, int y);
+  // Names the file every image and notice came from.
+  void CameFrom(const std::string& path);
+  // Adds the images of added, read from path, behind this document's, its notices named
+  // after path. In an icon an added cursor's images are named as icon images are and keep
+  // their hotspots; an added icon's have none. An image of a size and depth the document
+  // holds already is refused with kSetDuplicate (two such images of one file stay), and
+  // then nothing is added.
+  void Append(IconDocument added, const std::string& path);
+
+ private:
+  friend IconDocument ReadIconDocument(std::shared_ptr<const std::vector<std::uint8_t>> file);
+  friend std::vector<std::string> RepairKeptImages(IconDocument& document, bool cursor);
+
+  bool cursor_ = false;
+  std::vector<DocumentImage> images_;
+  std::vector<std::string> notices_;
+  std::vector<Problem> problems_;
+  std::vector<std::vector<std::size_t>> overlaps_, twins_;
 };
 
 // An icon or cursor whose image cannot be read at all, raised as the reader words it: the

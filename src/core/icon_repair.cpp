@@ -107,18 +107,18 @@ void RepairPng(DocumentImage& m, std::vector<std::string>& fixed) {
 }  // namespace
 
 std::string ImageName(const IconDocument& document, std::size_t i) {
-  const std::string& source = document.images.at(i).source;
+  const std::string& source = document.Images().at(i).source;
   // A file's images lie together in the document, in its own order.
   std::size_t first = i;
-  while (first > 0 && document.images[first - 1].source == source) --first;
+  while (first > 0 && document.Images()[first - 1].source == source) --first;
   const std::string image = "image " + N(i - first);
   return source.empty() ? image : source + ": " + image;
 }
 
 std::vector<std::string> RepairKeptImages(IconDocument& document, bool cursor) {
   std::vector<std::string> lines;
-  for (std::size_t i = 0; i < document.images.size(); ++i) {
-    DocumentImage& m = document.images[i];
+  for (std::size_t i = 0; i < document.Images().size(); ++i) {
+    DocumentImage& m = document.images_[i];
     if (m.NeedsEncoding()) continue;
     std::vector<std::string> fixed;
     if (m.isPng)
@@ -128,13 +128,13 @@ std::vector<std::string> RepairKeptImages(IconDocument& document, bool cursor) {
     IconEntry& e = m.entry;
     // A cursor is read by its image's header alone, so its bColorCount is a DIB's own
     // business; a PNG's must be 0 in either kind.
-    if (e.colorCount != ExactColorCount(m) && (m.isPng || !cursor || !document.cursor)) {
+    if (e.colorCount != ExactColorCount(m) && (m.isPng || !cursor || !document.IsCursor())) {
       fixed.push_back("bColorCount " + N(e.colorCount) + ", not " + N(ExactColorCount(m)));
       e.colorCount = ExactColorCount(m);
     }
     // An icon's wPlanes and wBitCount; a cursor's hold its hotspot, and a cursor's image
     // written into an icon gets them from its image in the encoder. 0 says "the image's".
-    if (!cursor && !document.cursor && !m.isPng) {
+    if (!cursor && !document.IsCursor() && !m.isPng) {
       if (e.planes > 1) {
         fixed.push_back("wPlanes " + N(e.planes) + ", not 1");
         e.planes = 1;
@@ -148,9 +148,9 @@ std::vector<std::string> RepairKeptImages(IconDocument& document, bool cursor) {
   }
   // The reader's groups are of the file it read first, whose images lead the document; the
   // encoder lays every image out on its own.
-  for (const std::vector<std::size_t>& group : document.overlaps) {
-    if (group.back() >= document.images.size()) continue;
-    const std::string& source = document.images[group.front()].source;
+  for (const std::vector<std::size_t>& group : document.Overlaps()) {
+    if (group.back() >= document.Images().size()) continue;
+    const std::string& source = document.Images()[group.front()].source;
     std::string line = source.empty() ? "images " : source + ": images ";
     for (std::size_t k = 0; k < group.size(); ++k)
       line += (k == 0 ? "" : k + 1 == group.size() ? " and " : ", ") + N(group[k]);
@@ -160,7 +160,7 @@ std::vector<std::string> RepairKeptImages(IconDocument& document, bool cursor) {
 }
 
 bool EncodedWhole(const IconDocument& document) {
-  return std::all_of(document.images.begin(), document.images.end(),
+  return std::all_of(document.Images().begin(), document.Images().end(),
                      [](const DocumentImage& m) { return m.NeedsEncoding(); });
 }
 
@@ -170,7 +170,7 @@ std::vector<BrokenImage> FindBrokenImages(Bytes file, const IconDocument& docume
     if (f.severity != Severity::Error) continue;
     const std::size_t i = static_cast<std::size_t>(f.image);
     broken.push_back(
-        {f.image >= 0 && i < document.images.size() ? ImageName(document, i) : "", f.text});
+        {f.image >= 0 && i < document.Images().size() ? ImageName(document, i) : "", f.text});
   }
   return broken;
 }

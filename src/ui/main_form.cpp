@@ -118,7 +118,7 @@ void TForm1::SaveICO1Click() {
   if (!core_.BeginSave()) return;
   const ContainerSource* container = core_.Container();
   SaveDialog1.Filter = container && container->IsAni() ? msg::kSaveAniFilter
-                       : core_.Document().cursor       ? msg::kSaveCursorFilter
+                       : core_.Document().IsCursor()   ? msg::kSaveCursorFilter
                                                        : msg::kSaveFilter;
   ChooseInitialFolder(SaveDialog1);
   const auto path = Modal().SaveFileName(SaveDialog1);

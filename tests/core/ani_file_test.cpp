@@ -26,9 +26,9 @@ File Cursor(int size, std::uint8_t shade, std::uint16_t hotX = 1, std::uint16_t 
   e.marks.Toggle(0, 0);
   e.hotspotX = hotX;
   e.hotspotY = hotY;
-  IconDocument document;
-  document.cursor = true;
-  document.images.push_back(std::move(e));
+  std::vector<DocumentImage> images;
+  images.push_back(std::move(e));
+  const IconDocument document(std::move(images), true);
   return EncodeIconDocument(document, true);
 }
 

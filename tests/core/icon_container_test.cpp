@@ -77,7 +77,7 @@ TEST(IconCoreContainer, FollowsTheDocumentOpened) {
   core.DoLoadBMP(ani);
   ASSERT_NE(core.Container(), nullptr);
   EXPECT_TRUE(core.Container()->IsAni());
-  EXPECT_EQ(core.Document().images.at(0).hotspotX, 1);
+  EXPECT_EQ(core.Document().Images().at(0).hotspotX, 1);
 
   // A rejected frame leaves the document, and so its container, as they were.
   core.DoLoadBMP(small);

@@ -281,7 +281,7 @@ TEST(IconDocument, AFileWithNoEditComesBackByteForByte) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const IconDocument document = ReadIconDocument(View(c.file));
-    EXPECT_TRUE(document.notices.empty());
+    EXPECT_TRUE(document.Notices().empty());
     EXPECT_EQ(Reencoded(c.file), c.file);
   }
 }
@@ -308,8 +308,8 @@ TEST(IconDocument, ADocumentOutlivesTheBytesItWasReadFrom) {
     SCOPED_TRACE(name);
     EXPECT_EQ(EncodeIconDocument(*document, false), file);
     document->OpenForEditing(1);
-    EXPECT_TRUE(document->images[1].marks.IsMarked(0, 0));
-    EXPECT_FALSE(document->images[1].marks.IsMarked(3, 0));
+    EXPECT_TRUE(document->Images()[1].marks.IsMarked(0, 0));
+    EXPECT_FALSE(document->Images()[1].marks.IsMarked(3, 0));
   }
 }
 
@@ -322,11 +322,11 @@ TEST(IconDocument, TheClassicPairEditsItsLargeImageAndKeepsTheOtherByteForByte) 
     const std::size_t large = smallFirst ? 1 : 0, small = 1 - large;
     ASSERT_EQ(document.EditTarget(false), large);
     document.OpenForEditing(large);
-    DocumentImage& edited = document.images[large];
+    const DocumentImage& edited = document.Image(large);
     EXPECT_TRUE(edited.marks.IsMarked(0, 0));  // its marks come back from its mask
     EXPECT_FALSE(edited.marks.IsMarked(3, 0));
     EXPECT_FALSE(edited.NeedsEncoding());
-    edited.marks.Toggle(20, 20);
+    document.EditMarks(large).Toggle(20, 20);
 
     const File saved = EncodeIconDocument(document, false);
     const IconDirectory back = ReadIconDirectory(View(saved));
@@ -348,7 +348,7 @@ TEST(IconDocument, TheClassicPairEditsItsLargeImageAndKeepsTheOtherByteForByte) 
     EXPECT_EQ(picture.RawPixel(1, 1), test::DefaultPixel(1, 1, 4));
     int cx = 20;
     while (test::DefaultPixel(cx, 21, 4) == 0) ++cx;  // a cell not on black already
-    edited.marks.Toggle(cx, 21);
+    document.EditMarks(large).Toggle(cx, 21);
     const File again = EncodeIconDocument(document, false);
     const Picture black =
         DecodeIconDib(ImageBytes(View(again), ReadIconDirectory(View(again)), large), mask);
@@ -369,7 +369,7 @@ TEST(IconDocument, AnEditedImageKeepsOnlyTheEntryFieldsThatAgreeWithIt) {
     const File file = test::BuildIconFile(ico::kTypeIcon, {d});
     IconDocument document = ReadIconDocument(View(file));
     document.OpenForEditing(0);
-    document.images[0].marks.Toggle(3, 4);
+    document.EditMarks(0).Toggle(3, 4);
     const File saved = EncodeIconDocument(document, false);
     EXPECT_EQ(U16(View(saved), 10), keep ? planes : 0);
     EXPECT_EQ(U16(View(saved), 12), keep ? bits : 0);
@@ -380,12 +380,12 @@ TEST(IconDocument, AnEditedImageKeepsOnlyTheEntryFieldsThatAgreeWithIt) {
 TEST(IconDocument, ACursorKeepsItsHotspotsWhateverImageIsEdited) {
   const File file = ClassicPair(false, ico::kTypeCursor);
   IconDocument document = ReadIconDocument(View(file));
-  EXPECT_TRUE(document.cursor);
-  EXPECT_EQ(document.images[0].hotspotX, 9);
-  EXPECT_EQ(document.images[0].hotspotY, 10);
-  EXPECT_EQ(document.images[1].hotspotX, 4);
+  EXPECT_TRUE(document.IsCursor());
+  EXPECT_EQ(document.Images()[0].hotspotX, 9);
+  EXPECT_EQ(document.Images()[0].hotspotY, 10);
+  EXPECT_EQ(document.Images()[1].hotspotX, 4);
   document.OpenForEditing(1);
-  document.images[1].marks.Toggle(5, 5);
+  document.EditMarks(1).Toggle(5, 5);
   const File saved = EncodeIconDocument(document, true);
   const IconDirectory back = ReadIconDirectory(View(saved));
   EXPECT_EQ(back.entries[0].planes, 9);
@@ -428,10 +428,10 @@ TEST(IconDocument, UnpaddedMaskRowsAreReadAndAnEditWritesTheStandardLayout) {
   IconDocument document = ReadIconDocument(View(file));
   ASSERT_EQ(document.EditTarget(true), 1u);  // the 48 x 48, not the 16 x 16
   document.OpenForEditing(1);
-  DocumentImage& image = document.images[1];
+  const DocumentImage& image = document.Image(1);
   EXPECT_TRUE(image.otherLayout);
   EXPECT_TRUE(image.marks == ImageOf(48, 8).marks);
-  image.marks.Toggle(47, 47);
+  document.EditMarks(1).Toggle(47, 47);
   EncodeReport report;
   const File saved = EncodeIconDocument(document, false, RowsInMemory, &report);
   EXPECT_EQ(report.relaidOut, std::vector<std::size_t>{1});
@@ -463,8 +463,8 @@ TEST(IconDocument, EntriesThatContradictTheirImagesAreCorrectedAndSaid) {
     c.change(d);
     const File file = test::BuildIconFile(ico::kTypeIcon, {d});
     const IconDocument document = ReadIconDocument(View(file));
-    ASSERT_EQ(document.notices.size(), 1u);
-    EXPECT_EQ(document.notices[0], c.notice);
+    ASSERT_EQ(document.Notices().size(), 1u);
+    EXPECT_EQ(document.Notices()[0], c.notice);
     const File saved = EncodeIconDocument(document, false);
     EXPECT_EQ(saved[6], 16);
     EXPECT_EQ(saved[7], 16);
@@ -478,11 +478,11 @@ TEST(IconDocument, EntriesThatContradictTheirImagesAreCorrectedAndSaid) {
   PutU32(&shortCount[6 + 8], length - 100);
   shortCount.insert(shortCount.end(), {1, 2, 3});
   const IconDocument document = ReadIconDocument(View(shortCount));
-  ASSERT_EQ(document.notices.size(), 2u);
-  EXPECT_EQ(document.notices[0],
+  ASSERT_EQ(document.Notices().size(), 2u);
+  EXPECT_EQ(document.Notices()[0],
             "directory entries corrected to their images: image 0 (byte count " +
                 std::to_string(length - 100) + " to " + std::to_string(length) + ")");
-  EXPECT_EQ(document.notices[1], "3 bytes outside any image dropped");
+  EXPECT_EQ(document.Notices()[1], "3 bytes outside any image dropped");
   EXPECT_EQ(EncodeIconDocument(document, false), test::BuildIconFile(ico::kTypeIcon, {one}));
 }
 
@@ -493,11 +493,11 @@ TEST(IconDocument, OverlapsAndTwinsAreFoundAsGroupsInFileOrder) {
   const File file = test::BuildIconFile(ico::kTypeIcon, {a, b, a, b, a});
   const IconDocument document = ReadIconDocument(View(file));
   const std::vector<std::vector<std::size_t>> twins{{0, 2, 4}, {1, 3}};
-  EXPECT_EQ(document.twins, twins);
-  EXPECT_TRUE(document.overlaps.empty());
+  EXPECT_EQ(document.Twins(), twins);
+  EXPECT_TRUE(document.Overlaps().empty());
   const File twice = test::ListedTwice(test::BuildIco(32, 32, 4));
   const IconDocument listed = ReadIconDocument(View(twice));
-  EXPECT_EQ(listed.overlaps, (std::vector<std::vector<std::size_t>>{{0, 1}}));
+  EXPECT_EQ(listed.Overlaps(), (std::vector<std::vector<std::size_t>>{{0, 1}}));
   // Both are kept: written, each has the one image's bytes of its own.
   const File saved = EncodeIconDocument(listed, false);
   EXPECT_EQ(ImageBytes(View(saved), ReadIconDirectory(View(saved)), 1).size(),

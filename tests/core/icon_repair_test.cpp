@@ -90,7 +90,7 @@ struct Outcome {
 
 Outcome RepairAndWrite(const File& file, bool cursor) {
   IconDocument document = ReadIconDocument(View(file));
-  for (DocumentImage& m : document.images) m.source = "t.ico";
+  document.CameFrom("t.ico");
   Outcome o;
   o.repairs = RepairKeptImages(document, cursor);
   o.written = EncodeIconDocument(document, cursor);
@@ -211,18 +211,18 @@ TEST(KeptImageRepair, ARepairRewritesItsOwnImageOnlyNeverTheBytesItWasReadFrom) 
   const File file = test::BuildIconFile(1, {ours, noMask, tight, tail, pngTail});
   const auto held = std::make_shared<const File>(file);
   IconDocument document = ReadIconDocument(held);
-  ASSERT_EQ(document.images.size(), 5u);
+  ASSERT_EQ(document.Images().size(), 5u);
   const IconDirectory directory = ReadIconDirectory(View(file));
-  for (std::size_t i = 0; i < document.images.size(); ++i) {
+  for (std::size_t i = 0; i < document.Images().size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(document.images[i].bytes.data(), held->data() + directory.entries[i].imageOffset);
+    EXPECT_EQ(document.Images()[i].bytes.data(), held->data() + directory.entries[i].imageOffset);
   }
   const IconDocument before = document;
 
   EXPECT_EQ(RepairKeptImages(document, false).size(), 4u);
   EXPECT_EQ(*held, file);
-  const std::vector<DocumentImage>& after = document.images;
-  EXPECT_EQ(after[0].bytes.data(), before.images[0].bytes.data());
+  const std::vector<DocumentImage>& after = document.Images();
+  EXPECT_EQ(after[0].bytes.data(), before.Images()[0].bytes.data());
   EXPECT_FALSE(Inside(after[1].bytes, *held));
   EXPECT_EQ(after[1].bytes.size(), noMask.bytes.size() + 16 * 4);
   EXPECT_FALSE(Inside(after[2].bytes, *held));
@@ -231,10 +231,10 @@ TEST(KeptImageRepair, ARepairRewritesItsOwnImageOnlyNeverTheBytesItWasReadFrom) 
   EXPECT_EQ(after[3].bytes, ours.bytes);
   EXPECT_TRUE(Inside(after[4].bytes, *held));
   EXPECT_EQ(after[4].bytes, png);
-  for (std::size_t i = 0; i < before.images.size(); ++i) {
+  for (std::size_t i = 0; i < before.Images().size(); ++i) {
     SCOPED_TRACE(i);
     const Bytes read = ImageBytes(View(file), directory, i);
-    EXPECT_EQ(before.images[i].bytes, File(read.begin(), read.end()));
+    EXPECT_EQ(before.Images()[i].bytes, File(read.begin(), read.end()));
   }
   EXPECT_EQ(EncodeIconDocument(before, false), file);
 }
@@ -269,7 +269,7 @@ TEST(KeptImageRepair, WhatHasNoOneRightFormIsLeftForTheCheckToName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const File file = test::BuildIconFile(1, {c.image});
-    ASSERT_TRUE(ReadIconDocument(View(file)).problems.empty());
+    ASSERT_TRUE(ReadIconDocument(View(file)).Problems().empty());
     const Outcome o = RepairAndWrite(file, false);
     EXPECT_EQ(Lines(o.repairs), "");
     EXPECT_NE(Lines(o.broken).find(c.broken), std::string::npos) << Lines(o.broken);
@@ -283,8 +283,7 @@ TEST(KeptImageRepair, AFileOurEncoderMadeWholeIsClean) {
   std::vector<DocumentImage> all;
   for (int size : kSetSizes)
     for (int bits : kSetBitCounts) all.push_back(Marked(size, bits));
-  IconDocument document;
-  document.images = all;
+  IconDocument document(all);
   ASSERT_TRUE(EncodedWhole(document));
   for (bool cursor : {false, true}) {
     SCOPED_TRACE(cursor ? "cursor" : "icon");
@@ -296,7 +295,8 @@ TEST(KeptImageRepair, AFileOurEncoderMadeWholeIsClean) {
     EXPECT_EQ(Lines(RepairKeptImages(back, cursor)), "");
     EXPECT_EQ(EncodeIconDocument(back, cursor), file);
   }
-  document.images.push_back(test::KeptPng(test::BuildPng(40, 40)));
+  all.push_back(test::KeptPng(test::BuildPng(40, 40)));
+  document = IconDocument(all);
   EXPECT_FALSE(EncodedWhole(document));
 }
 

@@ -90,7 +90,7 @@ TEST_F(OpenWholeTest, TheClassicPairEditsItsLargeImageAndSavesTheOthersByteForBy
   // The document alone, edited in memory, is the same bytes.
   IconDocument document = ReadIconDocument(View(pair));
   document.OpenForEditing(1);
-  document.images[1].marks.Toggle(20, 9);
+  document.EditMarks(1).Toggle(20, 9);
   EXPECT_EQ(EncodeIconDocument(document, false), saved);
   // With no edit the file comes back as it came.
   window.ToggleCell(20, 9);

@@ -579,8 +579,8 @@ TEST(HostileIcons, ThatAreAlmostOfOurKindsAreShownButNotEdited) {
     EXPECT_EQ(editable, c.editable);
     if (editable) {
       document.OpenForEditing(*target);
-      EXPECT_EQ(document.images[*target].marks.Width(), document.images[*target].width);
-      EXPECT_TRUE(document.images[*target].marks.IsMarked(0, 0));
+      EXPECT_EQ(document.Images()[*target].marks.Width(), document.Images()[*target].width);
+      EXPECT_TRUE(document.Images()[*target].marks.IsMarked(0, 0));
     }
   }
 }

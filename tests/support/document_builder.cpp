@@ -11,8 +11,7 @@ DocumentImage KeptPng(std::vector<std::uint8_t> png) {
 }
 
 std::vector<std::uint8_t> EncodeImages(std::vector<DocumentImage> images, bool cursor) {
-  IconDocument document;
-  document.images = std::move(images);
+  const IconDocument document(std::move(images));
   return EncodeIconDocument(document, cursor);
 }
 

@@ -75,8 +75,8 @@ TEST_F(WindowContainersTest, AnAnimatedCursorOpensOnItsFirstFrameAndIsSavedBackW
   ASSERT_TRUE(view.errors.empty()) << view.errors[0].text;
   ASSERT_TRUE(Core().PictureValid()) << view.status;
   EXPECT_EQ(view.status, msg::kStatusLoaded);
-  EXPECT_TRUE(Core().Document().cursor);
-  EXPECT_EQ(Core().Document().images[0].hotspotX, 3);  // the first frame's, not another's
+  EXPECT_TRUE(Core().Document().IsCursor());
+  EXPECT_EQ(Core().Document().Images()[0].hotspotX, 3);  // the first frame's, not another's
   EXPECT_EQ(Core().Source().Pixel(0, 0), Core().Source().ColorTable()[1]);
   EXPECT_TRUE(Marked(31, 0));
 
@@ -155,7 +155,7 @@ TEST_F(WindowContainersTest, AProgramsFirstIconGroupOpensAndIsSavedAsAnIconOnly)
     Open(c.path);
     ASSERT_TRUE(view.errors.empty()) << view.errors[0].text;
     ASSERT_TRUE(Core().PictureValid()) << view.status;
-    EXPECT_FALSE(Core().Document().cursor);
+    EXPECT_FALSE(Core().Document().IsCursor());
     EXPECT_TRUE(Marked(5, 5));
     EXPECT_FALSE(Marked(5, 6));
 
@@ -179,7 +179,7 @@ TEST_F(WindowContainersTest, AProgramWithOnlyACursorGroupOffersTheCursorsKind) {
   WriteFileBytes(path, BuildPe(IconResources(cursor, ResourceName::Id(7), 1)));
   Create(path);
   ASSERT_TRUE(Core().PictureValid()) << view.status;
-  EXPECT_TRUE(Core().Document().cursor);
+  EXPECT_TRUE(Core().Document().IsCursor());
   const std::string target = dir.File("pointer.cur");
   Save(target);
   ASSERT_TRUE(view.errors.empty()) << view.errors[0].text;
