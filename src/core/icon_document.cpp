@@ -510,7 +510,7 @@ TableAndRows RowsInMemory(const Picture& picture, const DocumentImage& image) {
   return out;
 }
 
-std::vector<std::uint8_t> EncodeIconDocument(const IconDocument& document, bool cursor,
+std::vector<std::uint8_t> EncodeIconDocument(const IconDocument& document, bool asCursor,
                                              const RowsSource& rowsOf, EncodeReport* report) {
   const std::vector<DocumentImage>& images = document.Images();
   if (images.empty() || images.size() > ico::kMaxEntries) throw GlyphError(msg::kIconInvalid);
@@ -523,7 +523,7 @@ std::vector<std::uint8_t> EncodeIconDocument(const IconDocument& document, bool 
     if (!fits)
       throw GlyphError(FormatMessage(msg::kSetNotAKind, KindText(m.width, m.height, m.bitCount)));
     // A hotspot outside its image is what the checker flags: never written.
-    if (cursor && (m.hotspotX >= m.width || m.hotspotY >= m.height))
+    if (asCursor && (m.hotspotX >= m.width || m.hotspotY >= m.height))
       throw GlyphError(FormatMessage(msg::kSetHotspotOutside, N(m.hotspotX) + "," + N(m.hotspotY)));
   }
   if (report) {
@@ -561,7 +561,7 @@ std::vector<std::uint8_t> EncodeIconDocument(const IconDocument& document, bool 
   file.reserve(total);
   file.resize(ico::kIconDirSize + images.size() * ico::kEntrySize, 0);
   PutU16(file.data() + ico::kIdReserved, 0);
-  PutU16(file.data() + ico::kIdType, cursor ? ico::kTypeCursor : ico::kTypeIcon);
+  PutU16(file.data() + ico::kIdType, asCursor ? ico::kTypeCursor : ico::kTypeIcon);
   PutU16(file.data() + ico::kIdCount, static_cast<std::uint16_t>(images.size()));
   std::size_t offset = ico::kIconDirSize + images.size() * ico::kEntrySize;
   for (std::size_t i = 0; i < images.size(); ++i) {
@@ -573,7 +573,7 @@ std::vector<std::uint8_t> EncodeIconDocument(const IconDocument& document, bool 
     d[ico::kBHeight] = DirectorySide(m.height);
     d[ico::kBColorCount] = ours[i] ? DirectoryColorCount(m.bitCount) : e.colorCount;
     d[ico::kBReserved] = ours[i] ? 0 : e.reserved;
-    if (cursor) {
+    if (asCursor) {
       PutU16(d + ico::kWXHotspot, m.hotspotX);
       PutU16(d + ico::kWYHotspot, m.hotspotY);
     } else if (m.CameFromFile() && !document.IsCursor() &&

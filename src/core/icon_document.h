@@ -197,14 +197,16 @@ struct EncodeReport {
   std::vector<std::size_t> relaidOut;             // images read from another layout and rewritten
 };
 
-// The one file encoder: an icon (type 1) or cursor (type 2) of the document's images in
-// their order. An image that needs encoding goes through rows and EncodeImageDib, with
-// every directory field exact (bWidth and bHeight 0 for 256, bColorCount the table's size
+// The one file encoder: an icon (type 1), or with asCursor a cursor (type 2), of the
+// document's images in their order, whatever the document was read as (IsCursor: a cursor
+// written as an icon drops its hotspots). An image that needs encoding is written in our
+// DIB layout, from its table and its rows with black as rows gives them, with every
+// directory field exact (bWidth and bHeight 0 for 256, bColorCount the table's size
 // below 8 bits and 0 from 8, wPlanes and wBitCount 0 as this program writes them unless the
 // image came with its own, the hotspot for a cursor); any other image is written byte for
 // byte with its entry as it came, offset aside. Refuses an empty document, an image made
 // here that is no set kind, and in a cursor a hotspot outside its image.
-std::vector<std::uint8_t> EncodeIconDocument(const IconDocument& document, bool cursor,
+std::vector<std::uint8_t> EncodeIconDocument(const IconDocument& document, bool asCursor,
                                              const RowsSource& rows = RowsInMemory,
                                              EncodeReport* report = nullptr);
 
