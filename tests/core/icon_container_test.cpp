@@ -30,6 +30,50 @@ File Cursor(std::uint16_t hotX) {
   return BuildIconFile(2, {image});
 }
 
+TEST(SourceKind, IsDecidedFromTheNameAlone) {
+  const std::pair<const char*, SourceKind> cases[] = {
+      {"a.ico", SourceKind::Icon},          {"dir.cur/a.CUR", SourceKind::Cursor},
+      {"a.png", SourceKind::Png},           {"a.ani", SourceKind::AnimatedCursor},
+      {"a.res", SourceKind::ResourceFile},  {"a.exe", SourceKind::Program},
+      {"a.dll", SourceKind::Program},       {"a.cpl", SourceKind::Program},
+      {"a.ocx", SourceKind::Program},       {"a.scr", SourceKind::Program},
+      {"a.bmp", SourceKind::Picture},       {"a.wmf", SourceKind::Picture},
+      {"noextension", SourceKind::Picture},
+  };
+  for (const auto& [path, kind] : cases) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(SourceKindOf(path), kind);
+    EXPECT_EQ(IsContainerSource(path), IsContainer(kind));
+  }
+}
+
+// What a program's or resource file's group is taken out of is told by its bytes: a
+// program named .res is a program, and only a program is one.
+TEST(ContainerSource, KnowsAProgramFromAResourceFileByItsBytes) {
+  TempDir dir;
+  const File icon = BuildIcoFrom(Bmp16(), [](int, int y) { return y == 3; });
+  const File program = BuildPe(IconResources(icon, ResourceName::Id(1)), true);
+  const File res = WriteResFile(icon, ResourceName::Id(1));
+  struct Case {
+    const char* name;
+    const File* bytes;
+    SourceKind kind;
+  };
+  for (const Case& c : {Case{"app.exe", &program, SourceKind::Program},
+                        Case{"named.res", &program, SourceKind::Program},
+                        Case{"icons.res", &res, SourceKind::ResourceFile},
+                        Case{"named.dll", &res, SourceKind::ResourceFile}}) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File(c.name);
+    WriteFileBytes(path, *c.bytes);
+    const ContainerSource read(path, std::nullopt, std::nullopt, false);
+    EXPECT_EQ(read.Kind(), c.kind);
+    EXPECT_EQ(read.IsProgram(), c.kind == SourceKind::Program);
+    EXPECT_FALSE(read.IsAni());
+    EXPECT_EQ(read.Icon(), icon);
+  }
+}
+
 TEST(ContainerSource, AMovedAnimatedCursorStillRewritesItsFrames) {
   TempDir dir;
   const std::vector<File> frames = {Cursor(1), Cursor(2), Cursor(3)};

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/icon_check.h"
@@ -20,6 +22,7 @@
 #include "platform/errors.h"
 #include "support/bmp_builder.h"
 #include "support/document_builder.h"
+#include "support/error_text.h"
 #include "support/icon_builder.h"
 #include "support/icon_set_builder.h"
 
@@ -421,6 +424,34 @@ TEST(IconDocument, SaysWhyAnImageCannotBeEditedAndNamesNoneWithoutAKind) {
   }
   const File pngOnly = test::BuildIconFile(ico::kTypeIcon, {{png, 48, 48, 0, 1, 32}});
   EXPECT_EQ(ReadIconDocument(View(pngOnly)).EditTarget(true), std::nullopt);
+}
+
+// The document's images change only through its operations, and each refuses what the
+// image cannot take, leaving it as it was.
+TEST(IconDocument, ItsOperationsRefuseWhatAnImageCannotTake) {
+  IconDocument document = ReadIconDocument(View(ClassicPair(true)));
+  // Marks are edited only once the image is opened for editing.
+  EXPECT_THROW(document.EditMarks(1), GlyphError);
+  document.OpenForEditing(1);
+  document.EditMarks(1).Toggle(5, 6);
+  EXPECT_TRUE(document.Image(1).marks.IsMarked(5, 6));
+  EXPECT_TRUE(document.Image(1).NeedsEncoding());
+  EXPECT_THROW(document.EditMarks(2), std::out_of_range);
+  // A hotspot inside the image is taken; one outside is refused and changes nothing.
+  document.SetHotspot(0, 15, 0);
+  EXPECT_EQ(document.Image(0).hotspotX, 15);
+  for (const auto& [x, y] : {std::pair{16, 0}, {0, 16}, {-1, 0}}) {
+    SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+    EXPECT_EQ(test::MessageOf([&, x = x, y = y] { document.SetHotspot(0, x, y); }),
+              "Hotspot " + std::to_string(x) + "," + std::to_string(y) + " lies outside the image");
+    EXPECT_EQ(document.Image(0).hotspotX, 15);
+    EXPECT_EQ(document.Image(0).hotspotY, 0);
+  }
+  // Another file's image of a kind the document holds is refused, and nothing is added.
+  IconDocument again = ReadIconDocument(View(ClassicPair(false)));
+  EXPECT_EQ(test::MessageOf([&] { document.Append(std::move(again), "b.ico"); }),
+            "The file would hold two images of 32x32 at 4 bits");
+  EXPECT_EQ(document.Images().size(), 2u);
 }
 
 TEST(IconDocument, UnpaddedMaskRowsAreReadAndAnEditWritesTheStandardLayout) {

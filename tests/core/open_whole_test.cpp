@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "core/icon_check.h"
 #include "core/icon_document.h"
 #include "core/status_texts.h"
 #include "format/icon_directory.h"
+#include "platform/file_api.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"
 #include "support/icon_set_builder.h"
@@ -149,6 +151,55 @@ TEST_F(OpenWholeTest, AFileWithNoImageTheWindowEditsKeepsTodaysMessage) {
     EXPECT_FALSE(window.PictureValid());
     EXPECT_EQ(window.StatusText(), msg::kStatusInvalid);
   }
+}
+
+// Counts the opens of one name: a file that fails to open whole is read once.
+class OpenCounter : public FileApi {
+ public:
+  explicit OpenCounter(std::string name) : name_(std::move(name)) {}
+  FileHandle Open(FileHandle folder, const std::string& name, OpenFor how) override {
+    if (name == name_) ++opens;
+    return FileApi::Open(folder, name, how);
+  }
+  int opens = 0;
+
+ private:
+  std::string name_;
+};
+
+TEST_F(OpenWholeTest, AnImageThatCannotBeReadIsNamedFromTheOneReadingOfTheFile) {
+  File file = Pair(ico::kTypeIcon);
+  file.resize(file.size() - 10);  // the PNG, the last image, runs past the end
+  test::WriteFileBytes(dir.File("cut.ico"), file);
+  std::string reader;
+  try {
+    ReadIconDocument(View(file)).RequireReadable();
+  } catch (const IconFileError& e) {
+    reader = e.what();
+  }
+  ASSERT_FALSE(reader.empty());
+  std::string found;
+  for (const CheckFinding& f : CheckIconFile(View(file)).findings)
+    if (f.severity == Severity::Error && f.image == 2) {
+      found = f.text;
+      break;
+    }
+  ASSERT_FALSE(found.empty());
+
+  OpenCounter files("cut.ico");
+  ScopedFileApi seam(files);
+  window.StartEditing();
+  try {
+    window.DoLoadBMP(dir.File("cut.ico"));
+    ADD_FAILURE() << "opened";
+  } catch (const UnreadableImageError& e) {
+    // The window shows the reader's words; the converter names the image and the rule.
+    EXPECT_EQ(e.what(), reader);
+    EXPECT_EQ(e.Image(), 2u);
+    EXPECT_EQ(e.Found(), found);
+  }
+  EXPECT_EQ(files.opens, 1);
+  EXPECT_FALSE(window.PictureValid());
 }
 
 }  // namespace
