@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/edit_history.h"
+#include "core/icon_core.h"
+#include "core/icon_view.h"
 #include "support/bmp_builder.h"
 #include "support/temp_dir.h"
 #include "support/test_core.h"
@@ -322,6 +324,30 @@ TEST_F(UndoTest, OnlyTheLatestStepsAreKept) {
 
 // A step holds what an edit changed, however often a stroke crossed a cell, so that a
 // stroke whose release never comes cannot grow without end.
+// The converter's core marks as the window's does, and keeps nothing to undo.
+TEST_F(UndoTest, AConverterCoreMarksAsTheWindowsAndKeepsNoHistory) {
+  test::TestCore window;
+  Load(window);
+  RecordingView view;
+  IconCore converter(view, IconCore::Use::Converter);
+  converter.StartEditing();
+  converter.DoLoadBMP(dir.File("p.bmp"));
+  ASSERT_TRUE(converter.PictureValid());
+  const CellXY pick = CellOfEntry(2), cell = CellOfEntry(7);
+  for (IconCore* core : {static_cast<IconCore*>(&window), &converter}) {
+    core->MarkMatchingCells(pick.first, pick.second);
+    core->MarkCellsOfColor(test::DefaultTable(4)[9]);
+    core->MarkCellsOfEntry(11);
+    core->ToggleCell(cell.first, cell.second);
+  }
+  EXPECT_EQ(converter.Mask(), window.Mask());
+  EXPECT_TRUE(window.CanUndo());
+  EXPECT_FALSE(converter.CanUndo());
+  converter.Undo();
+  EXPECT_EQ(converter.Mask(), window.Mask());
+  EXPECT_FALSE(converter.CanRedo());
+}
+
 TEST(EditHistoryTest, AStepHoldsTheNetChangeOfEachCell) {
   EditHistory history;
   history.Clear(51, 51);
