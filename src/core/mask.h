@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -89,11 +90,13 @@ class Mask {
           left = left > 8 ? left - 8 : 0;
           continue;
         }
-        for (int k = y; k < y + 8; ++k)
-          if (column[k]) {
-            f(x, k);
-            --left;
-          }
+        // Each marked cell of the eight found by its bit, not by a look at all eight.
+        for (std::uint64_t bits = eight; bits != 0; bits &= bits - 1) {
+          const int k = std::endian::native == std::endian::little ? std::countr_zero(bits) / 8
+                                                                   : 7 - std::countl_zero(bits) / 8;
+          f(x, y + k);
+          --left;
+        }
       }
       for (; y < rows; ++y)
         if (column[y]) {
