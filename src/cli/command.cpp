@@ -150,16 +150,21 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
   NullView view;
   IconCore core(view, IconCore::Use::Converter);
   core.StartEditing();
+  // A batch's sources are read through the folders it holds.
+  HeldFolders* const folders = batch ? &batch->Folders() : nullptr;
   // A program, a .res or an .ani stands for the one icon or cursor file it holds.
   std::optional<ContainerSource> container;
   if (IsContainer(kind)) {
-    container.emplace(first.source, kind, cmd.container.group, cmd.container.frame, ext == "cur");
+    container.emplace(first.source, kind, cmd.container.group, cmd.container.frame, ext == "cur",
+                      folders);
     IconCore::OpenRule rule = RuleFor(cmd, first, kind, ext);
     rule.kind = container->Kind();
     NamingUnreadableImage(first.source,
                           [&] { core.OpenIconFile(first.source, container->Icon(), rule); });
   } else {
-    Opening(first.source, [&] { core.OpenSource(first.source, RuleFor(cmd, first, kind, ext)); });
+    IconCore::OpenRule rule = RuleFor(cmd, first, kind, ext);
+    rule.folders = folders;
+    Opening(first.source, [&] { core.OpenSource(first.source, rule); });
   }
   if (core.Document().Images().empty()) {
     Print(stderr, "%s: %s\n", kProgram, core.StatusText().c_str());

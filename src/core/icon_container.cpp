@@ -53,8 +53,9 @@ ContainerSource::ContainerSource(const std::string& path, const std::optional<st
 
 ContainerSource::ContainerSource(const std::string& path, SourceKind kind,
                                  const std::optional<std::string>& group,
-                                 std::optional<std::size_t> frame, bool cursorWanted)
-    : kind_(kind), bytes_(ReadSourceFile(path)) {
+                                 std::optional<std::size_t> frame, bool cursorWanted,
+                                 HeldFolders* held)
+    : kind_(kind), bytes_(ReadSourceFile(path, held)) {
   if (kind_ == SourceKind::AnimatedCursor) {
     ani_ = ReadAniFile(bytes_);
     frame_ = frame.value_or(0);

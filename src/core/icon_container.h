@@ -11,6 +11,8 @@
 
 namespace gw {
 
+class HeldFolders;
+
 // The containers of icons Windows keeps them in: programs (.exe, .dll, .cpl, .ocx, .scr),
 // resource files (.res) and animated cursors (.ani). Each holds whole icon or cursor files;
 // the document opened from one is an icon document like any other.
@@ -48,9 +50,10 @@ class ContainerSource {
   // is none such.
   ContainerSource(const std::string& path, const std::optional<std::string>& group,
                   std::optional<std::size_t> frame, bool cursorWanted);
-  // The same, for a path whose kind is known already.
+  // The same, for a path whose kind is known already; with held, the file is placed in the
+  // folders held there (a batch's).
   ContainerSource(const std::string& path, SourceKind kind, const std::optional<std::string>& group,
-                  std::optional<std::size_t> frame, bool cursorWanted);
+                  std::optional<std::size_t> frame, bool cursorWanted, HeldFolders* held = nullptr);
   // What is read points into the file's buffer: a copy would point into another's, while a
   // move takes the buffer along.
   ContainerSource(const ContainerSource&) = delete;

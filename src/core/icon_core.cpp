@@ -178,13 +178,14 @@ void IconCore::OpenSource(const std::string& path, const OpenRule& rule) {
   if (IsIconFile(kind)) {
     // Read once: the directory, every image kept in the very bytes read, and the one edited
     // decoded from them.
-    OpenIcon(path, kind, std::make_shared<const std::vector<std::uint8_t>>(ReadSourceFile(path)),
+    OpenIcon(path, kind,
+             std::make_shared<const std::vector<std::uint8_t>>(ReadSourceFile(path, rule.folders)),
              rule);
     return;
   }
   if (IsContainer(kind)) {
     std::optional<ContainerSource> container;
-    container.emplace(path, kind, std::nullopt, std::nullopt, false);
+    container.emplace(path, kind, std::nullopt, std::nullopt, false, rule.folders);
     OpenIcon(path, container->Kind(),
              std::make_shared<const std::vector<std::uint8_t>>(container->Icon()), rule,
              &container);
@@ -192,7 +193,7 @@ void IconCore::OpenSource(const std::string& path, const OpenRule& rule) {
   }
   // The probe comes from the bytes the picture was decoded from, read once.
   std::optional<std::uint8_t> probe;
-  Picture picture = LoadPictureFromFile(sourceFileName_, kProbeOffset, probe);
+  Picture picture = LoadPictureFromFile(sourceFileName_, kProbeOffset, probe, rule.folders);
   // Only a bitmap can be edited and saved, and only one whose decoded depth is the probed
   // bit count: the icon layout is chosen by that byte, so an older header whose byte 28
   // lies in its colour table must not pass for a picture of another depth.
@@ -290,7 +291,8 @@ std::size_t IconCore::AddSource(const std::string& path, const OpenRule& rule) {
   std::optional<std::size_t> target;
   const SourceKind kind = rule.kind ? *rule.kind : SourceKindOf(path);
   if (IsIconFile(kind)) {
-    const auto file = std::make_shared<const std::vector<std::uint8_t>>(ReadSourceFile(path));
+    const auto file =
+        std::make_shared<const std::vector<std::uint8_t>>(ReadSourceFile(path, rule.folders));
     added = ReadIconDocument(file);
     RequireReadable(added, *file);
     if (rule.image && *rule.image >= added.Images().size())
@@ -302,13 +304,14 @@ std::size_t IconCore::AddSource(const std::string& path, const OpenRule& rule) {
     }
   } else if (kind == SourceKind::Png) {
     std::vector<DocumentImage> png;
-    png.push_back(DocumentImage::FromPng(ReadSourceFile(path), path));
+    png.push_back(DocumentImage::FromPng(ReadSourceFile(path, rule.folders), path));
     added = IconDocument(std::move(png));
     if (rule.editing)
       throw GlyphError(FormatMessage(FormatMessage(msg::kSetNotEditable, path),
                                      "it is a PNG, kept byte for byte"));
   } else {
-    Picture picture = LoadPictureFromFile(path);
+    std::optional<std::uint8_t> probe;
+    Picture picture = LoadPictureFromFile(path, 0, probe, rule.folders);
     if (!IsAcceptedKind(picture, true))
       throw GlyphError(FormatMessage(
           msg::kSetNotAKind,

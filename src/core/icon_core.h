@@ -121,6 +121,8 @@ class IconCore {
     bool explain = false;
     // What the source is, when the caller has decided it already; else from its name.
     std::optional<SourceKind> kind;
+    // The folders a batch holds: the source is placed in them.
+    HeldFolders* folders = nullptr;
   };
   // DoLoadBMP under rule. An icon or cursor that cannot take edits, or has no image of the
   // rule's kinds, raises the reason when rule.image names one or editing is asked for by it.

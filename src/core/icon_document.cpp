@@ -171,11 +171,11 @@ DocumentImage DocumentImage::FromPng(std::vector<std::uint8_t> png, std::string 
   return image;
 }
 
-std::vector<std::uint8_t> ReadSourceFile(const std::string& path) {
+std::vector<std::uint8_t> ReadSourceFile(const std::string& path, HeldFolders* held) {
   // Read straight into the bytes kept: a copy from a string would hold a large program
   // twice.
   try {
-    return ReadWholeFileBytes(path, ico::kMaxFileSize);
+    return ReadWholeFileBytes(path, ico::kMaxFileSize, held);
   } catch (const InOutError&) {
     throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
   }

@@ -14,6 +14,7 @@
 #include "format/icon_directory.h"
 #include "platform/byte_order.h"
 #include "platform/picture.h"
+#include "platform/placed_file.h"
 
 namespace gw {
 
@@ -151,7 +152,8 @@ class UnreadableImageError : public IconFileError {
 
 // The bytes of an icon, cursor or PNG file, read once; "Cannot open file %s" when they
 // cannot be read.
-std::vector<std::uint8_t> ReadSourceFile(const std::string& path);
+// With held, the file is placed in the folders held there (a batch's).
+std::vector<std::uint8_t> ReadSourceFile(const std::string& path, HeldFolders* held = nullptr);
 
 // The one reader of icon and cursor files, from bytes read once: the directory (raising
 // its IconFileError when that cannot be read), every image kept as it is, and the checks of

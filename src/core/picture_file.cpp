@@ -19,14 +19,14 @@ Picture LoadPictureFromFile(const std::string& path) {
 }
 
 Picture LoadPictureFromFile(const std::string& path, std::size_t probeOffset,
-                            std::optional<std::uint8_t>& probe) {
+                            std::optional<std::uint8_t>& probe, HeldFolders* held) {
   // The extension is judged before the file is opened: a missing file with an unknown
   // extension reports the extension.
   const std::string extension = ExtensionOf(path);
   RequireKnownExtension(extension);
   ScratchBytes data;
   try {
-    data = ReadWholeFileScratch(path, kMaxPictureFileSize);
+    data = ReadWholeFileScratch(path, kMaxPictureFileSize, held);
   } catch (const InOutError&) {
     throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
   }

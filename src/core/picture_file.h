@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/picture.h"
+#include "platform/placed_file.h"
 
 namespace gw {
 
@@ -13,7 +14,8 @@ namespace gw {
 Picture LoadPictureFromFile(const std::string& path);
 // The same, and the byte at probeOffset of the bytes decoded (none when the file ends
 // before it): a reader that checks one byte of the file needs no second open.
+// With held, the file is placed in the folders held there (a batch's).
 Picture LoadPictureFromFile(const std::string& path, std::size_t probeOffset,
-                            std::optional<std::uint8_t>& probe);
+                            std::optional<std::uint8_t>& probe, HeldFolders* held = nullptr);
 
 }  // namespace gw

@@ -47,6 +47,8 @@ class FileBatch {
   // A target placed for creating in the folders the batch holds, for a save that needs its
   // folder before its bytes are made (the temporary copy goes there).
   PlacedFile Place(const std::string& path) { return held_.Place(path, true); }
+  // The folders it holds, for the reads of its sources too: each folder is walked once.
+  HeldFolders& Folders() { return held_; }
   // Commits what waits and syncs every folder once. A folder that cannot be synced raises,
   // once, after every other folder was synced.
   void Finish();

@@ -118,8 +118,8 @@ namespace {
 // doubling copies, whose fresh pages cost more than the reading itself. A file over the cap
 // is refused from its size, before a byte of it is read.
 template <typename Buffer>
-Buffer ReadWhole(const std::string& path, std::size_t maxBytes) {
-  const PlacedFile placed = PlaceFile(path, false);
+Buffer ReadWhole(const std::string& path, std::size_t maxBytes, HeldFolders* held = nullptr) {
+  const PlacedFile placed = held ? held->Place(path, false) : PlaceFile(path, false);
   if (placed.exists && placed.info.kind == FileInfo::Kind::Regular && placed.info.size > maxBytes)
     throw GlyphError(FormatMessage(msg::kCannotOpenFile, path));
   FileInfo opened;
@@ -151,12 +151,14 @@ std::string ReadWholeFile(const std::string& path, std::size_t maxBytes) {
   return ReadWhole<std::string>(path, maxBytes);
 }
 
-std::vector<std::uint8_t> ReadWholeFileBytes(const std::string& path, std::size_t maxBytes) {
-  return ReadWhole<std::vector<std::uint8_t>>(path, maxBytes);
+std::vector<std::uint8_t> ReadWholeFileBytes(const std::string& path, std::size_t maxBytes,
+                                             HeldFolders* held) {
+  return ReadWhole<std::vector<std::uint8_t>>(path, maxBytes, held);
 }
 
-ScratchBytes ReadWholeFileScratch(const std::string& path, std::size_t maxBytes) {
-  return ReadWhole<ScratchBytes>(path, maxBytes);
+ScratchBytes ReadWholeFileScratch(const std::string& path, std::size_t maxBytes,
+                                  HeldFolders* held) {
+  return ReadWhole<ScratchBytes>(path, maxBytes, held);
 }
 
 }  // namespace gw
