@@ -600,7 +600,8 @@ IconCore::EncodedSave IconCore::EncodeSave(const std::string& path, std::optiona
   // in place relative to it, so a folder of the path swapped meanwhile changes nothing.
   EncodedSave save{batch ? batch->Place(path) : PlaceFile(path, true), {}, {}};
   const PlacedFile& target = save.target;
-  const bool cursor = asCursor.value_or(ExtensionOf(path) == "cur" || document_.IsCursor());
+  // The name is asked only when the caller has not decided.
+  const bool cursor = asCursor ? *asCursor : ExtensionOf(path) == "cur" || document_.IsCursor();
   // Each image a save encodes goes through its temporary copy; the icon is made from the
   // source and the marks alone, so it never depends on whether the view was rebuilt since
   // the last edit.
