@@ -44,12 +44,8 @@ bool IsIconFile(const std::string& path) {
 }
 
 bool IsAcceptedKind(const Picture& picture, bool anySetKind) {
-  if (!picture.IsBitmap() || !picture.HasColorTable()) return false;
-  if (anySetKind) return IsSetKind(picture.Width(), picture.Height(), picture.BitDepth());
-  return std::any_of(std::begin(kIconKinds), std::end(kIconKinds), [&](const IconKind& k) {
-    return picture.Width() == k.size && picture.Height() == k.size &&
-           picture.BitDepth() == k.bitCount;
-  });
+  return picture.IsBitmap() && picture.HasColorTable() &&
+         IsEditableKind(picture.Width(), picture.Height(), picture.BitDepth(), anySetKind);
 }
 
 // What the preview shows of an icon or cursor with no image to edit: its first image as

@@ -35,14 +35,12 @@ std::uint8_t DirectoryColorCount(unsigned bitCount) {
 
 bool WindowKind(const DocumentImage& image) {
   return !image.isPng &&
-         std::any_of(std::begin(kIconKinds), std::end(kIconKinds), [&](const IconKind& k) {
-           return k.size == image.width && k.size == image.height &&
-                  k.bitCount == static_cast<int>(image.bitCount);
-         });
+         IsEditableKind(image.width, image.height, static_cast<int>(image.bitCount), false);
 }
 
 bool SetKind(const DocumentImage& image) {
-  return !image.isPng && IsSetKind(image.width, image.height, static_cast<int>(image.bitCount));
+  return !image.isPng &&
+         IsEditableKind(image.width, image.height, static_cast<int>(image.bitCount), true);
 }
 
 // Reads one image's header and finds how long it is by its own account; the entry is

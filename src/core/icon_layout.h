@@ -66,6 +66,15 @@ constexpr bool IsSetKind(int width, int height, int bitCount) {
   for (int b : kSetBitCounts) depth = depth || b == bitCount;
   return size && depth;
 }
+
+// The one rule of what kind of image takes edits: one of the window's two kinds, or with
+// anySetKind any set kind. Only a palette image can be of either (a PNG never is).
+constexpr bool IsEditableKind(int width, int height, int bitCount, bool anySetKind) {
+  if (anySetKind) return IsSetKind(width, height, bitCount);
+  for (const IconKind& k : kIconKinds)
+    if (k.size == width && k.size == height && k.bitCount == bitCount) return true;
+  return false;
+}
 static_assert(IsSetKind(kIcon16.size, kIcon16.size, kIcon16.bitCount) &&
               IsSetKind(kIcon256.size, kIcon256.size, kIcon256.bitCount));
 
