@@ -25,9 +25,9 @@ namespace gw {
 class FileBatch;
 
 // The icon core: the editing model and the operations on it. It owns everything a window
-// shows (the source picture, the working copy, the swatch colour, the preview's place, the
-// view's size and visibility, the status text, the editing items' state) and tells its view
-// what changed. A window holds a core, forwards its events to it and draws what it holds.
+// shows (the document, whose edited image's picture is the source, the working copy, the
+// swatch colour, the preview's place, the view's size and visibility, the status text, the
+// editing items' state) and tells its view what changed. A window holds a core, forwards its events to it and draws what it holds.
 // Operations raise GlyphError and catch nothing; whatever they changed before a failure
 // stays changed.
 class IconCore {
