@@ -290,7 +290,8 @@ std::string DescribeXcursorImage(const XcursorImage& image) {
 }
 
 std::uint32_t JiffiesToMilliseconds(std::uint32_t jiffies) {
-  return static_cast<std::uint32_t>(std::uint64_t{jiffies} * 1000 / 60);
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(
+      std::uint64_t{jiffies} * 1000 / 60, std::numeric_limits<std::uint32_t>::max()));
 }
 
 std::uint32_t MillisecondsToJiffies(std::uint32_t milliseconds) {

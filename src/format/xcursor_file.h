@@ -89,7 +89,8 @@ XcursorReport CheckXcursorFile(Bytes file);
 // "32x32, nominal 32, hotspot 4,4, 50 ms"
 std::string DescribeXcursorImage(const XcursorImage& image);
 
-// An animated cursor's steps count jiffies of 1/60 s; X cursors count milliseconds.
+// An animated cursor's steps count jiffies of 1/60 s; X cursors count milliseconds. Rounded
+// down, and held at the largest 4-byte delay past it.
 std::uint32_t JiffiesToMilliseconds(std::uint32_t jiffies);
 // The nearest jiffies, which gives back the jiffies any JiffiesToMilliseconds came from.
 std::uint32_t MillisecondsToJiffies(std::uint32_t milliseconds);
