@@ -27,9 +27,15 @@ struct TocEntry {
   std::uint32_t type = 0, subtype = 0, position = 0;
 };
 
+// The file's header; the table is read from the file an entry at a time, so that a long one
+// costs no copy.
 struct Header {
-  std::uint32_t header = 0, version = 0;
-  std::vector<TocEntry> toc;
+  std::uint32_t header = 0, version = 0, ntoc = 0;
+  TocEntry Entry(Bytes file, std::size_t i) const {
+    const std::size_t at = header + i * xcur::kTocEntrySize;
+    return {U32(file, at + xcur::kTocType), U32(file, at + xcur::kTocSubtype),
+            U32(file, at + xcur::kTocPosition)};
+  }
 };
 
 Header ReadHeader(Bytes file) {
@@ -42,31 +48,25 @@ Header ReadHeader(Bytes file) {
   Header h;
   h.header = U32(file, kHeader);
   h.version = U32(file, kVersion);
-  const std::uint32_t ntoc = U32(file, kNToc);
+  h.ntoc = U32(file, kNToc);
   if (h.header < kHeaderSize)
     Fail(Kind::Invalid, "its header gives its own size as " + S(h.header) + ", under 16 bytes");
-  if (ntoc > kMaxToc)
+  if (h.ntoc > kMaxToc)
     Fail(Kind::Unsupported,
-         "ntoc " + S(ntoc) + " is more than the " + S(kMaxToc) + " entries libXcursor reads");
-  if (!Fits(file, h.header, std::uint64_t{ntoc} * kTocEntrySize))
-    Fail(Kind::Truncated, "its table of " + S(ntoc) + " entries runs past the end of the file");
-  h.toc.resize(ntoc);
-  for (std::uint32_t i = 0; i < ntoc; ++i) {
-    const std::size_t at = h.header + std::size_t{i} * kTocEntrySize;
-    h.toc[i] = {U32(file, at + kTocType), U32(file, at + kTocSubtype),
-                U32(file, at + kTocPosition)};
-  }
+         "ntoc " + S(h.ntoc) + " is more than the " + S(kMaxToc) + " entries libXcursor reads");
+  if (!Fits(file, h.header, std::uint64_t{h.ntoc} * kTocEntrySize))
+    Fail(Kind::Truncated, "its table of " + S(h.ntoc) + " entries runs past the end of the file");
   return h;
 }
 
-// An image chunk's header, checked, and where its pixels lie.
-struct ImageAt {
-  std::size_t entry = 0;
-  std::size_t start = 0, end = 0;  // the whole chunk
-  XcursorImage image;              // all but the pixels
+// Where an image chunk lies in the file, and the entry that points at it.
+struct ImageSpan {
+  std::uint32_t entry = 0, start = 0;
+  std::uint64_t end = 0;
 };
 
-ImageAt ReadImageHeader(Bytes file, const TocEntry& e, std::size_t index) {
+// An image chunk's header, checked, with no pixels yet; span says where the chunk lies.
+XcursorImage ReadImageHeader(Bytes file, const TocEntry& e, std::size_t index, ImageSpan* span) {
   using namespace xcur;
   const std::string where = "image " + S(index) + " at " + S(e.position);
   if (!Fits(file, e.position, kImageHeaderSize))
@@ -80,9 +80,7 @@ ImageAt ReadImageHeader(Bytes file, const TocEntry& e, std::size_t index) {
   if (U32(file, at + kChunkVersion) != kImageVersion)
     Fail(Kind::Unsupported,
          where + " is of version " + S(U32(file, at + kChunkVersion)) + ", not 1");
-  ImageAt r;
-  r.start = at;
-  XcursorImage& image = r.image;
+  XcursorImage image;
   const std::uint32_t width = U32(file, at + kWidth), height = U32(file, at + kHeight);
   if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
     Fail(Kind::Invalid, where + " is " + S(width) + " x " + S(height) +
@@ -98,10 +96,11 @@ ImageAt ReadImageHeader(Bytes file, const TocEntry& e, std::size_t index) {
   if (!Fits(file, at + kImageHeaderSize, pixelBytes))
     Fail(Kind::Truncated,
          where + "'s " + S(width) + " x " + S(height) + " pixels run past the end of the file");
-  r.end = at + kImageHeaderSize + static_cast<std::size_t>(pixelBytes);
+  span->start = e.position;
+  span->end = at + kImageHeaderSize + pixelBytes;
   image.pixels.width = static_cast<int>(width);
   image.pixels.height = static_cast<int>(height);
-  return r;
+  return image;
 }
 
 void RequireWritable(const XcursorImage& image, std::size_t index) {
@@ -140,35 +139,39 @@ bool IsXcursorFile(Bytes file) {
 
 std::vector<XcursorImage> ReadXcursorFile(Bytes file) {
   const Header h = ReadHeader(file);
-  std::vector<ImageAt> found;
-  for (std::size_t i = 0; i < h.toc.size(); ++i) {
-    const TocEntry& e = h.toc[i];
+  // First every header, which costs a small record an image; entries may point anywhere,
+  // and two at one image would take its pixels twice (a table of thousands at one large
+  // image far more memory than the file holds), so the images must not share bytes before
+  // any pixel is taken.
+  std::vector<ImageSpan> spans;
+  for (std::uint32_t i = 0; i < h.ntoc; ++i) {
+    const TocEntry e = h.Entry(file, i);
     if (!Fits(file, e.position, xcur::kChunkVersion + 4))
       Fail(Kind::Truncated,
            "entry " + S(i) + " points at " + S(e.position) + ", past the end of the file");
-    if (e.type == xcur::kTypeImage) {
-      found.push_back(ReadImageHeader(file, e, found.size()));
-      found.back().entry = i;
-    }
+    if (e.type != xcur::kTypeImage) continue;
+    ImageSpan span;
+    span.entry = i;
+    ReadImageHeader(file, e, spans.size(), &span);
+    spans.push_back(span);
   }
-  // Entries may point anywhere: two at one image would take its pixels twice, and a table of
-  // thousands at one large image far more memory than the file holds.
-  std::vector<const ImageAt*> byStart;
-  for (const ImageAt& a : found) byStart.push_back(&a);
-  std::sort(byStart.begin(), byStart.end(),
-            [](const ImageAt* a, const ImageAt* b) { return a->start < b->start; });
+  std::vector<ImageSpan> byStart = spans;
+  std::sort(byStart.begin(), byStart.end(), [](const ImageSpan& a, const ImageSpan& b) {
+    return a.start != b.start ? a.start < b.start : a.entry < b.entry;
+  });
   for (std::size_t i = 1; i < byStart.size(); ++i)
-    if (byStart[i]->start < byStart[i - 1]->end)
-      Fail(Kind::Invalid, "entries " + S(byStart[i - 1]->entry) + " and " + S(byStart[i]->entry) +
+    if (byStart[i].start < byStart[i - 1].end)
+      Fail(Kind::Invalid, "entries " + S(byStart[i - 1].entry) + " and " + S(byStart[i].entry) +
                               " point at images that share bytes");
   std::vector<XcursorImage> images;
-  images.reserve(found.size());
-  for (ImageAt& a : found) {
-    XcursorImage image = std::move(a.image);
+  images.reserve(spans.size());
+  for (const ImageSpan& span : spans) {
+    ImageSpan unused;
+    XcursorImage image = ReadImageHeader(file, h.Entry(file, span.entry), images.size(), &unused);
     const std::size_t n = static_cast<std::size_t>(image.pixels.width) *
                           static_cast<std::size_t>(image.pixels.height);
     image.pixels.argb.resize(n);
-    const std::size_t from = a.start + xcur::kImageHeaderSize;
+    const std::size_t from = span.start + xcur::kImageHeaderSize;
     for (std::size_t p = 0; p < n; ++p) image.pixels.argb[p] = U32(file, from + p * 4);
     images.push_back(std::move(image));
   }
@@ -231,9 +234,10 @@ XcursorReport CheckXcursorFile(Bytes file) {
   if (h.header > xcur::kHeaderSize)
     fileNote("its header is " + S(h.header) + " bytes, where readers expect 16");
   std::set<std::uint32_t> strangeTypes;
-  for (const TocEntry& e : h.toc)
-    if (e.type != xcur::kTypeImage && e.type != xcur::kTypeComment &&
-        strangeTypes.insert(e.type).second)
+  for (std::uint32_t i = 0; i < h.ntoc; ++i)
+    if (const TocEntry e = h.Entry(file, i); e.type != xcur::kTypeImage &&
+                                             e.type != xcur::kTypeComment &&
+                                             strangeTypes.insert(e.type).second)
       fileNote("it has chunks of type " + Hex(e.type) + ", which no reader knows");
   if (report.images.empty()) report.faults.push_back({Severity::Error, "it holds no image"});
 
