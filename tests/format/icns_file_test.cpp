@@ -486,6 +486,10 @@ TEST_F(IcnsReaders, PillowReadsEverySizeWithThePixelsWritten) {
     EXPECT_EQ(py.out, std::to_string(w.pixels) + " " + std::to_string(w.pixels) + " 0\n");
   }
 }
+#else
+TEST(IcnsReaders, IcnsutilsAndPillowReadEveryFamilyWritten) {
+  GTEST_SKIP() << "icnsutils and Debian's Pillow, the independent readers, are Linux programs";
+}
 #endif
 
 }  // namespace

@@ -288,6 +288,10 @@ TEST(XcursorReaders, LibXcursorReadsEveryImageWithItsSizeHotspotDelayAndPixels) 
   GTEST_SKIP() << "libxcursor-dev (pkg-config xcursor) was not found when this was built";
 }
 #endif
+#else
+TEST(XcursorReaders, LibXcursorReadsEveryImageWithItsSizeHotspotDelayAndPixels) {
+  GTEST_SKIP() << "libXcursor, the independent reader, is a Linux library";
+}
 #endif
 
 }  // namespace
