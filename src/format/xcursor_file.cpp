@@ -327,10 +327,12 @@ ArgbPixels PremultipliedFromAlpha(const ArgbPixels& straight) {
 
 ArgbPixels PremultipliedFromMask(int width, int height, std::span<const std::uint32_t> colors,
                                  std::span<const std::uint8_t> andMask) {
-  ArgbPixels out = ArgbPixels::Blank(width, height);
-  if (colors.size() != out.argb.size() || andMask.size() != out.argb.size())
+  const std::uint64_t n =
+      width < 0 || height < 0 ? ~std::uint64_t{0} : std::uint64_t(width) * std::uint64_t(height);
+  if (colors.size() != n || andMask.size() != n)
     Fail(Kind::Invalid, "an image of " + std::to_string(width) + " x " + std::to_string(height) +
                             " needs a colour and a mask value for each pixel");
+  ArgbPixels out = ArgbPixels::Blank(width, height);
   for (std::size_t i = 0; i < out.argb.size(); ++i) {
     const std::uint32_t rgb = colors[i] & 0xFFFFFF;
     if (!andMask[i])

@@ -139,6 +139,7 @@ TEST(XcursorConvert, TheAndMaskOverBlackIsClearAndOverColourIsOpaqueBlack) {
   EXPECT_EQ(PremultipliedFromMask(2, 2, colors, andMask),
             (ArgbPixels{2, 2, {0xFFFF0000u, 0x00000000u, 0xFF000000u, 0xFF123456u}}));
   EXPECT_THROW(PremultipliedFromMask(2, 2, colors, std::vector<std::uint8_t>(3)), IconFileError);
+  EXPECT_THROW(PremultipliedFromMask(-2, -2, colors, andMask), IconFileError);
 }
 
 TEST(XcursorCheck, EachBrokenRuleIsFoundOnItsImage) {
