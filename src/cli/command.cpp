@@ -42,9 +42,20 @@ IconCore::OpenRule RuleFor(const Command& cmd, const ImageSpec& spec, SourceKind
   // A picture is always the image edited; a PNG only when edits ask, and then refuses.
   rule.editing =
       (!icon && kind != SourceKind::Png) || !spec.edits.empty() || spec.image.has_value();
-  rule.explain = true;
   rule.kind = kind;
   return rule;
+}
+
+// An icon or cursor refused for the edits asked of it: the reason, as the converter words it.
+// Whether the source was opened, or, for a picture of no kind the rule accepts, rejected.
+bool Opened(const IconCore::OpenResult& result, const std::string& source) {
+  using Outcome = IconCore::OpenResult::Outcome;
+  if (result.outcome == Outcome::NoImageToEdit)
+    throw GlyphError(FormatMessage(gw::msg::kSetNoImageToEdit, source));
+  if (result.outcome == Outcome::NotEditable)
+    throw GlyphError(FormatMessage(
+        FormatMessage(gw::msg::kSetNotEditable, std::to_string(result.image)), result.why));
+  return result.outcome != Outcome::Rejected;
 }
 
 // Runs open on source, naming the image of an icon or cursor that cannot be read at all.
@@ -90,9 +101,12 @@ void ApplyHotspot(IconCore& core, const ImageSpec& spec, std::size_t image) {
 // Opens spec's source, with its edits and hotspot, as the document of core; false, with the
 // status said, when the picture is rejected.
 bool OpenSpec(IconCore& core, const Command& cmd, const ImageSpec& spec, SourceKind kind) {
-  Opening(spec.source,
-          [&] { core.OpenSource(spec.source, RuleFor(cmd, spec, kind, ExtensionOf(cmd.target))); });
-  if (core.Document().Images().empty()) {
+  bool opened = false;
+  Opening(spec.source, [&] {
+    opened = Opened(core.OpenSource(spec.source, RuleFor(cmd, spec, kind, ExtensionOf(cmd.target))),
+                    spec.source);
+  });
+  if (!opened) {
     Print(stderr, "%s: %s\n", kProgram, core.StatusText().c_str());
     return false;
   }
@@ -152,6 +166,7 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
   core.StartEditing();
   // A batch's sources are read through the folders it holds.
   HeldFolders* const folders = batch ? &batch->Folders() : nullptr;
+  bool opened = false;
   // A program, a .res or an .ani stands for the one icon or cursor file it holds.
   std::optional<ContainerSource> container;
   if (IsContainer(kind)) {
@@ -159,14 +174,16 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
                       folders);
     IconCore::OpenRule rule = RuleFor(cmd, first, kind, ext);
     rule.kind = container->Kind();
-    NamingUnreadableImage(first.source,
-                          [&] { core.OpenIconFile(first.source, container->Icon(), rule); });
+    NamingUnreadableImage(first.source, [&] {
+      opened = Opened(core.OpenIconFile(first.source, container->Icon(), rule), first.source);
+    });
   } else {
     IconCore::OpenRule rule = RuleFor(cmd, first, kind, ext);
     rule.folders = folders;
-    Opening(first.source, [&] { core.OpenSource(first.source, rule); });
+    Opening(first.source,
+            [&] { opened = Opened(core.OpenSource(first.source, rule), first.source); });
   }
-  if (core.Document().Images().empty()) {
+  if (!opened) {
     Print(stderr, "%s: %s\n", kProgram, core.StatusText().c_str());
     return kExitFailed;
   }

@@ -119,7 +119,14 @@ void IconCore::StartEditing() {
 }
 
 void IconCore::DoLoadBMP(const std::string& path) {
-  OpenSource(path, {});
+  Refusal refusal;
+  const OpenResult result = OpenSource(path, {}, refusal);
+  if (!result.Refused()) return;
+  // The window words a refusal as an invalid picture; an icon with no image to edit and an
+  // image that cannot be read at all keeps the reader's words.
+  if (refusal.unreadable) std::rethrow_exception(refusal.unreadable);
+  ShowSource(std::move(refusal.shown));
+  SetStatusText(msg::kStatusInvalid);
 }
 
 void IconCore::ShowSource(Picture picture) {
@@ -168,24 +175,29 @@ void IconCore::AcceptOpened() {
   SetStatusText(msg::kStatusLoaded);
 }
 
-void IconCore::OpenSource(const std::string& path, const OpenRule& rule) {
+IconCore::OpenResult IconCore::OpenSource(const std::string& path, const OpenRule& rule) {
+  Refusal refusal;
+  return OpenSource(path, rule, refusal);
+}
+
+IconCore::OpenResult IconCore::OpenSource(const std::string& path, const OpenRule& rule,
+                                          Refusal& refusal) {
   BeginOpen(path);
   const SourceKind kind = rule.kind ? *rule.kind : SourceKindOf(path);
   if (IsIconFile(kind)) {
     // Read once: the directory, every image kept in the very bytes read, and the one edited
     // decoded from them.
-    OpenIcon(path, kind,
-             std::make_shared<const std::vector<std::uint8_t>>(ReadSourceFile(path, rule.folders)),
-             rule);
-    return;
+    return OpenIcon(
+        path, kind,
+        std::make_shared<const std::vector<std::uint8_t>>(ReadSourceFile(path, rule.folders)), rule,
+        refusal);
   }
   if (IsContainer(kind)) {
     std::optional<ContainerSource> container;
     container.emplace(path, kind, std::nullopt, std::nullopt, false, rule.folders);
-    OpenIcon(path, container->Kind(),
-             std::make_shared<const std::vector<std::uint8_t>>(container->Icon()), rule,
-             &container);
-    return;
+    return OpenIcon(path, container->Kind(),
+                    std::make_shared<const std::vector<std::uint8_t>>(container->Icon()), rule,
+                    refusal, &container);
   }
   // The probe comes from the bytes the picture was decoded from, read once.
   std::optional<std::uint8_t> probe;
@@ -200,7 +212,7 @@ void IconCore::OpenSource(const std::string& path, const OpenRule& rule) {
     if (!probe) throw InOutError(io::kReadBeyondEnd);
     probed_ = *probe;
     SetStatusText(msg::kStatusInvalid);
-    return;
+    return {OpenResult::Outcome::Rejected, 0, {}};
   }
   // Accepted: the picture goes straight into the document, where the preview shows it. The
   // view keeps the picture's address, so it is told only once the picture has its place.
@@ -214,18 +226,22 @@ void IconCore::OpenSource(const std::string& path, const OpenRule& rule) {
   ShowPreview();
   if (history_) history_->Clear(Source().Width(), Source().Height());
   AcceptOpened();
+  return {};
 }
 
-void IconCore::OpenIconFile(const std::string& name, const std::vector<std::uint8_t>& bytes,
-                            const OpenRule& rule) {
+IconCore::OpenResult IconCore::OpenIconFile(const std::string& name,
+                                            const std::vector<std::uint8_t>& bytes,
+                                            const OpenRule& rule) {
   BeginOpen(name);
-  OpenIcon(name, rule.kind ? *rule.kind : SourceKindOf(name),
-           std::make_shared<const std::vector<std::uint8_t>>(bytes), rule);
+  Refusal refusal;
+  return OpenIcon(name, rule.kind ? *rule.kind : SourceKindOf(name),
+                  std::make_shared<const std::vector<std::uint8_t>>(bytes), rule, refusal);
 }
 
-void IconCore::OpenIcon(const std::string& path, SourceKind kind,
-                        std::shared_ptr<const std::vector<std::uint8_t>> file, const OpenRule& rule,
-                        std::optional<ContainerSource>* from) {
+IconCore::OpenResult IconCore::OpenIcon(const std::string& path, SourceKind kind,
+                                        std::shared_ptr<const std::vector<std::uint8_t>> file,
+                                        const OpenRule& rule, Refusal& refusal,
+                                        std::optional<ContainerSource>* from) {
   // file stays held here: a document the reader refuses owns none of it.
   const Bytes bytes(*file);
   // Last, once bytes (which may be the container's) are read for the last time.
@@ -261,18 +277,20 @@ void IconCore::OpenIcon(const std::string& path, SourceKind kind,
     adopt(std::move(document));
     edited_ = document_.Images().size();
     ShowSource(std::move(shown));
-    return;
+    return {};
   }
-  if (rule.explain && !target) throw GlyphError(FormatMessage(msg::kSetNoImageToEdit, path));
-  // An image that cannot be read at all keeps the reader's words.
-  if (!target) RequireReadable(document, bytes);
   if (!target || !why.empty()) {
-    if (rule.image || rule.explain)
-      throw GlyphError(
-          FormatMessage(FormatMessage(msg::kSetNotEditable, std::to_string(*target)), why));
-    ShowSource(ShownIcon(bytes, document));
-    SetStatusText(msg::kStatusInvalid);
-    return;
+    // Refused, with the reason; what the window shows instead is kept for it.
+    if (!target) {
+      try {
+        RequireReadable(document, bytes);
+      } catch (const IconFileError&) {
+        refusal.unreadable = std::current_exception();
+      }
+    }
+    if (!refusal.unreadable) refusal.shown = ShownIcon(bytes, document);
+    if (!target) return {OpenResult::Outcome::NoImageToEdit, 0, {}};
+    return {OpenResult::Outcome::NotEditable, *target, why};
   }
   RequireReadable(document, bytes);
   // Decoded before the document is taken, so that a failure leaves the one shown in place.
@@ -280,6 +298,7 @@ void IconCore::OpenIcon(const std::string& path, SourceKind kind,
   adopt(std::move(document));
   EditImage(*target);
   AcceptOpened();
+  return {};
 }
 
 std::size_t IconCore::AddSource(const std::string& path, const OpenRule& rule) {

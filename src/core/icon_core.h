@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,9 +28,9 @@ class FileBatch;
 // The icon core: the editing model and the operations on it. It owns everything a window
 // shows (the document, whose edited image's picture is the source, the working copy, the
 // swatch colour, the preview's place, the view's size and visibility, the status text, the
-// editing items' state) and tells its view what changed. A window holds a core, forwards its events to it and draws what it holds.
-// Operations raise GlyphError and catch nothing; whatever they changed before a failure
-// stays changed.
+// editing items' state) and tells its view what changed. A window holds a core, forwards its events
+// to it and draws what it holds. Operations raise GlyphError and catch nothing; whatever they
+// changed before a failure stays changed.
 class IconCore {
  public:
   // Who drives the core: a window, or the converter, whose view draws nothing and whose
@@ -116,21 +117,34 @@ class IconCore {
     bool anySetKind = false;
     std::optional<std::size_t> image;
     bool editing = true;
-    // Whether an icon or cursor whose image cannot take the edits raises the reason, rather
-    // than the status line saying the picture is invalid, as the window's does.
-    bool explain = false;
     // What the source is, when the caller has decided it already; else from its name.
     std::optional<SourceKind> kind;
     // The folders a batch holds: the source is placed in them.
     HeldFolders* folders = nullptr;
   };
-  // DoLoadBMP under rule. An icon or cursor that cannot take edits, or has no image of the
-  // rule's kinds, raises the reason when rule.image names one or editing is asked for by it.
-  void OpenSource(const std::string& path, const OpenRule& rule);
+  // What an open came to. An icon or cursor that cannot take the edits is refused with the
+  // reason, and the open changes nothing else: the caller words it (the window's status
+  // line says the picture is invalid; the converter names the reason).
+  struct OpenResult {
+    enum class Outcome {
+      Opened,         // a picture or an image is edited, or the file is kept whole
+      Rejected,       // a picture of no kind the rule accepts: the status line says so
+      NoImageToEdit,  // an icon or cursor with no image of the rule's kinds
+      NotEditable,    // the image that was to take the edits cannot, for why
+    };
+    Outcome outcome = Outcome::Opened;
+    std::size_t image = 0;
+    std::string why;
+    bool Refused() const {
+      return outcome == Outcome::NoImageToEdit || outcome == Outcome::NotEditable;
+    }
+  };
+  // DoLoadBMP under rule, with what it came to.
+  OpenResult OpenSource(const std::string& path, const OpenRule& rule);
   // As OpenSource for the bytes of a whole icon or cursor file that name stands for (one
   // that a container such as a program or an animated cursor holds).
-  void OpenIconFile(const std::string& name, const std::vector<std::uint8_t>& bytes,
-                    const OpenRule& rule);
+  OpenResult OpenIconFile(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                          const OpenRule& rule);
   // Adds the images of another source behind the document's, and edits go to its image
   // (rule as for OpenSource). Returns the index of that image, or of the source's first
   // image when none takes edits. An image added of a size and depth the document already
@@ -239,11 +253,18 @@ class IconCore {
   void SetStatusText(const std::string& text);
   void SetViewShown(bool shown);
   void BeginOpen(const std::string& path);
+  // What the window shows of an icon refused for editing: its picture, or, when it has no
+  // image to edit, the error of an image that cannot be read at all.
+  struct Refusal {
+    Picture shown;
+    std::exception_ptr unreadable;
+  };
+  OpenResult OpenSource(const std::string& path, const OpenRule& rule, Refusal& refusal);
   // from, when given, is the container bytes came from: the document keeps it once it is
   // replaced by what bytes hold.
-  void OpenIcon(const std::string& path, SourceKind kind,
-                std::shared_ptr<const std::vector<std::uint8_t>> file, const OpenRule& rule,
-                std::optional<ContainerSource>* from = nullptr);
+  OpenResult OpenIcon(const std::string& path, SourceKind kind,
+                      std::shared_ptr<const std::vector<std::uint8_t>> file, const OpenRule& rule,
+                      Refusal& refusal, std::optional<ContainerSource>* from = nullptr);
   // The state of a load accepted: editing items on, the view rebuilt, the loaded status.
   void AcceptOpened();
   bool HasEditedImage() const { return edited_ < document_.Images().size(); }

@@ -153,6 +153,43 @@ TEST_F(OpenWholeTest, AFileWithNoImageTheWindowEditsKeepsTodaysMessage) {
   }
 }
 
+// The converter's open says why an icon takes no edits, and changes nothing else; the
+// window's words the same refusal as an invalid picture.
+TEST_F(OpenWholeTest, ARefusedOpenSaysWhyAndChangesNothingElse) {
+  test::BmpSpec small = test::Bmp16();
+  small.width = small.height = 16;
+  const File file =
+      test::BuildIconFile(ico::kTypeIcon, {test::DirImageOf(test::BuildIcoFrom(small, Corner)),
+                                           {test::BuildPng(48, 48), 48, 48, 0, 1, 32}});
+  test::WriteFileBytes(dir.File("none.ico"), file);
+  Open(Pair(ico::kTypeIcon), "pair.ico");
+  const std::string status = window.StatusText();
+  const Mask marks = window.Mask();
+  using Outcome = IconCore::OpenResult::Outcome;
+  struct Case {
+    std::optional<std::size_t> image;
+    Outcome outcome;
+    std::string why;
+  };
+  for (const Case& c : {Case{std::nullopt, Outcome::NoImageToEdit, ""},
+                        Case{1, Outcome::NotEditable, "it is a PNG, kept byte for byte"}}) {
+    SCOPED_TRACE(c.image ? "image 1" : "no image named");
+    IconCore::OpenRule rule;
+    rule.image = c.image;
+    const IconCore::OpenResult result = window.OpenSource(dir.File("none.ico"), rule);
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_TRUE(result.Refused());
+    EXPECT_EQ(result.why, c.why);
+    EXPECT_EQ(result.image, c.image.value_or(0));
+    EXPECT_EQ(window.StatusText(), status);
+    EXPECT_EQ(window.Mask(), marks);
+    EXPECT_EQ(window.Document().Images().size(), 3u);
+  }
+  window.DoLoadBMP(dir.File("none.ico"));
+  EXPECT_EQ(window.StatusText(), msg::kStatusInvalid);
+  EXPECT_EQ(window.Document().Images().size(), 3u);
+}
+
 // Counts the opens of one name: a file that fails to open whole is read once.
 class OpenCounter : public FileApi {
  public:
