@@ -19,7 +19,7 @@ namespace gw {
 // then each folder that was given a name is synced once. A file takes its name only once its
 // bytes are durable, so a crash or a kill at any point leaves every target as it was or
 // whole, never half-written. Each file follows ReplaceFileWith's rules (links, rights, a
-// shared sticky folder); only when its syncs are made differs.
+// shared folder); only when its syncs are made differs.
 // At most `round` files wait at once, each holding its folder, its side file and the old
 // file open; a full round is committed before the next file is taken, so that a batch of
 // any size keeps within the files a process may have open.

@@ -16,10 +16,10 @@ namespace gw {
 //   write is refused, even in a folder the user may write.
 // - A link at path is followed, as every link of the path is (PlaceFile): the file it names
 //   is the one these rules look at and that receives the bytes, and the link stays.
-// - In a folder others may write with the sticky bit, anyone may have made the name, a
-//   second name of any file included. A file with more than one name there is refused with
-//   "File access denied" unless it is the user's or the folder owner's; then the name alone
-//   gets the new file and the other names keep the old one: it is never written through.
+// - In a shared folder (IsShared), anyone may have made the name, a second name of any file
+//   included. A file with more than one name there is refused with "File access denied"
+//   unless it is the user's or the folder owner's; then the name alone gets the new file and
+//   the other names keep the old one: it is never written through.
 // - A replaced file keeps what others see of it: its other names, its permissions, its owner
 //   and group.
 // A failure raises the runtime's I/O error. As a rule the bytes are made complete beside the

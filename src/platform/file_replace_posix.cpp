@@ -137,10 +137,10 @@ StagedReplace::StagedReplace(const PlacedFile& t, std::span<const std::uint8_t> 
     state->existing = OpenExisting(t, old);
     if (old.links > 1) {
       // Every other name of the file must keep showing the same file, unless anyone could
-      // have made this one: a second name planted in a shared sticky folder would steer the
-      // bytes into the file it names.
+      // have made this one: a second name planted in a shared folder would steer the bytes
+      // into the file it names.
       const FileInfo folder = t.folder.Inspect();
-      if (!IsSharedSticky(folder)) {
+      if (!IsShared(folder)) {
         WriteInPlace(state->existing, bytes, old.size);
         return;
       }

@@ -780,6 +780,14 @@ TEST_F(SaveFaults, AReplacedFileKeepsItsLinksOwnerGroupAndMode) {
       const Folders f = NewFoldersForNobody();
       fs::permissions(f.icons, fs::perms(0777));
       fs::permissions(f.targets, fs::perms(0777));
+      if (c.secondName) {
+        // The user's own folders: in one others may write, the second name could be anyone's
+        // plant, and the name alone would get the new icon.
+        for (const std::string& folder : {f.icons, f.targets}) {
+          GiveToNobody(folder);
+          fs::permissions(folder, fs::perms(0755));
+        }
+      }
       const Placed at = Place(f, p);
       test::WriteFileBytes(at.target, OldIcon());
       if (c.byNobody) {
