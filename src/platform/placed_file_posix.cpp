@@ -52,10 +52,13 @@ struct Walk {
   int hops = 0;
   bool creating = false;
 
-  // Stands in the folder next, opened from the one before or from the root.
-  void Enter(RecordFile next) {
+  // Stands in the folder next, opened as `name` from the one before.
+  void Enter(RecordFile next, const std::string& name) {
     const FileInfo nextInfo = next.Inspect();
-    if (IsUnsafeStep(at, nextInfo)) throw InOutError(io::kFileAccessDenied);
+    // Up from the user's own folder: only whoever may write the folder above can move it,
+    // and that is where the user chose to keep it.
+    const bool upFromOwn = name == ".." && at.owner == Files().User();
+    if (!upFromOwn && IsUnsafeStep(at, nextInfo)) throw InOutError(io::kFileAccessDenied);
     folder = std::move(next);
     at = nextInfo;
   }
@@ -126,7 +129,7 @@ PlacedFile PlaceFile(const std::string& path, bool creating) {
     // which the walk reads and follows itself.
     const FileHandle next = Files().Open(walk.folder.Handle(), name, OpenFor::Folder);
     if (next != kNoFile) {
-      walk.Enter(RecordFile(next));
+      walk.Enter(RecordFile(next), name);
       continue;
     }
     const int err = LastSystemError();

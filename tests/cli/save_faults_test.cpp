@@ -985,8 +985,7 @@ class SysctlAt {
 
 // Second users of the machine, in a folder they share: root's saves against the user
 // nobody's plants, and nobody's against another user's. In each case the icons folder is
-// shared and sticky, as the system's temporary folder is, and the targets folder is the
-// victim's own.
+// one of the kinds of shared folder, and the targets folder is the victim's own.
 constexpr uid_t kAnotherUser = 4242;
 struct Parties {
   const char* what;
@@ -994,6 +993,24 @@ struct Parties {
 };
 constexpr Parties kParties[] = {{"root attacked by nobody", false},
                                 {"nobody attacked by another user", true}};
+
+// What makes the icons folder one that others may write.
+enum class Shared {
+  Sticky,       // world-writable with the sticky bit, root's, as the system's temporary folder
+  Open,         // world-writable without the sticky bit, root's
+  GroupSticky,  // the victim's, with the sticky bit, and writable by a group the attacker is in
+  Attackers,    // the attacker's own
+};
+struct SharedKind {
+  const char* what;
+  Shared kind;
+};
+constexpr SharedKind kSharedKinds[] = {
+    {"in a sticky world-writable folder", Shared::Sticky},
+    {"in a world-writable folder without the sticky bit", Shared::Open},
+    {"in a sticky folder the attacker's group may write", Shared::GroupSticky},
+    {"in the attacker's own folder", Shared::Attackers},
+};
 
 enum class Who { Victim, Attacker, FolderOwner };
 
@@ -1005,30 +1022,44 @@ class SharedFolderAttacks : public SaveFaults {
     if (IsSkipped()) return;
     symlinks_.emplace("fs/protected_symlinks", "0");
     hardlinks_.emplace("fs/protected_hardlinks", "0");
-    if (!symlinks_->Set() || !hardlinks_->Set())
-      GTEST_SKIP() << "cannot set fs.protected_symlinks and fs.protected_hardlinks to 0 here";
+    regular_.emplace("fs/protected_regular", "0");
+    if (!symlinks_->Set() || !hardlinks_->Set() || !regular_->Set())
+      GTEST_SKIP() << "cannot set fs.protected_symlinks, protected_hardlinks and "
+                      "protected_regular to 0 here";
     reference = ReferenceIcon();
   }
   uid_t Victim(const Parties& p) const { return p.victimIsNobody ? nobodyUid : 0; }
   uid_t Attacker(const Parties& p) const { return p.victimIsNobody ? kAnotherUser : nobodyUid; }
+  uid_t FolderOwner(const Parties& p) const {
+    return kind_ == Shared::GroupSticky ? Victim(p) : kind_ == Shared::Attackers ? Attacker(p) : 0;
+  }
   uid_t Uid(const Parties& p, Who who) const {
-    return who == Who::Victim ? Victim(p) : who == Who::Attacker ? Attacker(p) : 0;
+    return who == Who::Victim ? Victim(p) : who == Who::Attacker ? Attacker(p) : FolderOwner(p);
   }
   std::vector<std::string> AsVictim(const Parties& p, std::vector<std::string> argv) const {
     return p.victimIsNobody ? AsNobody(std::move(argv)) : argv;
   }
-  // argv run as the attacker, by its number: it needs no account of its own.
+  // argv run as the attacker, by its number: it needs no account of its own, and its group
+  // is the number too.
   std::vector<std::string> AsAttacker(const Parties& p, std::vector<std::string> argv) const {
     const std::string id = std::to_string(Attacker(p));
     argv.insert(argv.begin(),
                 {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"});
     return argv;
   }
-  // The icons folder shared and sticky, the targets folder the victim's own with the
+  // The icons folder shared as kind makes it, the targets folder the victim's own with the
   // victim's old icon in it.
-  Folders NewScene(const Parties& p, fs::perms targetsMode = fs::perms(0700)) {
+  Folders NewScene(const Parties& p, Shared kind = Shared::Sticky,
+                   fs::perms targetsMode = fs::perms(0700)) {
+    kind_ = kind;
     Folders f = NewFoldersForNobody();
-    fs::permissions(f.icons, fs::perms(01777));
+    const uid_t owner = FolderOwner(p);
+    const gid_t group = kind == Shared::GroupSticky ? Attacker(p) : owner;
+    EXPECT_EQ(::chown(f.icons.c_str(), owner, group), 0) << std::strerror(errno);
+    fs::permissions(f.icons, kind == Shared::Sticky        ? fs::perms(01777)
+                             : kind == Shared::Open        ? fs::perms(0777)
+                             : kind == Shared::GroupSticky ? fs::perms(01770)
+                                                           : fs::perms(0755));
     EXPECT_EQ(::chown(f.targets.c_str(), Victim(p), Victim(p)), 0) << std::strerror(errno);
     fs::permissions(f.targets, targetsMode);
     test::WriteFileBytes(f.targets + "/decoy.ico", OldIcon());
@@ -1040,8 +1071,9 @@ class SharedFolderAttacks : public SaveFaults {
   File reference;
 
  private:
+  Shared kind_ = Shared::Sticky;
   // Put back after each test, in the reverse order.
-  std::optional<SysctlAt> symlinks_, hardlinks_;
+  std::optional<SysctlAt> symlinks_, hardlinks_, regular_;
 };
 
 TEST_F(SharedFolderAttacks, LinksOnThePathAreFollowedOnlyByTheOwnerRule) {
@@ -1110,21 +1142,27 @@ TEST_F(SharedFolderAttacks, LinksOnThePathAreFollowedOnlyByTheOwnerRule) {
        "targets/decoy.ico"},
   };
   for (const Parties& p : kParties) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + ", " + p.what);
-      const Folders f = NewScene(p);
-      const std::string root = RootOf(f);
-      for (const Link& l : c.links) {
-        const std::string to = l.to[0] == '/' ? root + l.to : l.to;
-        ASSERT_NO_FATAL_FAILURE(PlantLink(to, root + "/" + l.at, Uid(p, l.owner)));
-      }
-      const std::string source = c.source ? root + "/" + c.source : f.source;
-      const auto argv = AsVictim(p, ConvertArgs(source, root + "/" + c.icon));
-      if (c.savedInto) {
-        ExpectSavedInto(f, argv, {root + "/" + c.savedInto}, reference);
-      } else {
-        ExpectRefusedLeavingAllAsItWas(
-            f, argv, c.source ? "Cannot open file " + source : std::string("File access denied"));
+    for (const SharedKind& k : kSharedKinds) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + k.what + ", " + p.what);
+        const Folders f = NewScene(p, k.kind);
+        const std::string root = RootOf(f);
+        bool inIcons = false;
+        for (const Link& l : c.links) {
+          const std::string to = l.to[0] == '/' ? root + l.to : l.to;
+          ASSERT_NO_FATAL_FAILURE(PlantLink(to, root + "/" + l.at, Uid(p, l.owner)));
+          inIcons = inIcons || std::string(l.at).starts_with("icons/");
+        }
+        const std::string source = c.source ? root + "/" + c.source : f.source;
+        const auto argv = AsVictim(p, ConvertArgs(source, root + "/" + c.icon));
+        // In a folder the attacker owns, the attacker may have put any link there, the
+        // victim's own and root's among them (a second name of one made elsewhere).
+        if (c.savedInto && !(inIcons && k.kind == Shared::Attackers)) {
+          ExpectSavedInto(f, argv, {root + "/" + c.savedInto}, reference);
+        } else {
+          ExpectRefusedLeavingAllAsItWas(
+              f, argv, c.source ? "Cannot open file " + source : std::string("File access denied"));
+        }
       }
     }
   }
@@ -1144,30 +1182,37 @@ TEST_F(SharedFolderAttacks, ASecondNamePlantedInASharedFolderIsNeverWrittenThrou
       {"the attacker's file that the victim may write", Who::Attacker, true},
   };
   for (const Parties& p : kParties) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + ", " + p.what);
-      // The victim's folder lets others through, so that the attacker can name its file.
-      const Folders f = NewScene(p, fs::perms(0711));
-      const std::string file = f.targets + "/secret.ico";
-      test::WriteFileBytes(file, OldIcon());
-      ASSERT_EQ(::chown(file.c_str(), Uid(p, c.owner), Uid(p, c.owner)), 0);
-      ASSERT_EQ(::chmod(file.c_str(), c.owner == Who::Victim ? 0600 : 0666), 0);
-      const Outcome ln = RunIn(AsAttacker(p, {"ln", file, f.icon}), f.work);
-      ASSERT_EQ(ln.status, 0) << "the attacker could not plant the second name: " << ln.err;
-      const auto argv = AsVictim(p, f.Convert());
-      if (c.refused) {
-        ExpectRefusedLeavingAllAsItWas(f, argv, "File access denied");
-        continue;
+    for (const SharedKind& k : kSharedKinds) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + k.what + ", " + p.what);
+        // The victim's folder lets others through, so that the attacker can name its file.
+        const Folders f = NewScene(p, k.kind, fs::perms(0711));
+        const std::string file = f.targets + "/secret.ico";
+        test::WriteFileBytes(file, OldIcon());
+        ASSERT_EQ(::chown(file.c_str(), Uid(p, c.owner), Uid(p, c.owner)), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.owner == Who::Victim ? 0600 : 0666), 0);
+        const Outcome ln = RunIn(AsAttacker(p, {"ln", file, f.icon}), f.work);
+        ASSERT_EQ(ln.status, 0) << "the attacker could not plant the second name: " << ln.err;
+        const auto argv = AsVictim(p, f.Convert());
+        // In the attacker's own folder the victim never steps to its own file, which the
+        // attacker may have named there; the attacker's file is the folder owner's, and only
+        // root can give the name alone a new file with that owner.
+        const bool refused =
+            k.kind != Shared::Attackers ? c.refused : c.owner == Who::Victim || p.victimIsNobody;
+        if (refused) {
+          ExpectRefusedLeavingAllAsItWas(f, argv, "File access denied");
+          continue;
+        }
+        Snapshot expected = f.Take();
+        expected[file].links = 1;
+        Entry& icon = expected[f.icon];
+        icon.links = 1;
+        icon.content.assign(reference.begin(), reference.end());
+        const Outcome o = RunIn(argv, f.work);
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(Differences(f.Take(), expected), "");
       }
-      Snapshot expected = f.Take();
-      expected[file].links = 1;
-      Entry& icon = expected[f.icon];
-      icon.links = 1;
-      icon.content.assign(reference.begin(), reference.end());
-      const Outcome o = RunIn(argv, f.work);
-      EXPECT_EQ(o.err, "");
-      EXPECT_EQ(o.status, 0);
-      EXPECT_EQ(Differences(f.Take(), expected), "");
     }
   }
 }
@@ -1253,46 +1298,51 @@ TEST_F(SharedFolderAttacks, FoldersSwappedForLinksDuringSavesSteerNothing) {
   if (IsSkipped()) return;
   constexpr int kSaves = 60;
   for (const Parties& p : kParties) {
-    SCOPED_TRACE(p.what);
-    const Folders f = NewScene(p);
-    // Root's own files in the victim's folder, which the save must neither write nor erase.
-    test::WriteFileBytes(f.targets + "/source.bmp.tmp", {'k', 'e', 'e', 'p'});
-    const std::string work = f.icons + "/work", link = f.icons + "/swap";
-    fs::create_directory(work);
-    ASSERT_EQ(::chown(work.c_str(), Attacker(p), Attacker(p)), 0);
-    fs::permissions(work, fs::perms(0777));
-    ASSERT_NO_FATAL_FAILURE(PlantLink(f.targets, link, Attacker(p)));
-    const Snapshot victims = TakeOf({f.targets});
-    // The attacker swaps its folder and its link for as long as the saves go on.
-    const pid_t swapper = ::fork();
-    ASSERT_GE(swapper, 0);
-    if (swapper == 0) {
-      if (::setgid(Attacker(p)) != 0 || ::setuid(Attacker(p)) != 0) _exit(2);
-      for (;;) ::renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
-    }
-    int saved = 0, refused = 0;
-    for (int i = 0; i < kSaves; ++i) {
-      const Outcome o = RunIn(AsVictim(p, ConvertArgs(f.source, work + "/icon.ico")), f.work);
-      if (o.status == 0) {
-        ++saved;
-      } else if (o.err == "glyphwright-convert: File access denied.\n") {
-        ++refused;  // the attacker's link in a shared folder
-      } else {
-        ADD_FAILURE() << o.err;
+    for (const SharedKind& k : kSharedKinds) {
+      SCOPED_TRACE(std::string(k.what) + ", " + p.what);
+      const Folders f = NewScene(p, k.kind);
+      // Root's own files in the victim's folder, which the save must neither write nor erase.
+      test::WriteFileBytes(f.targets + "/source.bmp.tmp", {'k', 'e', 'e', 'p'});
+      const std::string work = f.icons + "/work", link = f.icons + "/swap";
+      fs::create_directory(work);
+      ASSERT_EQ(::chown(work.c_str(), Attacker(p), Attacker(p)), 0);
+      fs::permissions(work, fs::perms(0777));
+      ASSERT_NO_FATAL_FAILURE(PlantLink(f.targets, link, Attacker(p)));
+      const Snapshot victims = TakeOf({f.targets});
+      // The attacker swaps its folder and its link for as long as the saves go on.
+      const pid_t swapper = ::fork();
+      ASSERT_GE(swapper, 0);
+      if (swapper == 0) {
+        if (::setgid(Attacker(p)) != 0 || ::setuid(Attacker(p)) != 0) _exit(2);
+        for (;;) ::renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
       }
+      int saved = 0, refused = 0;
+      for (int i = 0; i < kSaves; ++i) {
+        const Outcome o = RunIn(AsVictim(p, ConvertArgs(f.source, work + "/icon.ico")), f.work);
+        if (o.status == 0) {
+          ++saved;
+        } else if (o.err == "glyphwright-convert: File access denied.\n") {
+          ++refused;  // the attacker's link in a shared folder
+        } else {
+          ADD_FAILURE() << o.err;
+        }
+      }
+      ::kill(swapper, SIGKILL);
+      int status = 0;
+      ::waitpid(swapper, &status, 0);
+      EXPECT_EQ(saved + refused, kSaves);
+      // Both states of the swap were met, or the case proved nothing; but from the victim's
+      // own shared folder the walk never steps into the attacker's.
+      if (k.kind != Shared::GroupSticky) {
+        EXPECT_GT(saved, 0);
+      }
+      EXPECT_GT(refused, 0);
+      EXPECT_EQ(Differences(TakeOf({f.targets}), victims), "");
+      // The attacker's folder, wherever it ended, holds the icon or nothing.
+      const std::string folder = fs::is_symlink(work) ? link : work;
+      for (const auto& e : fs::directory_iterator(folder))
+        EXPECT_EQ(e.path().filename(), "icon.ico") << "left behind";
     }
-    ::kill(swapper, SIGKILL);
-    int status = 0;
-    ::waitpid(swapper, &status, 0);
-    EXPECT_EQ(saved + refused, kSaves);
-    // Both states of the swap were met, or the case proved nothing.
-    EXPECT_GT(saved, 0);
-    EXPECT_GT(refused, 0);
-    EXPECT_EQ(Differences(TakeOf({f.targets}), victims), "");
-    // The attacker's folder, wherever it ended, holds the icon or nothing.
-    const std::string folder = fs::is_symlink(work) ? link : work;
-    for (const auto& e : fs::directory_iterator(folder))
-      EXPECT_EQ(e.path().filename(), "icon.ico") << "left behind";
   }
 }
 
