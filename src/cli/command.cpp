@@ -14,6 +14,7 @@
 #include "core/ani_file.h"
 #include "core/icon_core.h"
 #include "core/icon_view.h"
+#include "core/program_target.h"
 #include "info_report.h"
 #include "platform/errors.h"
 #include "platform/file_batch.h"
@@ -131,7 +132,9 @@ int RunAniFrames(const Command& cmd) {
     frames.push_back(EncodeIconDocument(core.Document(), true));
     RequireClean(frames.back(), core.Document(), cmd.keepBroken);
   }
-  ReplaceFileWith(cmd.target, BuildAniFile(frames, cmd.container.rate.value_or(ani::kDefaultRate)));
+  const PlacedFile target = PlaceFile(cmd.target, true);
+  RefuseProgramTarget(target);
+  ReplaceFileWith(target, BuildAniFile(frames, cmd.container.rate.value_or(ani::kDefaultRate)));
   return kExitWritten;
 }
 

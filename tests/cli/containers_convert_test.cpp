@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -308,6 +310,60 @@ TEST(ProgramResourcesConverter, ABrokenGroupIsListedWithItsReasonAndRefused) {
       r.err,
       "glyphwright-convert: Program is not valid: resource directory at 0 is reached twice.\n");
   EXPECT_EQ(dir.Listing(), "a.ico a32.bmp broken.dll loop.exe");  // no out.ico left behind
+}
+
+// Nothing is ever written over a program, by its name or by its bytes, and the refusal
+// comes before any file is made; a resource file is written as ever.
+TEST(ProgramResourcesConverter, NothingIsWrittenOverAProgram) {
+  test::TempDir dir;
+  test::WriteFileBytes("badge.bmp", test::BuildBmp(Spec(32, 4, 2)));
+  ASSERT_EQ(Convert({"badge.bmp", "a.ico"}).status, 0);
+  const File program =
+      test::BuildPe(test::IconResources(test::ReadFileBytes("a.ico"), ResourceName::Id(1)));
+  struct Case {
+    const char* what;
+    const char* source;
+    const char* target;
+    std::optional<File> existing;  // the target's bytes before the run
+    bool refused;
+  } cases[] = {
+      {"a program into itself", "tool.exe", "tool.exe", program, true},
+      {"a picture over a library", "badge.bmp", "lib.dll", program, true},
+      {"a new name of a program", "badge.bmp", "new.exe", std::nullopt, true},
+      {"a name in capitals", "badge.bmp", "DRIVER.SYS", std::nullopt, true},
+      {"a control panel", "badge.bmp", "panel.Cpl", std::nullopt, true},
+      {"a control", "badge.bmp", "control.ocx", std::nullopt, true},
+      {"a screen saver", "badge.bmp", "saver.scr", std::nullopt, true},
+      {"a program named as an icon", "tool.exe", "disguised.ico", program, true},
+      {"a program named as a cursor", "badge.bmp", "disguised.cur", program, true},
+      {"a program named as an animated cursor", "badge.bmp", "disguised.ani", program, true},
+      {"a program named as a resource file", "badge.bmp", "disguised.res", program, true},
+      {"two bytes that begin as a program", "badge.bmp", "tiny.ico", File{'M', 'Z'}, true},
+      {"a resource file", "tool.exe", "app.res", std::nullopt, false},
+      {"an icon that begins otherwise", "badge.bmp", "old.ico", File{'Z', 'M', 1, 2}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::WriteFileBytes("tool.exe", program);
+    if (c.existing) test::WriteFileBytes(c.target, *c.existing);
+    const std::string before = dir.Listing();
+    const ProcessResult r = Convert({c.source, c.target});
+    if (!c.refused) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_NE(test::ReadFileBytes(c.target), c.existing.value_or(File{}));
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err,
+                std::string("glyphwright-convert: An icon is never written over a program (") +
+                    c.target + ").\n");
+      EXPECT_EQ(dir.Listing(), before);
+      if (c.existing) {
+        EXPECT_EQ(test::ReadFileBytes(c.target), *c.existing);
+      }
+    }
+    EXPECT_EQ(test::ReadFileBytes("tool.exe"), program);
+    std::remove(c.target);
+  }
 }
 
 TEST(AnimatedCursorConverter, WritesTakesAndEditsFramesAndSaysWhatItPutRight) {
