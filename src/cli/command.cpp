@@ -101,6 +101,14 @@ bool OpenSpec(IconCore& core, const Command& cmd, const ImageSpec& spec) {
   return true;
 }
 
+// A save whose file is whole in place, but a step after the rename failed: it stands, and
+// exits 0, but the user learns that it may not survive a power cut.
+void WarnIfLate(const std::string& target, const std::string& late) {
+  if (late.empty()) return;
+  Print(stderr, "%s: warning: %s is in place, but a step after it failed: %s\n", kProgram,
+        target.c_str(), late.c_str());
+}
+
 void CheckContainerOptions(const Command& cmd) {
   const std::string& source = cmd.images.front().source;
   if (cmd.container.group && IsAniPath(source))
@@ -134,7 +142,9 @@ int RunAniFrames(const Command& cmd) {
   }
   const PlacedFile target = PlaceFile(cmd.target, true);
   RefuseProgramTarget(target);
-  ReplaceFileWith(target, BuildAniFile(frames, cmd.container.rate.value_or(ani::kDefaultRate)));
+  WarnIfLate(cmd.target,
+             ReplaceFileWith(target,
+                             BuildAniFile(frames, cmd.container.rate.value_or(ani::kDefaultRate))));
   return kExitWritten;
 }
 
@@ -198,6 +208,7 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
     return file;
   };
   core.DoSaveIcon(cmd.target, cursor, checked, batch);
+  WarnIfLate(cmd.target, core.LastSaveLateFailure());
   if (ext == "ani" && fromAni) ReportRepairs(container->Repairs());
 
   const IconDocument& document = core.Document();
@@ -264,7 +275,12 @@ int RunBatch(const Command& cmd) {
   // Each folder of the sources and of --out walked once for the whole batch; held until the
   // batch, whose files borrow them, is done.
   HeldFolders held;
-  FileBatch batch([&](std::size_t index, const GlyphError& e) { report(*taken[index], e); });
+  FileBatch batch([&](std::size_t index, const GlyphError& e) { report(*taken[index], e); },
+                  FileBatch::kRound,
+                  [&](std::size_t index, const std::string& late) {
+                    progress("");
+                    WarnIfLate(BatchTarget(cmd, *taken[index]), late);
+                  });
   // One command for every file, its source and target set in turn: a copy of the batch's
   // own would copy every source's name for each file.
   Command one = cmd;
@@ -290,10 +306,11 @@ int RunBatch(const Command& cmd) {
       report(source, e);
     }
   }
-  try {
-    batch.Finish();
-  } catch (const std::exception& e) {
-    report(cmd.outDir, e);
+  const std::string late = batch.Finish();
+  if (!late.empty()) {
+    progress("");
+    Print(stderr, "%s: warning: the icons in %s are in place, but a step after it failed: %s\n",
+          kProgram, cmd.outDir.c_str(), late.c_str());
   }
   progress("");
   // As strings: the Windows C runtime's printf knows no %zu.

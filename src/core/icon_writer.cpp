@@ -47,12 +47,14 @@ void IconCore::DoSaveIcon(const std::string& path, std::optional<bool> asCursor,
   EncodeReport report;
   std::vector<std::uint8_t> file = EncodeIconDocument(document_, cursor, throughCopy, &report);
   if (framing) file = framing(std::move(file));
+  std::string late;
   if (batch)
     batch->Add(std::move(target), file);
   else
-    ReplaceFileWith(target, file);
+    late = ReplaceFileWith(target, file);
   lastSaveBlackEntry_ = HasEditedImage() ? report.blacks[edited_] : std::nullopt;
   lastSaveReport_ = std::move(report);
+  lastSaveLate_ = std::move(late);
 }
 
 }  // namespace gw

@@ -182,27 +182,40 @@ FileHandle StagedReplace::DataFile() const {
   return state_ ? state_->side.Handle() : kNoFile;
 }
 
-void StagedReplace::PutInPlace() {
+std::string StagedReplace::PutInPlace() {
   State& s = *state_;
   gw::PutInPlace(s.t, s.side, s.sideName);
   s.sideName.clear();
-  s.side.Close();
-  if (s.existing.IsOpen()) s.existing.Close();
+  // The new file is whole under the name now: a close that fails loses nothing written, as
+  // its data were synced before.
+  std::string late;
+  try {
+    s.side.Close();
+    if (s.existing.IsOpen()) s.existing.Close();
+  } catch (const InOutError& e) {
+    late = e.what();
+  }
   state_.reset();
+  return late;
 }
 
 void SyncFolder(const RecordFile& folder) {
   if (!Files().Sync(folder.Handle())) RaiseLastError(true);
 }
 
-void ReplaceFileWith(const PlacedFile& t, std::span<const std::uint8_t> bytes) {
+std::string ReplaceFileWith(const PlacedFile& t, std::span<const std::uint8_t> bytes) {
   StagedReplace staged(t, bytes);
-  if (!staged.Pending()) return;
+  if (!staged.Pending()) return {};
   // On disk before it takes a name, and the folder after: a save reported done survives
   // a power cut.
   if (!Files().Sync(staged.DataFile())) RaiseLastError(true);
-  staged.PutInPlace();
-  SyncFolder(t.folder);
+  std::string late = staged.PutInPlace();
+  try {
+    SyncFolder(t.folder);
+  } catch (const InOutError& e) {
+    if (late.empty()) late = e.what();
+  }
+  return late;
 }
 
 }  // namespace gw
