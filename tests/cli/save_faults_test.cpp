@@ -951,6 +951,46 @@ TEST_F(SaveFaults, ASourceThatIsNoRegularFileIsRefusedUnread) {
   }
 }
 
+// argv run in a mount namespace of its own with /proc unmounted, as in a container.
+std::vector<std::string> WithoutProc(std::vector<std::string> argv) {
+  argv.insert(argv.begin(), {"unshare", "-m", "--propagation", "private", "sh", "-c",
+                             "umount -l /proc && test ! -e /proc/self/fd && exec \"$0\" \"$@\""});
+  return argv;
+}
+
+TEST_F(SaveFaults, SavesWithoutProcMounted) {
+  RequireNobody();
+  if (IsSkipped()) return;
+  const Outcome probe = RunIn(WithoutProc({"true"}), dir.Path());
+  if (probe.status != 0)
+    GTEST_SKIP() << "cannot unmount /proc in a mount namespace here: " << probe.err;
+  const File reference = ReferenceIcon();
+  for (const bool asNobody : {false, true}) {
+    for (const bool replacing : {false, true}) {
+      SCOPED_TRACE(std::string(asNobody ? "as nobody" : "as root") +
+                   (replacing ? ", replacing" : ", a new icon"));
+      const Folders f = NewFoldersForNobody();
+      fs::permissions(f.icons, fs::perms(0777));
+      if (replacing) {
+        test::WriteFileBytes(f.icon, OldIcon());
+        if (asNobody) GiveToNobody(f.icon);
+      }
+      const std::vector<std::string> argv =
+          WithoutProc(asNobody ? AsNobody(f.Convert()) : f.Convert());
+      if (replacing) {
+        ExpectSavedInto(f, argv, {f.icon}, reference);
+        continue;
+      }
+      const Outcome o = RunIn(argv, f.work);
+      EXPECT_EQ(o.err, "");
+      EXPECT_EQ(o.status, 0);
+      EXPECT_EQ(test::ReadFileBytes(f.icon), reference);
+      EXPECT_EQ(fs::directory_iterator(f.icons)->path(), f.icon);
+      EXPECT_EQ(std::distance(fs::directory_iterator(f.icons), fs::directory_iterator()), 1);
+    }
+  }
+}
+
 // Sets a file under /proc/sys for the guard's lifetime, then puts back what it was.
 class SysctlAt {
  public:
