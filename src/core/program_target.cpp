@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/errors.h"
-#include "platform/picture_file.h"
+#include "platform/paths.h"
 #include "platform/record_file.h"
 
 namespace gw {

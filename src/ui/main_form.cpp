@@ -6,7 +6,7 @@
 #include "core/icon_container.h"
 #include "core/program_target.h"
 #include "platform/errors.h"
-#include "platform/picture_file.h"
+#include "platform/paths.h"
 
 namespace gw::ui {
 
