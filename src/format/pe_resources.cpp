@@ -60,7 +60,7 @@ class TreeReader {
     Fail(Kind::Invalid, what + " at RVA " + N(rva) + " lies in no section");
   }
 
-  ResourceName NameAt(std::uint32_t field) const {
+  ResourceName NameAt(std::uint32_t field) {
     if (!(field & pe::kHighBit)) return ResourceName::Id(static_cast<std::uint16_t>(field));
     const std::uint32_t at = field & ~pe::kHighBit;
     if (!Fits(tree_, at, 2))
@@ -68,10 +68,19 @@ class TreeReader {
     const std::size_t length = U16(tree_, at);
     if (!Fits(tree_, std::uint64_t{at} + 2, length * 2))
       Fail(Kind::Truncated, "resource name at " + N(at) + " runs past the resources");
+    CountNameUnits(length);
     ResourceName n;
     n.text.reserve(length);
     for (std::size_t i = 0; i < length; ++i) n.text.push_back(U16(tree_, at + 2 + i * 2));
     return n;
+  }
+
+  // Entries may share one name's bytes, each copy of it costing its length: bounded in all.
+  void CountNameUnits(std::size_t units) {
+    nameUnits_ += units;
+    if (nameUnits_ > pe::kMaxNameUnits)
+      Fail(Kind::Unsupported,
+           "resource names of more than " + N(pe::kMaxNameUnits) + " characters in all");
   }
 
   // path: the type and name above this level.
@@ -114,6 +123,7 @@ class TreeReader {
       Resource r;
       r.type = path[0];
       r.name = path[1];
+      CountNameUnits(r.name.text.size());
       r.language = static_cast<std::uint16_t>(nameField);
       const std::uint32_t rva = U32(tree_, target + pe::kDataRva),
                           size = U32(tree_, target + pe::kDataSize);
@@ -128,6 +138,7 @@ class TreeReader {
   Bytes tree_;
   std::set<std::uint32_t> visited_;
   std::size_t entries_ = 0;
+  std::size_t nameUnits_ = 0;
   std::vector<Resource> resources_;
 };
 

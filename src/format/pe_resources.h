@@ -45,6 +45,9 @@ inline constexpr std::size_t kDataEntrySize = 16, kDataRva = 0, kDataSize = 4;
 inline constexpr int kTreeDepth = 3;
 // More resources than any program carries, so that counts alone never make us allocate.
 inline constexpr std::size_t kMaxResources = 65536;
+// The most UTF-16 units of resource names read in all, a name shared by many entries
+// counted at each: 64 units for each of kMaxResources entries.
+inline constexpr std::size_t kMaxNameUnits = std::size_t{64} * kMaxResources;
 }  // namespace pe
 
 namespace msg {

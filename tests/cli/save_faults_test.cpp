@@ -578,8 +578,9 @@ class OpenGate {
 
 TEST_F(SaveFaults, ASourceDeletedAfterLoadingStillSaves) {
   // The converter loads, then saves, in one run. The first file it opens in the icon's
-  // folder is the temporary copy, the save's first file: the source is deleted while that
-  // open waits, so the loading is done and the saving has not begun.
+  // folder is the old icon, read to see that it is no program before the save makes any
+  // file: the source is deleted while that open waits, so the loading is done and the
+  // temporary copy, made later, is not.
   const File reference = ReferenceIcon();
   const Folders f = NewFolders();
   test::WriteFileBytes(f.icon, OldIcon());
@@ -594,9 +595,10 @@ TEST_F(SaveFaults, ASourceDeletedAfterLoadingStillSaves) {
     });
   }
   ASSERT_FALSE(opened.empty()) << "the save opened nothing in the icon's folder";
+  EXPECT_EQ(opened.front(), "icon.ico");
   // The temporary copy, which has no name: the kernel shows it by its inode.
-  EXPECT_TRUE(opened.front().starts_with("#") && opened.front().ends_with(" (deleted)"))
-      << opened.front();
+  ASSERT_GE(opened.size(), 2u);
+  EXPECT_TRUE(opened[1].starts_with("#") && opened[1].ends_with(" (deleted)")) << opened[1];
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.status, 0);
   EXPECT_FALSE(fs::exists(f.source));
