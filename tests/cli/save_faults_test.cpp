@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "support/bmp_builder.h"
+#include "support/sysctl_posix.h"
 #include "support/temp_dir.h"
 
 namespace gw {
@@ -993,38 +994,6 @@ TEST_F(SaveFaults, SavesWithoutProcMounted) {
   }
 }
 
-// Sets a file under /proc/sys for the guard's lifetime, then puts back what it was.
-class SysctlAt {
- public:
-  SysctlAt(const std::string& name, const std::string& value) : path_("/proc/sys/" + name) {
-    old_ = Read();
-    set_ = !old_.empty() && Write(value) && Read() == value;
-  }
-  ~SysctlAt() {
-    if (!old_.empty()) Write(old_);
-  }
-  SysctlAt(const SysctlAt&) = delete;
-  SysctlAt& operator=(const SysctlAt&) = delete;
-  bool Set() const { return set_; }
-
- private:
-  std::string Read() const {
-    const File bytes = test::ReadFileBytes(path_);
-    std::string s(bytes.begin(), bytes.end());
-    while (!s.empty() && s.back() == '\n') s.pop_back();
-    return s;
-  }
-  bool Write(const std::string& value) const {
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::write(fd, value.data(), value.size()) == static_cast<ssize_t>(value.size());
-    ::close(fd);
-    return ok;
-  }
-  std::string path_, old_;
-  bool set_ = false;
-};
-
 // Second users of the machine, in a folder they share: root's saves against the user
 // nobody's plants, and nobody's against another user's. In each case the icons folder is
 // one of the kinds of shared folder, and the targets folder is the victim's own.
@@ -1062,10 +1031,8 @@ class SharedFolderAttacks : public SaveFaults {
   void SetUp() override {
     RequireNobody();
     if (IsSkipped()) return;
-    symlinks_.emplace("fs/protected_symlinks", "0");
-    hardlinks_.emplace("fs/protected_hardlinks", "0");
-    regular_.emplace("fs/protected_regular", "0");
-    if (!symlinks_->Set() || !hardlinks_->Set() || !regular_->Set())
+    guards_.emplace();
+    if (!guards_->Set())
       GTEST_SKIP() << "cannot set fs.protected_symlinks, protected_hardlinks and "
                       "protected_regular to 0 here";
     reference = ReferenceIcon();
@@ -1114,8 +1081,8 @@ class SharedFolderAttacks : public SaveFaults {
 
  private:
   Shared kind_ = Shared::Sticky;
-  // Put back after each test, in the reverse order.
-  std::optional<SysctlAt> symlinks_, hardlinks_, regular_;
+  // Put back after each test.
+  std::optional<test::KernelGuardsOff> guards_;
 };
 
 TEST_F(SharedFolderAttacks, LinksOnThePathAreFollowedOnlyByTheOwnerRule) {
