@@ -1355,6 +1355,46 @@ TEST_F(SharedFolderAttacks, FoldersSwappedForLinksDuringSavesSteerNothing) {
   }
 }
 
+TEST_F(SharedFolderAttacks, ALastNameSwappedWithALinkDuringSavesSteersNothing) {
+  if (IsSkipped()) return;
+  constexpr int kSaves = 60;
+  for (const Parties& p : kParties) {
+    for (const SharedKind& k : kSharedKinds) {
+      SCOPED_TRACE(std::string(k.what) + ", " + p.what);
+      const Folders f = NewScene(p, k.kind);
+      // The attacker's own icon, which anyone may write, and its link to the victim's file,
+      // swapped under the icon's name for as long as the saves go on.
+      test::WriteFileBytes(f.icon, OldIcon());
+      ASSERT_EQ(::chown(f.icon.c_str(), Attacker(p), Attacker(p)), 0);
+      ASSERT_EQ(::chmod(f.icon.c_str(), 0666), 0);
+      const std::string link = f.icons + "/swap";
+      ASSERT_NO_FATAL_FAILURE(PlantLink(f.targets + "/decoy.ico", link, Attacker(p)));
+      const Snapshot victims = TakeOf({f.targets});
+      const pid_t swapper = ::fork();
+      ASSERT_GE(swapper, 0);
+      if (swapper == 0) {
+        if (::setgid(Attacker(p)) != 0 || ::setuid(Attacker(p)) != 0) _exit(2);
+        for (;;) ::renameat2(AT_FDCWD, f.icon.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+      }
+      int refused = 0;
+      for (int i = 0; i < kSaves; ++i) {
+        const Outcome o = RunIn(AsVictim(p, f.Convert()), f.work);
+        // Saved into the attacker's folder, or refused: the attacker's link in a shared
+        // folder, or a name that showed another file when it was opened than when looked at.
+        if (o.status != 0) {
+          ++refused;
+          EXPECT_EQ(o.err, "glyphwright-convert: File access denied.\n");
+        }
+      }
+      ::kill(swapper, SIGKILL);
+      int status = 0;
+      ::waitpid(swapper, &status, 0);
+      EXPECT_GT(refused, 0) << "the link was never met";
+      EXPECT_EQ(Differences(TakeOf({f.targets}), victims), "");
+    }
+  }
+}
+
 // The save's calls that change the file system or end a file's life, each one to be the
 // one the converter is killed at.
 constexpr const char* kChangingCalls[] = {"openat", "write",     "fsync",     "fchown",
