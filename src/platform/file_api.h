@@ -86,10 +86,12 @@ class FileApi {
   // attributes (access lists among them).
   // An empty name reads the link that folder is itself (opened OpenFor::Link).
   virtual bool ReadLink(FileHandle folder, const std::string& name, std::string* to);
-  // A file in folder that has no name, readable by its owner alone (O_TMPFILE). Fails with
-  // kNotSupported where the file system makes none, or where such a file could never be
-  // given a name: no /proc/self/fd and no right to link a descriptor itself.
+  // A file in folder that has no name, readable by its owner alone (O_TMPFILE).
   virtual FileHandle CreateUnnamed(FileHandle folder);
+  // Whether LinkUnnamed can give such a file a name in folder: false, with kNotSupported,
+  // where /proc/self/fd is missing and the kernel lets no one but a privileged process link
+  // the descriptor itself.
+  virtual bool MayLinkUnnamed(FileHandle file, FileHandle folder);
   // Gives a file made by CreateUnnamed a name nothing bears yet: through /proc/self/fd, or
   // where that is missing, the descriptor itself (AT_EMPTY_PATH).
   virtual bool LinkUnnamed(FileHandle file, FileHandle folder, const std::string& name);

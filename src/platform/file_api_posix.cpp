@@ -217,16 +217,17 @@ FileHandle FileApi::CreateUnnamed(FileHandle folder) {
   // A kernel that does not know the flag sees only the O_DIRECTORY in it, and refuses to
   // open a folder for writing: it makes no such files.
   if (fd < 0 && errno == EISDIR) errno = EOPNOTSUPP;
-  if (fd < 0 || HaveSelfFd() || MayLinkDescriptor(fd, Fd(folder))) return fd;
-  // A file that could never take a name: the caller makes a named one instead.
-  ::close(fd);
-  errno = EOPNOTSUPP;
-  return kNoFile;
+  return fd;
 #else
   (void)folder;
   errno = EOPNOTSUPP;
   return kNoFile;
 #endif
+}
+bool FileApi::MayLinkUnnamed(FileHandle file, FileHandle folder) {
+  if (HaveSelfFd() || MayLinkDescriptor(Fd(file), Fd(folder))) return true;
+  errno = EOPNOTSUPP;
+  return false;
 }
 bool FileApi::LinkUnnamed(FileHandle file, FileHandle folder, const std::string& name) {
   // Through /proc where it is mounted, as AT_EMPTY_PATH needs a right not everyone has.

@@ -204,6 +204,9 @@ FileHandle FileApi::CreateUnnamed(FileHandle) {
   Unsupported();
   return kNoFile;
 }
+bool FileApi::MayLinkUnnamed(FileHandle, FileHandle) {
+  return Unsupported();
+}
 bool FileApi::LinkUnnamed(FileHandle, FileHandle, const std::string&) {
   return Unsupported();
 }

@@ -69,14 +69,18 @@ std::uint32_t NewFileMode() {
   return kNewFileMode & ~mask;
 }
 
-// The side file: one with no name until it is complete where the file system makes one,
-// else one under a name no one can guess. Its name is empty when it has none. False when
-// the folder lets the user add no file and the old file can be written in place instead.
+// The side file: one with no name until it is complete where the file system makes one and
+// the system can name it, else one under a name no one can guess. Its name is empty when it has
+// none. False when the folder lets the user add no file and the old file can be written in place
+// instead.
 bool CreateSide(const PlacedFile& t, RecordFile& side, std::string& sideName) {
   const FileHandle unnamed = Files().CreateUnnamed(t.folder.Handle());
   if (unnamed != kNoFile) {
     side = RecordFile(unnamed);
-    return true;
+    if (Files().MayLinkUnnamed(unnamed, t.folder.Handle())) return true;
+    // Without /proc and the right to link a descriptor, it could never take the name.
+    side = RecordFile();
+    SetLastSystemError(syserr::kNotSupported);
   }
   const int err = LastSystemError();
   if (IsRefusal(err)) {
