@@ -962,6 +962,10 @@ std::vector<std::string> WithoutProc(std::vector<std::string> argv) {
 }
 
 TEST_F(SaveFaults, SavesWithoutProcMounted) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a sanitized converter cannot run without /proc: its runtime reads its "
+                  "options and checks for leaks there";
+#endif
   RequireNobody();
   if (IsSkipped()) return;
   const Outcome probe = RunIn(WithoutProc({"true"}), dir.Path());
@@ -978,18 +982,19 @@ TEST_F(SaveFaults, SavesWithoutProcMounted) {
         test::WriteFileBytes(f.icon, OldIcon());
         if (asNobody) GiveToNobody(f.icon);
       }
-      const std::vector<std::string> argv =
-          WithoutProc(asNobody ? AsNobody(f.Convert()) : f.Convert());
-      if (replacing) {
-        ExpectSavedInto(f, argv, {f.icon}, reference);
-        continue;
-      }
-      const Outcome o = RunIn(argv, f.work);
+      Snapshot expected = f.Take();
+      if (replacing) expected[f.icon].content.assign(reference.begin(), reference.end());
+      const Outcome o = RunIn(WithoutProc(asNobody ? AsNobody(f.Convert()) : f.Convert()), f.work);
       EXPECT_EQ(o.err, "");
       EXPECT_EQ(o.status, 0);
-      EXPECT_EQ(test::ReadFileBytes(f.icon), reference);
-      EXPECT_EQ(fs::directory_iterator(f.icons)->path(), f.icon);
-      EXPECT_EQ(std::distance(fs::directory_iterator(f.icons), fs::directory_iterator()), 1);
+      Snapshot got = f.Take();
+      if (!replacing) {
+        // New, with the umask's mode: its bytes are what the case is about.
+        ASSERT_TRUE(got.contains(f.icon));
+        EXPECT_EQ(got[f.icon].content, std::string(reference.begin(), reference.end()));
+        got.erase(f.icon);
+      }
+      EXPECT_EQ(Differences(got, expected), "");
     }
   }
 }
