@@ -54,7 +54,7 @@ void InspectResources(InspectedFile& info, Bytes bytes) {
     group.language = g.group->language;
     group.imageCount = g.images.size();
     group.problems = g.problems;
-    if (g.problems.empty()) group.report = CheckIconFile(AssembleIconFile(g));
+    if (g.problems.empty()) group.report = CheckIconFile(AssembleIconFile(g), true);
     info.groups.push_back(std::move(group));
   }
   info.kind = InspectedFile::Kind::Resources;

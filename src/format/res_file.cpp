@@ -114,7 +114,21 @@ std::vector<Resource> ReadResFile(Bytes file) {
 }
 
 std::vector<std::uint8_t> WriteResFile(Bytes iconFile, const ResourceName& group) {
-  const SplitIcon split = SplitIconFile(iconFile, res::kFirstImageId);
+  SplitIcon split = SplitIconFile(iconFile, res::kFirstImageId);
+  // Windows reads a program's depths from the group alone and picks among the images of one
+  // size by them: the group says what each image is, whatever the file's entry said.
+  for (std::size_t i = 0; i < split.images.size() && !split.cursor; ++i) {
+    std::uint8_t* g = &split.group[rsrc::kGroupDirSize + i * rsrc::kGroupEntrySize];
+    try {
+      const ImageHeader h = ReadImageHeader(split.images[i]);
+      g[rsrc::kGrpBColorCount] =
+          !h.isPng && h.bitCount < 8 ? static_cast<std::uint8_t>(1u << h.bitCount) : 0;
+      PutU16(g + rsrc::kGrpWPlanes, 1);
+      PutU16(g + rsrc::kGrpWBitCount, static_cast<std::uint16_t>(h.bitCount));
+    } catch (const IconFileError&) {
+      // Kept bytes we cannot read keep their entry's fields.
+    }
+  }
   std::vector<std::uint8_t> out(res::kEmptyEntrySize);
   PutU32(&out[res::kHeaderSize], res::kEmptyEntrySize);
   PutU16(&out[res::kTypeAt], res::kOrdinalMark);

@@ -48,7 +48,8 @@ std::vector<Resource> ReadResFile(Bytes file);
 
 // A resource file holding an icon or cursor file: its images as RT_ICON (RT_CURSOR)
 // resources 1, 2, ... and its group under the given name, in the default language,
-// laid out as resource compilers write them.
+// laid out as resource compilers write them; an icon group's bColorCount, wPlanes and
+// wBitCount come from each image's own header where it reads.
 std::vector<std::uint8_t> WriteResFile(Bytes iconFile, const ResourceName& group);
 
 }  // namespace gw

@@ -89,6 +89,21 @@ std::string AndMaskHex(const File& icon, std::size_t index) {
   return hex;
 }
 
+// An icon file with each entry's bColorCount, wPlanes and wBitCount as its image has them:
+// what a .res keeps of it.
+File WithDepthsOfImages(File icon) {
+  const IconDirectory dir = ReadIconDirectory(icon);
+  for (std::size_t i = 0; i < dir.entries.size(); ++i) {
+    const ImageHeader h = ReadImageHeader(ImageBytes(icon, dir, i));
+    std::uint8_t* e = &icon[ico::kIconDirSize + i * ico::kEntrySize];
+    e[ico::kBColorCount] =
+        !h.isPng && h.bitCount < 8 ? static_cast<std::uint8_t>(1 << h.bitCount) : 0;
+    PutU16(e + ico::kWPlanes, 1);
+    PutU16(e + ico::kWBitCount, static_cast<std::uint16_t>(h.bitCount));
+  }
+  return icon;
+}
+
 class ProgramResources : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -171,11 +186,12 @@ TEST_F(ProgramResources, AnIconGoesIntoAProgramAndComesOutByteForByte) {
     ProcessResult r = Convert({s.name, res, "--group", s.cursor ? "POINTER" : "7"});
     ASSERT_EQ(r.status, 0) << r.err;
     // windres, from an .rc naming the same icon, writes the very same .res, but for a
-    // wPlanes of 0 (as Pillow and our own icons write it), which it sets to 1 and ours keeps.
+    // wPlanes of 0 (as Pillow writes it), which it sets to 1 and ours takes from the image
+    // with the image's wBitCount.
     bool planesGiven = true;
     for (const IconEntry& e : ReadIconDirectory(original).entries)
       planesGiven = planesGiven && e.planes != 0;
-    EXPECT_EQ(planesGiven, s.name != "pillow.ico" && s.name != "ours.ico");
+    EXPECT_EQ(planesGiven, s.name != "pillow.ico");
     if (!s.cursor && planesGiven) {
       Sh("printf '7 ICON \"" + s.name + "\"\\n' > " + stem + ".rc");
       r = Sh("x86_64-w64-mingw32-windres -O res -i " + stem + ".rc -o " + stem +
@@ -198,7 +214,7 @@ TEST_F(ProgramResources, AnIconGoesIntoAProgramAndComesOutByteForByte) {
       const std::string back = "back-" + f + (s.cursor ? ".cur" : ".ico");
       r = Convert({f, back});
       ASSERT_EQ(r.status, 0) << r.err;
-      EXPECT_EQ(test::ReadFileBytes(back), original);
+      EXPECT_EQ(test::ReadFileBytes(back), s.cursor ? original : WithDepthsOfImages(original));
     }
   }
 }
@@ -238,6 +254,61 @@ TEST_F(ProgramResources, WindowsFindsTheIconAtEachSizeWithItsMaskAndTheCursorsHo
       EXPECT_NE(r.out.find(s.cursor ? "LoadCursor ok\n" : "LoadIcon ok\n"), std::string::npos)
           << r.out;
     }
+  }
+}
+
+// Windows picks among a group's images of one size by the depth its entries give: a set of
+// 32 x 32 at 4 and at 8 bits must show the 8-bit image, whichever comes first, whether the
+// program was built from the icon by windres or from our .res.
+TEST_F(ProgramResources, WindowsPicksTheDeeperImageOfASizeThroughEveryRoute) {
+  if (!Installed("wine")) GTEST_SKIP() << "Wine runs Windows' own loader";
+  ASSERT_EQ(
+      Sh("x86_64-w64-mingw32-gcc -O1 -o probe.exe '" + kProbeSource + "' -lgdi32 2>&1").status, 0);
+  test::WriteFileBytes("s4.bmp", test::BuildBmp(Spec(32, 4, 1)));
+  test::WriteFileBytes("s8.bmp", test::BuildBmp(Spec(32, 8, 2)));
+  struct Order {
+    const char* name;
+    std::vector<std::string> args;
+    std::size_t deeper;  // the 8-bit image's index
+  };
+  // Each image with a mask of its own, so that the mask Windows gives back says which it took.
+  const Order orders[] = {
+      {"4 bits first",
+       {"s4.bmp", "set.ico", "--toggle", "0,0", "--add", "s8.bmp", "--toggle", "1,1"},
+       1},
+      {"8 bits first",
+       {"s8.bmp", "set.ico", "--toggle", "1,1", "--add", "s4.bmp", "--toggle", "0,0"},
+       0},
+  };
+  for (const Order& o : orders) {
+    SCOPED_TRACE(o.name);
+    ASSERT_EQ(Convert(o.args).status, 0);
+    const File set = test::ReadFileBytes("set.ico");
+    const std::string expected =
+        "32x32: mask 32x32 hotspot 16,16 bits " + AndMaskHex(set, o.deeper) + "\n";
+    ASSERT_NE(AndMaskHex(set, 0), AndMaskHex(set, 1));
+    struct Route {
+      const char* name;
+      std::string res;
+    };
+    ASSERT_EQ(Convert({"set.ico", "ours.res", "--group", "PICK"}).status, 0);
+    Sh("printf 'PICK ICON \"set.ico\"\\n' > pick.rc");
+    const ProcessResult windres =
+        Sh("x86_64-w64-mingw32-windres -O res -i pick.rc -o windres.res 2>&1");
+    ASSERT_EQ(windres.status, 0) << windres.out;
+    for (const Route& route : {Route{"our .res", "ours.res"}, Route{"windres", "windres.res"}}) {
+      SCOPED_TRACE(route.name);
+      for (const std::string& program :
+           Link(route.res, std::string("pick-") + (o.deeper ? "a" : "b") + "-" + route.name[0])) {
+        SCOPED_TRACE(program);
+        const ProcessResult r = Wine("probe.exe module " + program + " icon PICK 32x32");
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("LoadIcon ok\n"), std::string::npos) << r.out;
+      }
+    }
+    // What --info says of each: both clean, as the group names each image's depth.
+    EXPECT_EQ(Convert({"--info", "--strict", "set.ico", "ours.res", "windres.res"}).status, 0);
   }
 }
 

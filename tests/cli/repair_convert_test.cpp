@@ -54,6 +54,8 @@ TEST(CleanOutput, EachRepairIsSaidAndTheFileWrittenPassesInfo) {
   test::DirImage noMask{test::BuildDib32NoMask(16, diagonal), 16, 16, 0, 1, 32};
   test::DirImage count = Clean16(4);
   count.colorCount = 0;
+  // Without a wBitCount the entry's bColorCount is the depth Windows goes by.
+  count.bitCount = 0;
   test::DirImage fields = Clean16(4);
   fields.planes = 3;
   fields.bitCount = 1;
@@ -223,6 +225,8 @@ TEST(CleanOutput, ABatchRefusesItsBrokenSourceAndGoesOn) {
   test::DirImage cut{test::BuildPng(32, 32, 6, 8, 100), 32, 32, 0, 1, 32};
   test::DirImage count = Clean16(4);
   count.colorCount = 0;
+  // Without a wBitCount the entry's bColorCount is the depth Windows goes by.
+  count.bitCount = 0;
   test::WriteFileBytes("a.bmp", test::BuildBmp(test::Bmp16()));
   test::WriteFileBytes("b.ico", test::BuildIconFile(1, {cut}));
   test::WriteFileBytes("c.ico", test::BuildIconFile(1, {count}));
