@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console_output.h"
+#include "core/ani_file.h"
 #include "core/icon_check.h"
 #include "core/icon_repair.h"
 #include "format/icon_directory.h"
@@ -27,6 +28,17 @@ void RequireClean(Bytes file, const IconDocument& document, bool keepBroken) {
   for (const BrokenImage& b : broken)
     Print(stderr, "%s: kept broken: %s%s%s\n", kProgram, b.image.c_str(),
           b.image.empty() ? "" : ": ", b.rule.c_str());
+}
+
+void RequireCleanAni(Bytes file, bool keepBroken) {
+  std::vector<std::string> broken;
+  for (const CheckFinding& f : CheckAniFile(ReadAniFile(file)))
+    if (f.severity == Severity::Error) broken.push_back(f.text);
+  if (broken.empty()) return;
+  if (!keepBroken)
+    throw GlyphError(
+        FormatMessage(FormatMessage(msg::kBrokenImage, "The animated cursor"), broken.front()));
+  for (const std::string& b : broken) Print(stderr, "%s: kept broken: %s\n", kProgram, b.c_str());
 }
 
 void NamingUnreadableImage(const std::string& name,

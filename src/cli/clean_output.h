@@ -24,6 +24,11 @@ inline constexpr char kUnreadableImage[] = "%s cannot be read: %s";
 // file whose every image is encoded here is clean by construction and not checked again.
 void RequireClean(Bytes file, const IconDocument& document, bool keepBroken);
 
+// The same for a whole animated cursor about to be written: what --info would call an error
+// in it (its header against its frames, a frame kept as it came) refuses it, or with
+// keepBroken is said and let through.
+void RequireCleanAni(Bytes file, bool keepBroken);
+
 // Runs open, which reads the icon or cursor file named name (its bytes, read again only on
 // failure); when it fails on an image that cannot be read at all, which no option can write,
 // the error names that image and the rule --info finds in it.

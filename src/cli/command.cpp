@@ -131,7 +131,10 @@ int RunAniFrames(const Command& cmd) {
     frames.push_back(EncodeIconDocument(core.Document(), true));
     RequireClean(frames.back(), core.Document(), cmd.keepBroken);
   }
-  ReplaceFileWith(cmd.target, BuildAniFile(frames, cmd.container.rate.value_or(ani::kDefaultRate)));
+  const std::vector<std::uint8_t> file =
+      BuildAniFile(frames, cmd.container.rate.value_or(ani::kDefaultRate));
+  RequireCleanAni(file, cmd.keepBroken);
+  ReplaceFileWith(cmd.target, file);
   return kExitWritten;
 }
 
@@ -176,9 +179,17 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
   const bool cursor = ext == "cur" || (containerTarget && core.Document().cursor);
   IconCore::FileFraming framing;
   if (ext == "ani" && fromAni)
-    framing = [&](std::vector<std::uint8_t> file) { return container->WithFrame(file); };
+    framing = [&](std::vector<std::uint8_t> file) {
+      std::vector<std::uint8_t> whole = container->WithFrame(file);
+      RequireCleanAni(whole, cmd.keepBroken);
+      return whole;
+    };
   else if (ext == "ani")
-    framing = [](std::vector<std::uint8_t> file) { return BuildAniFile(std::span(&file, 1)); };
+    framing = [&](std::vector<std::uint8_t> file) {
+      std::vector<std::uint8_t> whole = BuildAniFile(std::span(&file, 1));
+      RequireCleanAni(whole, cmd.keepBroken);
+      return whole;
+    };
   else if (ext == "res")
     framing = [&](std::vector<std::uint8_t> file) { return ResForTarget(file, cmd.container); };
   ReportRepairs(core.RepairKeptImages(cursor));

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -456,6 +457,89 @@ TEST(AnimatedCursorConverter, WritesTakesAndEditsFramesAndSaysWhatItPutRight) {
   }
   EXPECT_EQ(dir.Listing(),
             "big.bmp edited.ani f0.bmp f1.bmp f1.cur f2.bmp fixed.ani spin.ani taken.cur wild.ani");
+}
+
+// Hand-made animated cursors as readers take them: what the converter writes of each passes
+// its own --info, with every repair said, and a clean one comes back byte for byte.
+TEST(AnimatedCursorConverter, WhatItWritesPassesItsOwnCheck) {
+  test::TempDir dir;
+  test::WriteFileBytes("f0.bmp", test::BuildBmp(Spec(32, 4, 0)));
+  test::WriteFileBytes("f1.bmp", test::BuildBmp(Spec(32, 4, 1)));
+  ASSERT_EQ(Convert({"f0.bmp", "spin.ani", "--add", "f1.bmp"}).status, 0);
+  const File spin = test::ReadFileBytes("spin.ani");
+  constexpr std::size_t kAnih = 12, kAnihWhole = 8 + 36;  // "anih" right after the RIFF header
+  const auto riffSized = [](File f) {
+    PutU32(&f[4], static_cast<std::uint32_t>(f.size() - 8));
+    return f;
+  };
+  File info = spin;  // a LIST "INFO" first, as most editors write it
+  const File list = {'L', 'I', 'S', 'T', 16, 0, 0, 0, 'I', 'N', 'F', 'O',
+                     'I', 'N', 'A', 'M', 4,  0, 0, 0, 'S', 'p', 'i', 'n'};
+  info.insert(info.begin() + kAnih, list.begin(), list.end());
+  info = riffSized(info);
+  File late(spin.begin(), spin.begin() + kAnih);  // "anih" after the frames
+  late.insert(late.end(), spin.begin() + kAnih + kAnihWhole, spin.end());
+  late.insert(late.end(), spin.begin() + kAnih, spin.begin() + kAnih + kAnihWhole);
+  File cbSize0 = spin;
+  PutU32(&cbSize0[kAnih + 8], 0);
+  File seqNoFlag(spin.begin(), spin.begin() + kAnih + kAnihWhole);
+  const File seq = {'s', 'e', 'q', ' ', 8, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+  seqNoFlag.insert(seqNoFlag.end(), seq.begin(), seq.end());
+  seqNoFlag.insert(seqNoFlag.end(), spin.begin() + kAnih + kAnihWhole, spin.end());
+  seqNoFlag = riffSized(seqNoFlag);
+  File sized = spin;  // a header that gives another size than the frames'
+  PutU32(&sized[kAnih + 8 + 12], 16);
+
+  struct Case {
+    const char* name;
+    File file;
+    int infoStatus;
+    std::string said;  // by a conversion, with no edit and with one
+    int status;
+  };
+  const Case cases[] = {
+      {"INFO first", info, 0, "", 0},
+      {"anih after the frames", late, 0,
+       "glyphwright-convert: put right: \"anih\" after LIST \"fram\", moved before it\n", 0},
+      {"cbSize 0", cbSize0, 1, "glyphwright-convert: put right: \"anih\" cbSize 0, not 36\n", 0},
+      {"seq without its flag", seqNoFlag, 1,
+       "glyphwright-convert: put right: \"seq \" present, but flag 2 is clear\n", 0},
+      {"a header of another size", sized, 1,
+       "glyphwright-convert: The animated cursor is broken and cannot be put right: header gives "
+       "16x0, the frames are 32x32; --keep-broken writes it as it came.\n",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteFileBytes("in.ani", c.file);
+    ProcessResult r = Convert({"--info", "in.ani"});
+    EXPECT_EQ(r.status, c.infoStatus) << r.out;
+    for (const std::vector<std::string>& edit :
+         {std::vector<std::string>{},
+          std::vector<std::string>{"--frame", "1", "--toggle", "2,2"}}) {
+      SCOPED_TRACE(edit.empty() ? "no edit" : "an edit");
+      std::remove("out.ani");
+      std::vector<std::string> args = {"in.ani", "out.ani"};
+      args.insert(args.end(), edit.begin(), edit.end());
+      r = Convert(args);
+      EXPECT_EQ(r.status, c.status) << r.err;
+      EXPECT_EQ(r.err, c.said);
+      if (c.status != 0) {
+        EXPECT_NE(access("out.ani", F_OK), 0);
+        continue;
+      }
+      r = Convert({"--info", "--strict", "out.ani"});
+      EXPECT_EQ(r.status, 0) << r.out;
+      if (edit.empty() && c.said.empty()) {
+        EXPECT_EQ(test::ReadFileBytes("out.ani"), c.file);
+      }
+    }
+  }
+  // --keep-broken writes it, saying what it keeps.
+  test::WriteFileBytes("in.ani", sized);
+  const ProcessResult r = Convert({"in.ani", "out.ani", "--keep-broken"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "glyphwright-convert: kept broken: header gives 16x0, the frames are 32x32\n");
 }
 
 }  // namespace
