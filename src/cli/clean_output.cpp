@@ -1,6 +1,7 @@
 #include "clean_output.h"
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,23 @@ void RequireClean(Bytes file, const IconDocument& document, bool keepBroken) {
           b.image.empty() ? "" : ": ", b.rule.c_str());
 }
 
-void RequireCleanAni(Bytes file, bool keepBroken) {
+void RequireCleanAni(Bytes file, bool keepBroken, std::optional<std::size_t> checkedFrame) {
+  const AniFile ani = ReadAniFile(file);
+  // What RequireClean said of a frame already, in the words CheckAniFile gives it.
+  std::set<std::string> said;
+  for (std::size_t i = 0; i < ani.frames.size(); ++i) {
+    if (checkedFrame && i != *checkedFrame) continue;
+    try {
+      for (const CheckFinding& f : CheckIconFile(ani.frames[i]).findings)
+        said.insert("frame " + std::to_string(i) + ": " +
+                    (f.image >= 0 ? "image " + std::to_string(f.image) + ": " : "") + f.text);
+    } catch (const std::exception&) {
+      // A frame that does not read is CheckAniFile's to word.
+    }
+  }
   std::vector<std::string> broken;
-  for (const CheckFinding& f : CheckAniFile(ReadAniFile(file)))
-    if (f.severity == Severity::Error) broken.push_back(f.text);
+  for (const CheckFinding& f : CheckAniFile(ani))
+    if (f.severity == Severity::Error && !said.contains(f.text)) broken.push_back(f.text);
   if (broken.empty()) return;
   if (!keepBroken)
     throw GlyphError(

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,10 @@ void RequireClean(Bytes file, const IconDocument& document, bool keepBroken);
 
 // The same for a whole animated cursor about to be written: what --info would call an error
 // in it (its header against its frames, a frame kept as it came) refuses it, or with
-// keepBroken is said and let through.
-void RequireCleanAni(Bytes file, bool keepBroken);
+// keepBroken is said and let through. The frame checked already (every frame without one)
+// is not said again.
+void RequireCleanAni(Bytes file, bool keepBroken,
+                     std::optional<std::size_t> checkedFrame = std::nullopt);
 
 // Runs open, which reads the icon or cursor file named name (its bytes, read again only on
 // failure); when it fails on an image that cannot be read at all, which no option can write,

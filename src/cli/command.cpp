@@ -12,6 +12,7 @@
 #include "clean_output.h"
 #include "console_output.h"
 #include "core/ani_file.h"
+#include "core/icon_check.h"
 #include "core/icon_core.h"
 #include "core/icon_view.h"
 #include "format/icon_directory.h"
@@ -138,6 +139,34 @@ int RunAniFrames(const Command& cmd) {
   return kExitWritten;
 }
 
+// A group taken out with --keep-broken whose images the reader cannot take in (a PNG or a
+// DIB over 256 pixels a side, a header no reader knows): the icon or cursor file exactly as
+// it was compiled in, each error said. Nothing when the group reads, so that what does is
+// put right as ever; false when it does.
+bool WroteAsCompiled(const Command& cmd, const ContainerSource& container, FileBatch* batch) {
+  const ImageSpec& first = cmd.images.front();
+  const std::string ext = ExtensionOf(cmd.target);
+  if (!cmd.keepBroken || !container.IsProgram() || !first.edits.empty() || first.image ||
+      first.hotspot || cmd.images.size() > 1)
+    return false;
+  // The kind it was compiled as: an icon group becomes no cursor file, nor a cursor an icon.
+  if (!(ext == "res" || (ext == "cur") == container.IsCursor())) return false;
+  const std::vector<std::uint8_t>& icon = container.Icon();
+  if (ReadIconDocument(icon).problems.empty()) return false;
+  for (const CheckFinding& f : CheckIconFile(icon).findings) {
+    if (f.severity != Severity::Error) continue;
+    const std::string image = f.image >= 0 ? ": image " + std::to_string(f.image) : "";
+    Print(stderr, "%s: kept broken: %s%s: %s\n", kProgram, first.source.c_str(), image.c_str(),
+          f.text.c_str());
+  }
+  const std::vector<std::uint8_t> bytes = ext == "res" ? ResForTarget(icon, cmd.container) : icon;
+  if (batch)
+    batch->Add(cmd.target, bytes);
+  else
+    ReplaceFileWith(cmd.target, bytes);
+  return true;
+}
+
 int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
   CheckContainerOptions(cmd);
   const ImageSpec& first = cmd.images.front();
@@ -150,6 +179,7 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
   std::optional<ContainerSource> container;
   if (IsContainerSource(first.source)) {
     container.emplace(first.source, cmd.container.group, cmd.container.frame, ext == "cur");
+    if (WroteAsCompiled(cmd, *container, batch)) return kExitWritten;
     NamingUnreadableImage(
         first.source, [&] { return container->Icon(); },
         [&] { core.OpenIconFile(first.source, container->Icon(), RuleFor(cmd, first)); });
@@ -181,7 +211,7 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
   if (ext == "ani" && fromAni)
     framing = [&](std::vector<std::uint8_t> file) {
       std::vector<std::uint8_t> whole = container->WithFrame(file);
-      RequireCleanAni(whole, cmd.keepBroken);
+      RequireCleanAni(whole, cmd.keepBroken, cmd.container.frame.value_or(0));
       return whole;
     };
   else if (ext == "ani")

@@ -111,9 +111,8 @@ void InspectAni(InspectedFile& info, Bytes bytes) {
 }
 
 void PrintFindings(const std::string& prefix, const std::vector<CheckFinding>& findings) {
-  // An error's line is as it always was; a note says it is one.
   for (const CheckFinding& f : findings) {
-    const char* kind = f.severity == Severity::Note ? "note: " : "";
+    const char* kind = f.severity == Severity::Note ? "note: " : "error: ";
     if (f.image >= 0)
       Print(stdout, "%s: image %d: %s%s\n", prefix.c_str(), f.image, kind, f.text.c_str());
     else
@@ -301,7 +300,7 @@ void PrintInspectedFile(const InspectedFile& info) {
                                    g.name + ", language " + Hex4(g.language);
         Print(stdout, "%s: %s\n", prefix.c_str(), Count(g.imageCount, "image").c_str());
         for (const std::string& problem : g.problems)
-          Print(stdout, "%s: %s\n", prefix.c_str(), problem.c_str());
+          Print(stdout, "%s: error: %s\n", prefix.c_str(), problem.c_str());
         if (g.report) PrintReport(prefix, *g.report);
       }
       break;

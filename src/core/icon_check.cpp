@@ -72,8 +72,17 @@ struct Checker {
     const unsigned bits = U16(image, bmp::kBiBitCount);
     const std::uint32_t compression = U32(image, bmp::kBiCompression);
     const std::uint32_t clrUsed = U32(image, bmp::kBiClrUsed);
-    if (width <= 0 || width > ico::kMaxSide || doubled <= 0 || doubled > 2 * ico::kMaxSide ||
-        (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
+    const bool depth =
+        bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    if (depth && width > 0 && doubled > 0 &&
+        (width > ico::kMaxSide || doubled > 2 * ico::kMaxSide)) {
+      // As a PNG's: no directory entry can give such a size.
+      Find(i, "the DIB is " + N(static_cast<unsigned>(width)) + "x" +
+                  N(static_cast<unsigned>(doubled / 2)) + ", over " + N(ico::kMaxSide) +
+                  " pixels a side");
+      return;
+    }
+    if (width <= 0 || doubled <= 0 || !depth) {
       Find(i, "header not valid (" + std::to_string(width) + " x " + std::to_string(doubled) +
                   " at " + N(bits) + " bits)");
       return;

@@ -17,6 +17,7 @@
 #include "format/icon_directory.h"
 #include "platform/byte_order.h"
 #include "support/bmp_builder.h"
+#include "support/icon_set_builder.h"
 #include "support/pe_builder.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -361,8 +362,8 @@ TEST(ProgramResourcesConverter, ABrokenGroupIsListedWithItsReasonAndRefused) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "broken.dll: icon group \"APP\", language 0x0409: 1 image\n"
-            "broken.dll: icon group \"APP\", language 0x0409: image 0 (ID 9): no RT_ICON resource "
-            "of that ID\n");
+            "broken.dll: icon group \"APP\", language 0x0409: error: image 0 (ID 9): no RT_ICON "
+            "resource of that ID\n");
   r = Convert({"broken.dll", "out.ico"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(
@@ -380,6 +381,42 @@ TEST(ProgramResourcesConverter, ABrokenGroupIsListedWithItsReasonAndRefused) {
       r.err,
       "glyphwright-convert: Program is not valid: resource directory at 0 is reached twice.\n");
   EXPECT_EQ(dir.Listing(), "a.ico a32.bmp broken.dll loop.exe");  // no out.ico left behind
+}
+
+// A group of an image no icon can hold (a PNG over 256 pixels a side, as in Wine's own
+// programs) is refused, and with --keep-broken comes out exactly as it was compiled in.
+TEST(ProgramResourcesConverter, KeepBrokenTakesOutWhatWasCompiledIn) {
+  test::TempDir dir;
+  const File big = test::BuildPng(194, 313);
+  const File icon = test::BuildIconFile(1, {{big, 194, 57, 0, 1, 32}});
+  test::WriteFileBytes("tall.dll",
+                       test::BuildPe(test::IconResources(icon, ResourceName::Id(102), 1)));
+  const std::string rule = "PNG header not valid: the PNG is 194x313, over 256 pixels a side";
+  ProcessResult r = Convert({"--info", "tall.dll"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("tall.dll: icon group 102, language 0x0409: image 0: error: " + rule + "\n"),
+            std::string::npos)
+      << r.out;
+  r = Convert({"tall.dll", "tall.ico"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "glyphwright-convert: tall.dll: image 0 cannot be read: " + rule + ".\n");
+  r = Convert({"tall.dll", "tall.ico", "--keep-broken"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "glyphwright-convert: kept broken: tall.dll: image 0: " + rule + "\n");
+  EXPECT_EQ(test::ReadFileBytes("tall.ico"), icon);
+  // Into a .res and out again, the same bytes.
+  ASSERT_EQ(Convert({"tall.dll", "tall.res", "--keep-broken", "--group", "102"}).status, 0);
+  ASSERT_EQ(Convert({"tall.res", "again.ico", "--keep-broken"}).status, 0);
+  EXPECT_EQ(test::ReadFileBytes("again.ico"), icon);
+  // An edit needs an image that reads: still refused.
+  EXPECT_EQ(Convert({"tall.dll", "x.ico", "--keep-broken", "--toggle", "0,0"}).status, 1);
+
+  const char* const winecfg = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/winecfg.exe";
+  if (access(winecfg, R_OK) != 0) GTEST_SKIP() << "Wine's winecfg.exe is not installed";
+  r = Convert({winecfg, "winecfg.ico", "--group", "102", "--keep-broken"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadIconDirectory(test::ReadFileBytes("winecfg.ico")).entries.size(), 3u);
+  EXPECT_NE(r.err.find(": image 2: " + rule + "\n"), std::string::npos) << r.err;
 }
 
 TEST(AnimatedCursorConverter, WritesTakesAndEditsFramesAndSaysWhatItPutRight) {
@@ -417,8 +454,8 @@ TEST(AnimatedCursorConverter, WritesTakesAndEditsFramesAndSaysWhatItPutRight) {
   test::WriteFileBytes("wild.ani", wild);
   r = Convert({"--info", "wild.ani"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("wild.ani: RIFF size 12345, but " + std::to_string(before.size() - 8) +
-                       " bytes follow it\n"),
+  EXPECT_NE(r.out.find("wild.ani: error: RIFF size 12345, but " +
+                       std::to_string(before.size() - 8) + " bytes follow it\n"),
             std::string::npos)
       << r.out;
   r = Convert({"wild.ani", "fixed.ani"});

@@ -370,11 +370,12 @@ TEST_F(ConvertSet, TheCheckerFlagsWhatEachPeersIconsBreak) {
       // Pillow's 32-bit DIBs carry no AND mask, which older readers need.
       {"pillow-dib.ico",
        1,
-       {"pillow-dib.ico: image 0: AND mask missing", "pillow-dib.ico: image 1: AND mask missing"}},
+       {"pillow-dib.ico: image 0: error: AND mask missing",
+        "pillow-dib.ico: image 1: error: AND mask missing"}},
       // Its 16 x 16 palette image has a mask longer than its rows: dwBytesInRes is off.
       {"pillow-palette.ico",
        1,
-       {"pillow-palette.ico: image 0: dwBytesInRes 1448 is not the image's length 1384"}},
+       {"pillow-palette.ico: image 0: error: dwBytesInRes 1448 is not the image's length 1384"}},
       {"magick.ico", 0, {}},
       {"icotool.ico", 0, {}},
   };
@@ -394,7 +395,7 @@ TEST_F(ConvertSet, TheCheckerFlagsWhatEachPeersIconsBreak) {
   const ProcessResult hostile =
       Convert({"--info", "cut.ico", "junk.ico", "magick.ico", "none.ico"});
   EXPECT_EQ(hostile.status, 1);
-  EXPECT_NE(hostile.out.find("cut.ico: image 1: image leaves the file"), std::string::npos)
+  EXPECT_NE(hostile.out.find("cut.ico: image 1: error: image leaves the file"), std::string::npos)
       << hostile.out;
   EXPECT_NE(hostile.out.find("junk.ico: Icon image is not valid: idReserved 23117, not 0.\n"),
             std::string::npos)
@@ -430,7 +431,8 @@ TEST_F(ConvertSet, TheCheckerFailsOnlyOnErrorsAndStrictOnNotesToo) {
        "grey-png.ico: image 0: note: PNG image: its colour type is greyscale, not RGBA", false},
       {"cut-png.ico",
        test::BuildIconFile(1, {{test::BuildPng(32, 32, 6, 8, 100), 32, 32, 0, 1, 32}}),
-       "cut-png.ico: image 0: PNG image: its zlib stream is cut short: 4032 of 4128 bytes of "
+       "cut-png.ico: image 0: error: PNG image: its zlib stream is cut short: 4032 of 4128 bytes "
+       "of "
        "rows inflate",
        true},
   };

@@ -106,7 +106,8 @@ TEST(CleanOutput, EachRepairIsSaidAndTheFileWrittenPassesInfo) {
           << x << "," << y;
 }
 
-// The first error --info finds in an icon file, as it prints it: "<file>: image N: <rule>".
+// The first error --info finds in an icon file, as it prints it less its label "error: ":
+// "<file>: image N: <rule>", as the converter names the image and the rule.
 std::string FirstFinding(const std::string& icon) {
   const std::size_t images =
       ReadIconDirectory(Bytes(test::ReadFileBytes(icon).data(), test::ReadFileBytes(icon).size()))
@@ -114,7 +115,11 @@ std::string FirstFinding(const std::string& icon) {
   std::string out = Convert({"--info", icon}).out;
   // Each image's description first, then the findings.
   for (std::size_t i = 0; i < images; ++i) out.erase(0, out.find('\n') + 1);
-  return out.substr(0, out.find('\n'));
+  std::string line = out.substr(0, out.find('\n'));
+  const std::size_t label = line.find(": error: ");
+  EXPECT_NE(label, std::string::npos) << line;
+  if (label != std::string::npos) line.erase(label + 2, std::string("error: ").size());
+  return line;
 }
 
 // A cursor's wPlanes and wBitCount are its hotspot: added to an icon, its images' entries
