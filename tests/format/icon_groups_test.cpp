@@ -257,6 +257,25 @@ TEST(ProgramIcons, HostileProgramsAreRefusedWithTheirReason) {
        "Program is not valid: resource tree deeper than type, name and language", K::Invalid},
       {"no optional header magic", [&](File& f) { f[0x40 + 24] = 0x07; },
        "Program is not valid: optional header magic 263 is neither PE32 nor PE32+", K::Unsupported},
+      // Damaged headers are no program without icons, with or without its resource directory.
+      {"an optional header of 0xFFFF bytes",
+       [&](File& f) {
+         f.resize(0x20000);
+         PutU16(&f[0x40 + 4 + pe::kSizeOfOptionalHeader], 0xFFFF);
+       },
+       "Program is not valid: SizeOfOptionalHeader 65535 puts the section table (65623 to 65663) "
+       "past SizeOfHeaders 512",
+       K::Invalid},
+      {"an optional header of 0xFFFF bytes and no resources",
+       [&](File& f) {
+         f.resize(0x20000);
+         PutU16(&f[0x40 + 4 + pe::kSizeOfOptionalHeader], 0xFFFF);
+         PutU32(&f[0x40 + 24 + pe::kDataDirectory32 + 2 * pe::kDataDirectorySize], 0);
+         PutU32(&f[0x40 + 24 + pe::kDataDirectory32 + 2 * pe::kDataDirectorySize + 4], 0);
+       },
+       "Program is not valid: SizeOfOptionalHeader 65535 puts the section table (65623 to 65663) "
+       "past SizeOfHeaders 512",
+       K::Invalid},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
