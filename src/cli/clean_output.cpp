@@ -73,8 +73,10 @@ void NamingUnreadableImage(const std::string& name,
             rule = f.text;
             break;
           }
+        // The reader's words, as the window shows them, then the rule.
         named = FormatMessage(
-            FormatMessage(msg::kUnreadableImage, name + ": image " + std::to_string(image)), rule);
+            FormatMessage(msg::kUnreadableImage, name + ": image " + std::to_string(image)),
+            document.problems.front().message + ": " + rule);
       }
     } catch (const std::exception&) {
       // A file that does not read as far as its images: the reader's own words stand.

@@ -15,7 +15,7 @@ namespace msg {
 // %s: the image ("in.ico: image 0"), then the rule it breaks.
 inline constexpr char kBrokenImage[] =
     "%s is broken and cannot be put right: %s; --keep-broken writes it as it came";
-// %s: the image, then the rule it breaks.
+// %s: the image, then the reader's words and the rule it breaks.
 inline constexpr char kUnreadableImage[] = "%s cannot be read: %s";
 }  // namespace msg
 

@@ -399,7 +399,9 @@ TEST(ProgramResourcesConverter, KeepBrokenTakesOutWhatWasCompiledIn) {
       << r.out;
   r = Convert({"tall.dll", "tall.ico"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "glyphwright-convert: tall.dll: image 0 cannot be read: " + rule + ".\n");
+  EXPECT_EQ(r.err,
+            "glyphwright-convert: tall.dll: image 0 cannot be read: Icon image is not supported: " +
+                rule + ".\n");
   r = Convert({"tall.dll", "tall.ico", "--keep-broken"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "glyphwright-convert: kept broken: tall.dll: image 0: " + rule + "\n");

@@ -217,8 +217,9 @@ TEST(CleanOutput, AnImageNoRepairCanPutRightIsRefusedUnlessKeptBroken) {
     SCOPED_TRACE(args.back());
     const ProcessResult r = Convert(args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "glyphwright-convert: trunc.ico: image 1 cannot be read: " +
-                         truncRule.substr(std::string("trunc.ico: image 1: ").size()) + ".\n");
+    EXPECT_EQ(r.err,
+              "glyphwright-convert: trunc.ico: image 1 cannot be read: Icon image is not valid: " +
+                  truncRule.substr(std::string("trunc.ico: image 1: ").size()) + ".\n");
     EXPECT_FALSE(std::filesystem::exists("t.ico"));
   }
   // --keep-broken is a conversion's.
