@@ -195,13 +195,19 @@ TEST(CleanOutput, AnImageNoRepairCanPutRightIsRefusedUnlessKeptBroken) {
     EXPECT_TRUE(std::filesystem::exists(c.target));
     std::filesystem::remove(c.target);
   }
-  // Kept broken, the icon is the one it came from, byte for byte, and ImageMagick cannot
-  // decode the image the refusal named: the rule is one a reader trips on.
+  // Kept broken, the icon is the one it came from, byte for byte, and ImageMagick does not
+  // show the image the refusal named as it would show it whole: the rule is one a reader
+  // trips on. Whether it refuses the image or shows the rows it could read is its own
+  // choice, which changes between its releases: either is taken.
   ASSERT_EQ(Convert({"cut.ico", "kept.ico", "--keep-broken"}).status, 0);
   EXPECT_EQ(test::ReadFileBytes("kept.ico"), test::ReadFileBytes("cut.ico"));
   EXPECT_EQ(Convert({"--info", "kept.ico"}).status, 1);
   if (HaveImageMagick()) {
-    EXPECT_EQ(MagickRgba("kept.ico", 1), "");
+    const test::DirImage whole{test::BuildPng(32, 32, 6, 8), 32, 32, 0, 1, 32};
+    test::WriteFileBytes("whole.ico", test::BuildIconFile(1, {Clean16(4), whole}));
+    const std::string sound = MagickRgba("whole.ico", 1);
+    ASSERT_NE(sound, "");
+    EXPECT_NE(MagickRgba("kept.ico", 1), sound);
     EXPECT_NE(MagickRgba("kept.ico", 0), "");
   }
   // An image that cannot be read at all leaves nothing to keep: refused all the same, named
