@@ -1,5 +1,6 @@
 #include "command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "core/icon_core.h"
 #include "core/icon_view.h"
 #include "format/icon_directory.h"
+#include "info_folder.h"
 #include "info_report.h"
 #include "platform/errors.h"
 #include "platform/file_batch.h"
@@ -111,6 +113,9 @@ void CheckContainerOptions(const Command& cmd) {
     throw UsageError{"--rate applies to an .ani TARGET written from its frames"};
   if (cmd.container.group && !IsContainerSource(source) && !IsResPath(cmd.target))
     throw UsageError{"--group applies to a program or .res SOURCE or a .res TARGET"};
+  if (cmd.container.language &&
+      ((!IsContainerSource(source) || IsAniPath(source)) && !IsResPath(cmd.target)))
+    throw UsageError{"--language applies to a program or .res SOURCE or a .res TARGET"};
   if (IsContainerSource(source) && (cmd.images.size() > 1 || cmd.set))
     throw UsageError{"--add and --set do not apply to a SOURCE '" + source + "'"};
 }
@@ -167,7 +172,9 @@ bool WroteAsCompiled(const Command& cmd, const ContainerSource& container, FileB
   return true;
 }
 
-int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
+// given: the program the batch read once, its group taken, for a source that is one.
+int RunConversion(const Command& cmd, FileBatch* batch = nullptr,
+                  const ContainerSource* given = nullptr) {
   CheckContainerOptions(cmd);
   const ImageSpec& first = cmd.images.front();
   const std::string ext = ExtensionOf(cmd.target);
@@ -176,9 +183,12 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
   IconCore core(view, false);
   core.StartEditing();
   // A program, a .res or an .ani stands for the one icon or cursor file it holds.
-  std::optional<ContainerSource> container;
+  std::optional<ContainerSource> read;
+  const ContainerSource* container = given;
   if (IsContainerSource(first.source)) {
-    container.emplace(first.source, cmd.container.group, cmd.container.frame, ext == "cur");
+    if (!container)
+      container = &read.emplace(first.source, cmd.container.group, cmd.container.frame,
+                                ext == "cur", cmd.container.language);
     if (WroteAsCompiled(cmd, *container, batch)) return kExitWritten;
     NamingUnreadableImage(
         first.source, [&] { return container->Icon(); },
@@ -277,6 +287,33 @@ std::string BatchTarget(const Command& cmd, const std::string& source) {
   return PathInFolder(cmd.outDir, name + (cmd.cursor ? ".cur" : ".ico"));
 }
 
+// The name a program's group has in the batch's folder: the program's, less its
+// extension, then the group's number or name, and its language where the program holds the
+// group in more than one; .ico or .cur as the group is. A character a file name cannot
+// hold on either system is written '_'.
+std::string GroupTarget(const Command& cmd, const std::string& source,
+                        const std::vector<ContainerSource::Group>& groups, std::size_t index) {
+  const ContainerSource::Group& g = groups[index];
+  std::string name = FileNamePart(source);
+  const std::string ext = ExtensionOf(source);
+  if (!ext.empty()) name.resize(name.size() - ext.size() - 1);
+  std::string group = g.name.Utf8();
+  for (char& c : group)
+    if (static_cast<unsigned char>(c) < 0x20 ||
+        std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos)
+      c = '_';
+  name += "-" + group;
+  const bool languages = std::any_of(groups.begin(), groups.end(), [&](const auto& other) {
+    return other.cursor == g.cursor && other.name == g.name && other.language != g.language;
+  });
+  if (languages) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    name += "-";
+    for (int shift = 12; shift >= 0; shift -= 4) name.push_back(kHex[(g.language >> shift) & 0xF]);
+  }
+  return PathInFolder(cmd.outDir, name + (g.cursor ? ".cur" : ".ico"));
+}
+
 // Every source in one process, its icon made durable with the others' (FileBatch). A
 // source that fails is named with its reason, and the rest go on.
 int RunBatch(const Command& cmd) {
@@ -308,6 +345,7 @@ int RunBatch(const Command& cmd) {
   Command one = cmd;
   one.sources.clear();
   one.outDir.clear();
+  std::size_t written = 0;
   for (std::size_t i = 0; i < total; ++i) {
     const std::string& source = cmd.sources[i];
     // Appended a piece at a time: GCC 12 warns falsely of overlapping copies in one chain.
@@ -316,16 +354,42 @@ int RunBatch(const Command& cmd) {
     line.append("/").append(std::to_string(total)).append("] ").append(source);
     progress(line);
     one.images.front().source = source;
-    one.target = BatchTarget(cmd, source);
+    const auto convert = [&](const std::string& target, const ContainerSource* program) {
+      one.target = target;
+      try {
+        if (RunConversion(one, &batch, program) == kExitWritten) {
+          taken.push_back(&source);
+          ++written;
+        } else {
+          ++failed;
+        }
+      } catch (const UsageError&) {
+        throw;
+      } catch (const std::exception& e) {
+        report(source, e);
+      }
+    };
+    // A program or a .res gives every group, each its own file, unless --group names one.
+    if (!IsContainerSource(source) || IsAniPath(source) || cmd.container.group) {
+      convert(BatchTarget(cmd, source), nullptr);
+      continue;
+    }
+    std::optional<ContainerSource> program;
     try {
-      if (RunConversion(one, &batch) == kExitWritten)
-        taken.push_back(&source);
-      else
-        ++failed;
-    } catch (const UsageError&) {
-      throw;
+      program.emplace(source, std::nullopt, std::nullopt, false, cmd.container.language);
     } catch (const std::exception& e) {
       report(source, e);
+      continue;
+    }
+    const std::vector<ContainerSource::Group> groups = program->Groups();
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      try {
+        program->TakeGroup(g);
+      } catch (const std::exception& e) {
+        report(source, e);
+        continue;
+      }
+      convert(GroupTarget(cmd, source, groups, g), &*program);
     }
   }
   try {
@@ -336,24 +400,40 @@ int RunBatch(const Command& cmd) {
   progress("");
   // As strings: the Windows C runtime's printf knows no %zu.
   if (terminal)
-    Print(stderr, "%s: %s of %s written\n", kProgram, std::to_string(total - failed).c_str(),
-          std::to_string(total).c_str());
+    Print(stderr, "%s: %s of %s written\n", kProgram, std::to_string(written).c_str(),
+          std::to_string(written + failed).c_str());
   return failed == 0 ? kExitWritten : kExitFailed;
 }
 
 int RunInfo(const Command& cmd) {
-  bool clean = true;
+  bool clean = true, folders = false;
+  std::size_t checked = 0, passed = 0;
   std::vector<InspectedFile> files;
-  for (const std::string& path : cmd.infoFiles) {
+  const auto inspect = [&](const std::string& path) {
     InspectedFile info = InspectFile(path);
-    clean = clean && info.Passes(cmd.strict);
+    const bool passes = info.Passes(cmd.strict);
+    clean = clean && passes;
+    ++checked;
+    passed += passes ? 1 : 0;
     // The text goes out a file at a time, as each is read; the document once, whole.
     if (cmd.json)
       files.push_back(std::move(info));
     else
       PrintInspectedFile(info);
+  };
+  for (const std::string& path : cmd.infoFiles) {
+    if (!IsInfoFolder(path)) {
+      inspect(path);
+      continue;
+    }
+    folders = true;
+    for (const std::string& file : InfoFilesUnder(path)) inspect(file);
   }
   if (cmd.json) Print(stdout, "%s", InfoJson(files, cmd.strict).c_str());
+  // As strings: the Windows C runtime's printf knows no %zu.
+  if (folders && IsTerminal(stderr))
+    Print(stderr, "%s: %s of %s %s\n", kProgram, std::to_string(passed).c_str(),
+          std::to_string(checked).c_str(), checked == 1 ? "file passes" : "files pass");
   return clean ? kExitWritten : kExitFailed;
 }
 

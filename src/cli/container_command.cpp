@@ -74,6 +74,25 @@ bool TakeContainerOption(std::string_view name, ArgumentReader& args, ContainerO
     if (options.group->empty()) throw UsageError{"--group needs a number or a name"};
     return true;
   }
+  if (name == "--language") {
+    // As --info prints it, 0x0409, or in decimal, 1033.
+    const std::string_view value = args.TakeValue();
+    unsigned v = 0;
+    bool ok = !value.empty() && value.size() <= 6;
+    const bool hex = value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
+    for (std::size_t i = hex ? 2 : 0; ok && i < value.size(); ++i) {
+      const int d = hex                                  ? HexValue(value[i])
+                    : value[i] >= '0' && value[i] <= '9' ? value[i] - '0'
+                                                         : -1;
+      ok = d >= 0;
+      v = v * (hex ? 16 : 10) + static_cast<unsigned>(d);
+    }
+    if (!ok || v > 0xFFFF)
+      throw UsageError{"--language needs a language ID such as 0x0409 or 1033, not '" +
+                       std::string(value) + "'"};
+    options.language = static_cast<std::uint16_t>(v);
+    return true;
+  }
   if (name == "--frame" || name == "--rate") {
     const std::string_view value = args.TakeValue();
     int n = 0;
@@ -91,8 +110,10 @@ bool TakeContainerOption(std::string_view name, ArgumentReader& args, ContainerO
 }
 
 std::vector<std::uint8_t> ResForTarget(Bytes iconFile, const ContainerOptions& options) {
-  return WriteResFile(iconFile, options.group ? ResourceName::Parse(*options.group)
-                                              : ResourceName::Id(res::kFirstImageId));
+  return WriteResFile(
+      iconFile,
+      options.group ? ResourceName::Parse(*options.group) : ResourceName::Id(res::kFirstImageId),
+      options.language.value_or(res::kLanguageDefault));
 }
 
 void ReportRepairs(const std::vector<std::string>& repairs) {

@@ -45,42 +45,12 @@ bool FindingsPass(const std::vector<CheckFinding>& findings, bool strict) {
   });
 }
 
-// A resource's number, or its name in UTF-8: what a script compares with its own.
-std::string NameItself(const ResourceName& name) {
-  if (name.id) return N(*name.id);
-  std::string s;
-  const std::u16string& t = name.text;
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    char32_t c = t[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] < 0xE000)
-      c = 0x10000 + ((c - 0xD800) << 10) + (t[++i] - 0xDC00);
-    else if (c >= 0xD800 && c < 0xE000)
-      c = 0xFFFD;  // a lone surrogate
-    if (c < 0x80) {
-      s.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      s.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      s.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      s.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return s;
-}
-
 void InspectResources(InspectedFile& info, Bytes bytes) {
   const std::vector<Resource> resources = ResourcesOf(info.path, bytes);
   for (const IconGroup& g : ListIconGroups(resources)) {
     InfoGroup group;
     group.name = g.group->name.Display();
-    group.nameItself = NameItself(g.group->name);
+    group.nameItself = g.group->name.Utf8();
     group.cursor = g.cursor;
     group.language = g.group->language;
     group.imageCount = g.images.size();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -314,6 +315,53 @@ TEST_F(ProgramResources, WindowsPicksTheDeeperImageOfASizeThroughEveryRoute) {
   }
 }
 
+// Two .res files written by two runs, each for its own group name, link into one program:
+// their images are numbered apart, so ld finds no duplicate (it says "duplicate leaf" and
+// yet exits 0, leaving a group broken), and Windows loads both groups.
+TEST_F(ProgramResources, TwoResFilesOfTwoNamesLinkIntoOneProgram) {
+  if (!Installed("wine")) GTEST_SKIP() << "Wine runs Windows' own loader";
+  ASSERT_EQ(
+      Sh("x86_64-w64-mingw32-gcc -O1 -o probe.exe '" + kProbeSource + "' -lgdi32 2>&1").status, 0);
+  test::WriteFileBytes("flower.bmp", test::BuildBmp(Spec(32, 4, 1)));
+  test::WriteFileBytes("arrow.bmp", test::BuildBmp(Spec(32, 8, 2)));
+  ASSERT_EQ(Convert({"flower.bmp", "flower.ico", "--toggle", "0,0"}).status, 0);
+  ASSERT_EQ(Convert({"arrow.bmp", "arrow.ico", "--toggle", "5,5", "--add", "flower.bmp"}).status,
+            0);
+  ASSERT_EQ(Convert({"flower.ico", "flower.res", "--group", "FLOWER"}).status, 0);
+  ASSERT_EQ(Convert({"arrow.ico", "arrow.res", "--group", "ARROW"}).status, 0);
+  Sh("printf 'int main(void) { return 0; }\\n' > exe.c");
+  for (const char* arch : kArchs) {
+    SCOPED_TRACE(arch);
+    const std::string a(arch), exe = "both-" + a + ".exe";
+    for (const char* res : {"flower", "arrow"}) {
+      const ProcessResult windres = Sh(a + "-w64-mingw32-windres -J res -O coff -i " + res +
+                                       ".res -o " + res + "-" + a + ".o 2>&1");
+      ASSERT_EQ(windres.status, 0) << windres.out;
+    }
+    const ProcessResult link =
+        Sh(a + "-w64-mingw32-gcc -o " + exe + " exe.c flower-" + a + ".o arrow-" + a + ".o 2>&1");
+    ASSERT_EQ(link.status, 0) << link.out;
+    EXPECT_EQ(link.out.find("duplicate"), std::string::npos) << link.out;
+    ProcessResult r = Convert({"--info", exe});
+    EXPECT_EQ(r.status, 0) << r.out;
+    for (const auto& [group, icon] : {std::pair{"FLOWER", "flower.ico"}, {"ARROW", "arrow.ico"}}) {
+      SCOPED_TRACE(group);
+      const File original = test::ReadFileBytes(icon);
+      r = Convert({exe, "back.ico", "--group", group});
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(test::ReadFileBytes("back.ico"), WithDepthsOfImages(original));
+      r = Wine("probe.exe module " + exe + " icon " + group + " 32x32");
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+      // Of the arrow's two 32 x 32 images, Windows shows the deeper, its first.
+      EXPECT_NE(
+          r.out.find("32x32: mask 32x32 hotspot 16,16 bits " + AndMaskHex(original, 0) + "\n"),
+          std::string::npos)
+          << r.out;
+      EXPECT_NE(r.out.find("LoadIcon ok\n"), std::string::npos) << r.out;
+    }
+  }
+}
+
 TEST_F(ProgramResources, WineAnimatesAWrittenCursorFrameByFrame) {
   if (!Installed("wine")) GTEST_SKIP() << "Wine runs Windows' own animation";
   ASSERT_EQ(
@@ -381,6 +429,94 @@ TEST(ProgramResourcesConverter, ABrokenGroupIsListedWithItsReasonAndRefused) {
       r.err,
       "glyphwright-convert: Program is not valid: resource directory at 0 is reached twice.\n");
   EXPECT_EQ(dir.Listing(), "a.ico a32.bmp broken.dll loop.exe");  // no out.ico left behind
+}
+
+// The names in a folder, sorted, one space apart.
+std::string ListingOf(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : " ") + n;
+  return out;
+}
+
+// --out DIR with a program writes every icon and cursor group, each named after the
+// program and the group, the language too where the program holds a group in more than
+// one, and each the file a conversion of that group alone writes; --language takes that
+// language's groups alone.
+TEST(ProgramResourcesConverter, OutWritesEveryGroupAndLanguagePicksOne) {
+  test::TempDir dir;
+  test::WriteFileBytes("a32.bmp", test::BuildBmp(Spec(32, 4, 1)));
+  test::WriteFileBytes("b48.bmp", test::BuildBmp(Spec(48, 8, 2)));
+  ASSERT_EQ(Convert({"a32.bmp", "a.ico"}).status, 0);
+  ASSERT_EQ(Convert({"b48.bmp", "b.ico"}).status, 0);
+  ASSERT_EQ(Convert({"a32.bmp", "c.cur", "--hotspot", "2,3"}).status, 0);
+  std::vector<test::PeResource> all =
+      test::IconResources(test::ReadFileBytes("a.ico"), ResourceName::Id(1), 1);
+  std::vector<test::PeResource> german =
+      test::IconResources(test::ReadFileBytes("b.ico"), ResourceName::Id(1), 20);
+  for (test::PeResource& r : german) r.language = 0x0407;
+  std::vector<test::PeResource> named =
+      test::IconResources(test::ReadFileBytes("b.ico"), ResourceName::Parse("a/b"), 30);
+  std::vector<test::PeResource> cursor =
+      test::IconResources(test::ReadFileBytes("c.cur"), ResourceName::Parse("HAND"), 40);
+  for (const auto* more : {&german, &named, &cursor})
+    all.insert(all.end(), more->begin(), more->end());
+  test::WriteFileBytes("tool.dll", test::BuildPe(all));
+
+  std::filesystem::create_directory("out");
+  ProcessResult r = Convert({"--out", "out", "tool.dll"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ListingOf("out"), "tool-1-0407.ico tool-1-0409.ico tool-A_B.ico tool-HAND.cur");
+  EXPECT_EQ(test::ReadFileBytes("out/tool-1-0409.ico"), test::ReadFileBytes("a.ico"));
+  EXPECT_EQ(test::ReadFileBytes("out/tool-1-0407.ico"), test::ReadFileBytes("b.ico"));
+  EXPECT_EQ(test::ReadFileBytes("out/tool-A_B.ico"), test::ReadFileBytes("b.ico"));
+  EXPECT_EQ(test::ReadFileBytes("out/tool-HAND.cur"), test::ReadFileBytes("c.cur"));
+
+  // --language, as --info prints it or in decimal; a .res written in it says so.
+  struct Pick {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+    const char* same;  // the source of what is written
+  };
+  const Pick picks[] = {
+      {{"tool.dll", "x.ico", "--language", "0x0407"}, 0, "", "b.ico"},
+      {{"tool.dll", "x.ico", "--language", "1031"}, 0, "", "b.ico"},
+      {{"tool.dll", "x.ico", "--language", "0x0409", "--group", "1"}, 0, "", "a.ico"},
+      {{"tool.dll", "x.ico", "--language", "0x0407", "--group", "HAND"},
+       1,
+       "glyphwright-convert: The file has no icon or cursor group \"HAND\" in language 0x0407.\n",
+       nullptr},
+      {{"tool.dll", "x.ico", "--language", "0x10000"},
+       2,
+       "glyphwright-convert: --language needs a language ID such as 0x0409 or 1033, not "
+       "'0x10000'\nTry 'glyphwright-convert --help' for more information.\n",
+       nullptr},
+      {{"a32.bmp", "x.ico", "--language", "1031"},
+       2,
+       "glyphwright-convert: --language applies to a program or .res SOURCE or a .res TARGET\n"
+       "Try 'glyphwright-convert --help' for more information.\n",
+       nullptr},
+  };
+  for (const Pick& p : picks) {
+    SCOPED_TRACE(p.args.back());
+    r = Convert(p.args);
+    EXPECT_EQ(r.status, p.status);
+    EXPECT_EQ(r.err, p.err);
+    if (p.same) {
+      EXPECT_EQ(test::ReadFileBytes("x.ico"), test::ReadFileBytes(p.same));
+    }
+  }
+  ASSERT_EQ(Convert({"a.ico", "de.res", "--language", "0x0407"}).status, 0);
+  r = Convert({"--info", "de.res"});
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "de.res: icon group 1, language 0x0407: 1 image");
+  std::filesystem::create_directory("de");
+  ASSERT_EQ(Convert({"--out", "de", "--language", "0x0407", "tool.dll"}).status, 0);
+  EXPECT_EQ(ListingOf("de"), "tool-1.ico");
 }
 
 // A group of an image no icon can hold (a PNG over 256 pixels a side, as in Wine's own
