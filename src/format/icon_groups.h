@@ -58,6 +58,8 @@ struct ResourceName {
   bool operator==(const ResourceName& other) const;
   // "1", or a name in double quotes with anything outside printable ASCII as \uXXXX.
   std::string Display() const;
+  // "1", or the name itself in UTF-8 (a lone surrogate as U+FFFD).
+  std::string Utf8() const;
 };
 
 // One resource of a program or a resource file; data points into the bytes read.

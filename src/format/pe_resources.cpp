@@ -176,16 +176,25 @@ std::vector<Resource> ReadPeResources(Bytes file) {
   const std::uint64_t dirCount = std::min<std::uint64_t>(
       U32(optional, countAt),
       (optional.size() - std::min(optional.size(), dirsAt)) / kDataDirectorySize);
+  // The headers are checked whole before anything is looked up in them: a damaged one says
+  // so, rather than that the program holds no icon.
+  if (!Fits(optional, kSizeOfHeaders, 4)) Fail(Kind::Truncated, "optional header too short");
+  if (sectionCount > kMaxSections)
+    Fail(Kind::Unsupported, N(sectionCount) + " sections, more than " + N(kMaxSections));
+  const std::uint64_t tableAt = optionalAt + optionalSize;
+  const std::uint64_t tableEnd = tableAt + sectionCount * kSectionHeaderSize;
+  // Windows maps the headers, section table included, as SizeOfHeaders gives them.
+  if (tableEnd > U32(optional, kSizeOfHeaders))
+    Fail(Kind::Invalid, "SizeOfOptionalHeader " + N(optionalSize) + " puts the section table (" +
+                            N(tableAt) + " to " + N(tableEnd) + ") past SizeOfHeaders " +
+                            N(U32(optional, kSizeOfHeaders)));
+  if (!Fits(file, tableAt, sectionCount * kSectionHeaderSize))
+    Fail(Kind::Truncated, "section table ends past the file");
   if (dirCount <= kResourceDirectoryIndex) return {};  // no resource directory at all
   const std::size_t resAt = dirsAt + kResourceDirectoryIndex * kDataDirectorySize;
   const std::uint32_t resRva = U32(optional, resAt), resSize = U32(optional, resAt + 4);
   if (resRva == 0 && resSize == 0) return {};
 
-  if (sectionCount > kMaxSections)
-    Fail(Kind::Unsupported, N(sectionCount) + " sections, more than " + N(kMaxSections));
-  const std::uint64_t tableAt = optionalAt + optionalSize;
-  if (!Fits(file, tableAt, sectionCount * kSectionHeaderSize))
-    Fail(Kind::Truncated, "section table ends past the file");
   std::vector<Section> sections;
   for (std::size_t i = 0; i < sectionCount; ++i) {
     const Bytes s = file.subspan(tableAt + i * kSectionHeaderSize, kSectionHeaderSize);

@@ -258,6 +258,25 @@ TEST(ProgramIcons, HostileProgramsAreRefusedWithTheirReason) {
        "Program is not valid: resource tree deeper than type, name and language", K::Invalid},
       {"no optional header magic", [&](File& f) { f[0x40 + 24] = 0x07; },
        "Program is not valid: optional header magic 263 is neither PE32 nor PE32+", K::Unsupported},
+      // Damaged headers are no program without icons, with or without its resource directory.
+      {"an optional header of 0xFFFF bytes",
+       [&](File& f) {
+         f.resize(0x20000);
+         PutU16(&f[0x40 + 4 + pe::kSizeOfOptionalHeader], 0xFFFF);
+       },
+       "Program is not valid: SizeOfOptionalHeader 65535 puts the section table (65623 to 65663) "
+       "past SizeOfHeaders 512",
+       K::Invalid},
+      {"an optional header of 0xFFFF bytes and no resources",
+       [&](File& f) {
+         f.resize(0x20000);
+         PutU16(&f[0x40 + 4 + pe::kSizeOfOptionalHeader], 0xFFFF);
+         PutU32(&f[0x40 + 24 + pe::kDataDirectory32 + 2 * pe::kDataDirectorySize], 0);
+         PutU32(&f[0x40 + 24 + pe::kDataDirectory32 + 2 * pe::kDataDirectorySize + 4], 0);
+       },
+       "Program is not valid: SizeOfOptionalHeader 65535 puts the section table (65623 to 65663) "
+       "past SizeOfHeaders 512",
+       K::Invalid},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -380,12 +399,22 @@ TEST(ResourceNames, NumbersAreIdsAndNamesMatchWithoutCase) {
 // Thousands of groups that share one directory of entries cost what the file holds, and the
 // work such a file asks for is bounded: every entry of every group is counted once.
 TEST(IconGroups, ManyGroupsSharingTheirEntriesAreListedWithinTheBound) {
+  // Each entry with the colours, planes and depth of its image, as a resource file writes
+  // them, so that a group assembled from either container gives the icon back.
+  const auto withDepth = [](test::DirImage image, std::uint16_t bitCount) {
+    image.colorCount = static_cast<std::uint8_t>(bitCount < 8 ? 1 << bitCount : 0);
+    image.planes = 1;
+    image.bitCount = bitCount;
+    return image;
+  };
   std::vector<test::DirImage> images;
-  for (int i = 0; i < 16; ++i) images.push_back(test::DirImageOf(test::BuildIco(16, 16, 4)));
+  for (int i = 0; i < 16; ++i)
+    images.push_back(withDepth(test::DirImageOf(test::BuildIco(16, 16, 4)), 4));
   const File icon = test::BuildIconFile(1, images);
   // Of the smallest images, so that the count of entries is the bound met first.
   std::vector<test::DirImage> tiny;
-  for (int i = 0; i < 16; ++i) tiny.push_back(test::DirImageOf(test::BuildIco(1, 1, 1)));
+  for (int i = 0; i < 16; ++i)
+    tiny.push_back(withDepth(test::DirImageOf(test::BuildIco(1, 1, 1)), 1));
   const File tinyIcon = test::BuildIconFile(1, tiny);
   struct Case {
     const char* what;

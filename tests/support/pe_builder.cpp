@@ -140,6 +140,8 @@ std::vector<std::uint8_t> BuildPe(const std::vector<PeResource>& resources, bool
   std::uint8_t* optional = &file[optionalAt];
   PutU16(optional, plus ? pe::kMagicPe32Plus : pe::kMagicPe32);
   PutU32(optional + (plus ? pe::kNumberOfRvaAndSizes64 : pe::kNumberOfRvaAndSizes32), 16);
+  // The headers and the section table, up to where the section's raw data starts.
+  PutU32(optional + pe::kSizeOfHeaders, kSectionOffset);
   std::uint8_t* resDir = optional + (plus ? pe::kDataDirectory64 : pe::kDataDirectory32) +
                          pe::kResourceDirectoryIndex * pe::kDataDirectorySize;
   PutU32(resDir, kSectionRva);
