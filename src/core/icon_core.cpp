@@ -12,6 +12,7 @@
 #include "core/icon_layout.h"
 #include "core/icon_repair.h"
 #include "core/picture_file.h"
+#include "core/program_target.h"
 #include "core/shown_copy.h"
 #include "core/status_texts.h"
 #include "format/bmp_codec.h"
@@ -194,7 +195,7 @@ IconCore::OpenResult IconCore::OpenSource(const std::string& path, const OpenRul
   }
   if (IsContainer(kind)) {
     std::optional<ContainerSource> container;
-    container.emplace(path, kind, std::nullopt, std::nullopt, false, rule.folders);
+    container.emplace(path, kind, std::nullopt, std::nullopt, false, std::nullopt, rule.folders);
     return OpenIcon(path, container->Kind(),
                     std::make_shared<const std::vector<std::uint8_t>>(container->Icon()), rule,
                     refusal, &container);
@@ -615,6 +616,7 @@ IconCore::EncodedSave IconCore::EncodeSave(const std::string& path, std::optiona
   // in place relative to it, so a folder of the path swapped meanwhile changes nothing.
   EncodedSave save{batch ? batch->Place(path) : PlaceFile(path, true), {}, {}};
   const PlacedFile& target = save.target;
+  RefuseProgramTarget(target);
   // The name is asked only when the caller has not decided.
   const bool cursor = asCursor ? *asCursor : ExtensionOf(path) == "cur" || document_.IsCursor();
   // Each image a save encodes goes through its temporary copy; the icon is made from the
@@ -635,12 +637,14 @@ IconCore::EncodedSave IconCore::EncodeSave(const std::string& path, std::optiona
 }
 
 void IconCore::PutSave(EncodedSave save, FileBatch* batch) {
+  std::string late;
   if (batch)
     batch->Add(std::move(save.target), save.file);
   else
-    ReplaceFileWith(save.target, save.file);
+    late = ReplaceFileWith(save.target, save.file);
   lastSaveBlackEntry_ = HasEditedImage() ? save.report.blacks[edited_] : std::nullopt;
   lastSaveReport_ = std::move(save.report);
+  lastSaveLate_ = std::move(late);
 }
 
 }  // namespace gw
