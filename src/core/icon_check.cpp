@@ -219,8 +219,10 @@ CheckReport CheckIconFile(Bytes file, bool inGroup) {
         bySize[{k.report.images[n].width, k.report.images[n].height}].push_back(n);
     for (const auto& [size, group] : bySize) {
       // Images of one depth are twins, said below: whichever is picked looks the same.
+      // The first's depth named outside the lambda: clang 14 captures no structured binding.
+      const unsigned first = k.report.images[group.front()].bitCount;
       const bool depths = std::any_of(group.begin(), group.end(), [&](std::size_t n) {
-        return k.report.images[n].bitCount != k.report.images[group.front()].bitCount;
+        return k.report.images[n].bitCount != first;
       });
       if (!depths) continue;
       for (std::size_t n : group) {
