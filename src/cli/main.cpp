@@ -108,8 +108,7 @@ int Main(int argc, char** argv) {
     }
     if (cmd.version) {
       gw::cli::Print(stdout, "%s\nLicence: %s (%s), with no warranty.\n",
-                     gw::version::kProductVersion, gw::version::kLicense,
-                     gw::version::kLicenseUrl);
+                     gw::version::kProductVersion, gw::version::kLicense, gw::version::kLicenseUrl);
       return kExitWritten;
     }
     return gw::cli::RunCommand(cmd);
