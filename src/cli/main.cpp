@@ -107,7 +107,9 @@ int Main(int argc, char** argv) {
       return kExitWritten;
     }
     if (cmd.version) {
-      gw::cli::Print(stdout, "%s\nLicence: %s (%s), with no warranty.\n",
+      // Each line shorter than a console of 80 columns, so that none wraps.
+      gw::cli::Print(stdout,
+                     "%s\nLicence: %s (%s)\nThere is no warranty, as far as the law allows.\n",
                      gw::version::kProductVersion, gw::version::kLicense, gw::version::kLicenseUrl);
       return kExitWritten;
     }

@@ -102,8 +102,8 @@ TEST(ConvertUsage, HelpAndVersionExitZero) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out,
             std::string("1.1.00") + test::kLineEnd +
-                "Licence: GPL-3.0-or-later (https://www.gnu.org/licenses/gpl-3.0.html),"
-                " with no warranty." +
+                "Licence: GPL-3.0-or-later (https://www.gnu.org/licenses/gpl-3.0.html)" +
+                test::kLineEnd + "There is no warranty, as far as the law allows." +
                 test::kLineEnd);
 }
 
