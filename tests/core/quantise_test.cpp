@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,7 @@ TEST(Quantise, AFewColoursAreKeptExactly) {
   EXPECT_THROW(Quantise(two, 2), GlyphError);
 }
 
+#ifndef _WIN32
 // The mean of the squared differences of red, green and blue.
 double MeanSquaredError(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
   double sum = 0;
@@ -99,7 +101,6 @@ double MeanSquaredError(const std::vector<std::uint32_t>& a, const std::vector<s
   return sum / (3.0 * static_cast<double>(a.size()));
 }
 
-#ifndef _WIN32
 TEST(Quantise, ErrsNoMoreThanImageMagicksColours) {
   if (test::RunProcess("/bin/sh", {"-c", "command -v convert"}).status != 0)
     GTEST_SKIP() << "no ImageMagick to compare with (Debian imagemagick)";
