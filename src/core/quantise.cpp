@@ -126,8 +126,12 @@ QuantisedImage Quantise(const Picture& source, int bitDepth) {
       liq_histogram_add_fixed_color(histogram.get(), liq_color{0, 0, 0, 255}, 0) != LIQ_OK)
     Fail();
 
+  // A picture with no opaque pixel gives libimagequant nothing to choose from (it fails on
+  // a histogram of fixed colours alone): its table is the black alone.
   std::vector<TColor> table;
-  if (!entries.empty() || anyTransparent) {
+  if (entries.empty()) {
+    table.push_back(clBlack);
+  } else {
     liq_result* quantised = nullptr;
     if (liq_histogram_quantize(histogram.get(), attr.get(), &quantised) != LIQ_OK) Fail();
     Liq<liq_result> result(quantised);

@@ -86,6 +86,10 @@ TEST(Quantise, AFewColoursAreKeptExactly) {
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) ASSERT_EQ(q.picture.Pixel(x, y), two.Pixel(x, y));
   EXPECT_THROW(Quantise(two, 2), GlyphError);
+  // Nothing opaque at all: every pixel marked, on black.
+  const QuantisedImage clear = Quantise(Picture::AlphaBitmap(3, 2), 8);
+  EXPECT_EQ(clear.mask.MarkedCount(), 6);
+  for (int x = 0; x < 3; ++x) EXPECT_EQ(clear.picture.Pixel(x, 1), clBlack);
 }
 
 #ifndef _WIN32
