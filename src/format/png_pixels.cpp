@@ -21,8 +21,14 @@ namespace {
 constexpr std::size_t kBlockHeader = alignof(std::max_align_t);
 
 void* SpngMalloc(std::size_t size) {
-  auto* block = static_cast<unsigned char*>(::operator new(size + kBlockHeader, std::nothrow));
-  if (!block) return nullptr;
+  // The throwing form, not the nothrow one: a program (a test) that replaces operator new
+  // replaces this one, and its operator delete must meet its own blocks.
+  unsigned char* block = nullptr;
+  try {
+    block = static_cast<unsigned char*>(::operator new(size + kBlockHeader));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
   std::memcpy(block, &size, sizeof size);
   return block + kBlockHeader;
 }

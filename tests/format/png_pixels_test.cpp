@@ -287,7 +287,8 @@ std::uint32_t Blocks(int x, int y, int, int) {
 }
 // Noise: nothing for a filter to find.
 std::uint32_t Noise(int x, int y, int, int) {
-  std::uint32_t v = static_cast<std::uint32_t>(x * 73856093 ^ y * 19349663);
+  std::uint32_t v =
+      static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
   v ^= v >> 13;
   v *= 0x5bd1e995u;
   return v ^ (v >> 15);
