@@ -137,14 +137,16 @@ struct EncodeChoice {
   int filters;   // SPNG_FILTER_CHOICE_*: the filters each row may take, the cheapest kept
   int strategy;  // zlib's
 };
-// Adaptive filtering with zlib's default strategy is what Pillow writes; Z_FILTERED often
-// does better on the filtered rows of smooth artwork, and no filter at all on flat pixel
-// art, whose runs the filters break up.
+// Adaptive filtering with Z_FILTERED at level 9 writes what Pillow's optimize does, byte
+// for byte on the test pictures, so the smallest is never larger. Up alone often does
+// better on smooth artwork (a soft disc: 2 % smaller), no filter at all on flat pixel art,
+// whose runs the filters break up (15 % smaller). Each choice at level 9 costs about the
+// same (about 40 ms for a 256 logo here, truecolour_bench); Paeth alone, adaptive with the
+// default strategy and the rest gained nothing on the test pictures.
 constexpr EncodeChoice kChoices[] = {
-    {SPNG_FILTER_CHOICE_ALL, Z_DEFAULT_STRATEGY},
     {SPNG_FILTER_CHOICE_ALL, Z_FILTERED},
+    {SPNG_FILTER_CHOICE_UP, Z_DEFAULT_STRATEGY},
     {SPNG_FILTER_CHOICE_NONE, Z_DEFAULT_STRATEGY},
-    {SPNG_FILTER_CHOICE_PAETH, Z_DEFAULT_STRATEGY},
 };
 
 std::vector<std::uint8_t> EncodeOnce(const std::vector<std::uint8_t>& rgba, std::uint32_t width,
