@@ -103,16 +103,19 @@ void TForm1::FinishOpen() {
 }
 
 void TForm1::Selectcolor1Click() {
+  if (!core_.EditingItemsEnabled()) return;
   core_.EnterSelectingColour();
   ShowCursorOfMode();
 }
 
 void TForm1::Painttotoggletransparency1Click() {
+  if (!core_.EditingItemsEnabled()) return;
   core_.EnterPaintReady();
   ShowCursorOfMode();
 }
 
 void TForm1::SaveICO1Click() {
+  if (!core_.EditingItemsEnabled()) return;
   // A rejected or failed load leaves nothing that fits either icon layout; the core says
   // so on the status line instead of a file being asked for.
   if (!core_.BeginSave()) return;
@@ -135,6 +138,7 @@ void TForm1::SaveICO1Click() {
 }
 
 void TForm1::Refresh1Click() {
+  if (!core_.EditingItemsEnabled()) return;
   core_.RefreshImage();
 }
 

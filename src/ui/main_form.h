@@ -38,6 +38,8 @@ class TForm1 {
   // A file dropped on the window: opened as "&Open BMP" opens a file confirmed in its
   // dialog, after the same question.
   void FormDropFile(const std::string& path);
+  // The items of "&Mask Icon", "&Save ICO" and "&Refresh" do nothing while their items are
+  // off: before a picture is accepted and after a load that was rejected or failed.
   void Selectcolor1Click();
   void Painttotoggletransparency1Click();
   void SaveICO1Click();
