@@ -11,6 +11,16 @@ namespace gw::ui {
 
 namespace {
 
+// The window writes no program, and no driver either: one written over with an icon would
+// be lost, and one patched would lose its signature and checksum.
+bool IsRefusedSaveName(const std::string& path) {
+  return IsProgramPath(path) || IsResPath(path) || ExtensionOf(path) == "sys";
+}
+
+GlyphError SaveRefusal(const std::string& path) {
+  return GlyphError(FormatMessage(msg::kSaveNotIntoProgram, ExtensionOf(path)));
+}
+
 std::string CurrentFolder() {
   std::error_code ignored;
   const std::u8string folder = std::filesystem::current_path(ignored).u8string();
@@ -18,6 +28,11 @@ std::string CurrentFolder() {
 }
 
 }  // namespace
+
+std::optional<std::string> SaveNameRefusal(const std::string& path) {
+  if (!IsRefusedSaveName(path)) return std::nullopt;
+  return ErrorBoxText(SaveRefusal(path));
+}
 
 TForm1::TForm1(FormView& view, FormDialogs& dialogs)
     : view_(view), dialogs_(dialogs), core_(view) {}
@@ -128,10 +143,9 @@ void TForm1::SaveICO1Click() {
   if (!path) return;
   // Kept, so that the dialog opens on it again to be put right.
   SaveDialog1.FileName = *path;
-  // The window writes no program: one written over with an icon would be lost, and one
-  // patched would lose its signature and checksum.
-  if (IsProgramPath(*path) || IsResPath(*path))
-    throw GlyphError(FormatMessage(msg::kSaveNotIntoProgram, ExtensionOf(*path)));
+  // Both toolkits' dialogs refuse such a name before they close; a dialog that let one
+  // through still writes nothing.
+  if (IsRefusedSaveName(*path)) throw SaveRefusal(*path);
   MakeFolderCurrent(*path);
   core_.FinishSave(*path);
   ShowCursorOfMode();

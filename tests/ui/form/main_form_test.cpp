@@ -82,6 +82,34 @@ TEST_F(MainFormTest, StartUpLoadsTheFirstArgumentOrIgnoresIt) {
   }
 }
 
+// What both toolkits' save dialogs ask before they close: only the extension counts.
+TEST(SaveNameRefusal, RefusesProgramsDriversAndResourceFilesOnly) {
+  const struct {
+    const char* path;
+    const char* refusedExtension;  // null: may be written
+  } cases[] = {
+      {"/icons/tool.exe", "exe"}, {"C:\\icons\\shell32.DLL", "dll"},
+      {"panel.cpl", "cpl"},       {"control.ocx", "ocx"},
+      {"saver.scr", "scr"},       {"driver.sys", "sys"},
+      {"strings.res", "res"},     {"/icons/tool.exe.ico", nullptr},
+      {"pointer.cur", nullptr},   {"busy.ani", nullptr},
+      {"/icons/exe", nullptr},    {"/icons.exe/icon", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto refusal = ui::SaveNameRefusal(c.path);
+    if (!c.refusedExtension) {
+      EXPECT_FALSE(refusal) << *refusal;
+      continue;
+    }
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(*refusal,
+              "Icons and cursors are saved as .ico, .cur or .ani files, never into a program or "
+              "a resource file (." +
+                  std::string(c.refusedExtension) + ").");
+  }
+}
+
 TEST(CursorFor, ShowsTheCrossOnlyWhileAMaskingMethodIsChosen) {
   const struct {
     EditMode mode;
