@@ -13,6 +13,7 @@
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"
 #include "support/icon_set_builder.h"
+#include "ui/form_layout.h"
 #include "ui/window_texts.h"
 
 namespace gw::test {
@@ -80,6 +81,26 @@ TEST_F(MainFormTest, StartUpLoadsTheFirstArgumentOrIgnoresIt) {
     EXPECT_EQ(view.cursor, TCursor::crDefault);
     if (c.accepted) ExpectViewFollowsMask(Core());
   }
+}
+
+// The layout at other densities: at 96 as drawn; elsewhere each cell of the enlarged view
+// a whole number of screen pixels, as many as fit the panel's face.
+TEST(ViewSideAt, KeepsTheLayoutAt96AndWholePixelsACellElsewhere) {
+  const struct {
+    int dpi, cells, side;
+  } cases[] = {
+      {96, 0, 266},   {96, 32, 266},  {96, 48, 266},   // 8.3 and 5.5 pixels a cell, as drawn
+      {144, 0, 396},  {144, 32, 384}, {144, 48, 384},  // 12 and 8
+      {120, 32, 320}, {120, 48, 288},                  // a face of 334: 10 and 6
+      {192, 32, 512}, {192, 48, 528},                  // a face of 532: 16 and 11
+      {72, 48, 192},                                   // below 96 too: a face of 198, 4
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dpi << " dpi, " << c.cells << " cells");
+    EXPECT_EQ(ui::layout::ViewSideAt(c.dpi, c.cells), c.side);
+  }
+  EXPECT_EQ(ui::layout::Scaled(359, 144), 539);
+  EXPECT_EQ(ui::layout::Scaled(11, 144), 17);
 }
 
 // What both toolkits' save dialogs ask before they close: only the extension counts.
