@@ -18,7 +18,7 @@
 #include "core/icon_core.h"
 #include "core/icon_document.h"
 #include "core/icon_view.h"
-#include "platform/icon_directory.h"
+#include "format/icon_directory.h"
 #include "platform/picture.h"
 #include "sample_bmp.h"
 
@@ -296,8 +296,9 @@ int main(int argc, char** argv) {
 // editors write them: encoded runs where an index repeats, absolute runs between, an end
 // of line after each row and an end of bitmap. One block at the end of the file, so that
 // it merges cleanly with changes to the rows above.
-#include "platform/bmp_codec.h"
-#include "platform/picture_file.h"
+#include "core/picture_file.h"
+#include "format/bmp_codec.h"
+#include "platform/paths.h"
 
 namespace {
 

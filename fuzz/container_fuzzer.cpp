@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "core/ani_file.h"
-#include "core/icon_groups.h"
-#include "core/pe_resources.h"
-#include "core/res_file.h"
+#include "format/icon_directory.h"
+#include "format/icon_groups.h"
+#include "format/pe_resources.h"
+#include "format/res_file.h"
 #include "platform/errors.h"
-#include "platform/icon_directory.h"
 
 namespace {
 

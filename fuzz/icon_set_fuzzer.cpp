@@ -20,8 +20,8 @@
 #include "core/icon_check.h"
 #include "core/icon_document.h"
 #include "core/icon_repair.h"
+#include "format/icon_directory.h"
 #include "platform/errors.h"
-#include "platform/icon_directory.h"
 
 namespace {
 

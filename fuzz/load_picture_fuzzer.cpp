@@ -8,10 +8,11 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "platform/bmp_codec.h"
+#include "format/bmp_codec.h"
+#include "format/icon_codec.h"
+#include "format/picture_decode.h"
 #include "platform/errors.h"
-#include "platform/icon_codec.h"
-#include "platform/picture_file.h"
+#include "platform/paths.h"
 
 namespace {
 

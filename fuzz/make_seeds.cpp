@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/ani_file.h"
-#include "core/res_file.h"
-#include "platform/bmp_codec.h"
-#include "platform/icon_directory.h"
+#include "format/bmp_codec.h"
+#include "format/icon_directory.h"
+#include "format/res_file.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"
 #include "support/icon_set_builder.h"

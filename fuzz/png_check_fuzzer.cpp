@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/icon_directory.h"
-#include "platform/png_check.h"
+#include "format/icon_directory.h"
+#include "format/png_check.h"
 
 namespace {
 

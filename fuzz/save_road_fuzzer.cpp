@@ -26,8 +26,8 @@
 #include "core/icon_core.h"
 #include "core/icon_layout.h"
 #include "core/icon_view.h"
+#include "format/icon_codec.h"
 #include "platform/errors.h"
-#include "platform/icon_codec.h"
 
 namespace {
 

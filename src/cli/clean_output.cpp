@@ -7,9 +7,9 @@
 #include "console_output.h"
 #include "core/icon_check.h"
 #include "core/icon_repair.h"
+#include "format/icon_directory.h"
 #include "options.h"
 #include "platform/errors.h"
-#include "platform/icon_directory.h"
 
 namespace gw::cli {
 

@@ -14,13 +14,13 @@
 #include "core/ani_file.h"
 #include "core/icon_core.h"
 #include "core/icon_view.h"
+#include "format/icon_directory.h"
 #include "info_report.h"
 #include "platform/errors.h"
 #include "platform/file_batch.h"
 #include "platform/file_replace.h"
-#include "platform/icon_directory.h"
 #include "platform/messages.h"
-#include "platform/picture_file.h"
+#include "platform/paths.h"
 #include "platform/placed_file.h"
 
 namespace gw::cli {

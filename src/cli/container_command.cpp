@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "console_output.h"
-#include "core/res_file.h"
+#include "format/res_file.h"
 #include "platform/errors.h"
 
 namespace gw::cli {

@@ -7,12 +7,12 @@
 #include "console_output.h"
 #include "container_command.h"
 #include "core/icon_document.h"
-#include "core/icon_groups.h"
-#include "core/pe_resources.h"
-#include "core/res_file.h"
+#include "format/icon_directory.h"
+#include "format/icon_groups.h"
+#include "format/pe_resources.h"
+#include "format/res_file.h"
 #include "json_writer.h"
-#include "platform/icon_directory.h"
-#include "platform/picture_file.h"
+#include "platform/paths.h"
 
 namespace gw::cli {
 

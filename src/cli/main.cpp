@@ -17,7 +17,7 @@
 #include "glyphwright_version.h"
 #include "options.h"
 #include "platform/errors.h"
-#include "platform/picture_file.h"
+#include "platform/paths.h"
 
 #ifdef _WIN32
 #include "platform/utf16_win32.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "format/icon_directory.h"
 #include "platform/errors.h"
-#include "platform/icon_directory.h"
 
 namespace gw {
 

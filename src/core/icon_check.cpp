@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "core/icon_document.h"
-#include "platform/bmp_codec.h"
-#include "platform/icon_directory.h"
+#include "format/bmp_codec.h"
+#include "format/icon_directory.h"
 
 namespace gw {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "format/png_check.h"
 #include "platform/byte_order.h"
-#include "platform/png_check.h"
 
 namespace gw {
 

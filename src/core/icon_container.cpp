@@ -1,11 +1,11 @@
 #include "core/icon_container.h"
 
 #include "core/icon_document.h"
-#include "core/pe_resources.h"
-#include "core/res_file.h"
+#include "format/icon_directory.h"
+#include "format/pe_resources.h"
+#include "format/res_file.h"
 #include "platform/errors.h"
-#include "platform/icon_directory.h"
-#include "platform/picture_file.h"
+#include "platform/paths.h"
 
 namespace gw {
 

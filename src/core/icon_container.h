@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/ani_file.h"
-#include "core/icon_groups.h"
+#include "format/icon_groups.h"
 #include "platform/byte_order.h"
 
 namespace gw {

@@ -9,12 +9,14 @@
 
 #include "core/icon_document.h"
 #include "core/icon_layout.h"
+#include "core/picture_file.h"
 #include "core/shown_copy.h"
 #include "core/status_texts.h"
+#include "format/icon_directory.h"
+#include "format/picture_decode.h"
 #include "platform/errors.h"
-#include "platform/icon_directory.h"
 #include "platform/messages.h"
-#include "platform/picture_file.h"
+#include "platform/paths.h"
 
 namespace gw {
 

@@ -8,10 +8,10 @@
 #include <tuple>
 
 #include "core/icon_layout.h"
-#include "platform/bmp_codec.h"
+#include "format/bmp_codec.h"
+#include "format/png_check.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
-#include "platform/png_check.h"
 #include "platform/record_file.h"
 
 namespace gw {

@@ -11,8 +11,8 @@
 #include "core/black_entry.h"
 #include "core/kept_bytes.h"
 #include "core/mask.h"
+#include "format/icon_directory.h"
 #include "platform/byte_order.h"
-#include "platform/icon_directory.h"
 #include "platform/picture.h"
 
 namespace gw {

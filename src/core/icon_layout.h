@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/bmp_codec.h"
-#include "platform/icon_codec.h"
+#include "format/bmp_codec.h"
+#include "format/icon_codec.h"
 
 namespace gw {
 

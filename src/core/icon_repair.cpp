@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "core/icon_check.h"
-#include "platform/bmp_codec.h"
+#include "format/bmp_codec.h"
+#include "format/icon_directory.h"
 #include "platform/errors.h"
-#include "platform/icon_directory.h"
 
 namespace gw {
 

@@ -5,10 +5,10 @@
 #include "core/icon_core.h"
 #include "core/icon_document.h"
 #include "core/icon_repair.h"
-#include "platform/bmp_codec.h"
+#include "format/bmp_codec.h"
 #include "platform/file_batch.h"
 #include "platform/file_replace.h"
-#include "platform/picture_file.h"
+#include "platform/paths.h"
 #include "platform/placed_file.h"
 #include "platform/temp_copy.h"
 
@@ -38,8 +38,8 @@ void IconCore::DoSaveIcon(const std::string& path, std::optional<bool> asCursor,
                                        static_cast<std::uint64_t>(image.width), image.bitCount)) *
                                    static_cast<std::size_t>(image.height);
     TempCopyContents copy =
-        MakeTempCopy(picture, target, image.source.empty() ? sourceFileName_ : image.source,
-                     tableBytes, pixelBytes);
+        MakeTempCopy(EncodeBmp(picture), target,
+                     image.source.empty() ? sourceFileName_ : image.source, tableBytes, pixelBytes);
     return TableAndRows{std::move(copy.table), std::move(copy.pixels)};
   };
   EncodeReport report;

@@ -7,7 +7,7 @@
 #include "platform/errors.h"
 #include "platform/file_api.h"
 #include "platform/file_replace.h"
-#include "platform/picture_file.h"
+#include "platform/paths.h"
 #include "platform/record_file.h"
 #include "platform/replace_steps.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/picture_file.h"
+#include "platform/paths.h"
 
 namespace gw {
 

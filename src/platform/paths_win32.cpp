@@ -2,7 +2,7 @@
 #include <system_error>
 
 #include "platform/file_api.h"
-#include "platform/picture_file.h"
+#include "platform/paths.h"
 #include "platform/utf16_win32.h"
 #include "platform/windows_api.h"
 

@@ -2,7 +2,7 @@
 #include "platform/placed_file.h"
 
 #include "platform/errors.h"
-#include "platform/picture_file.h"
+#include "platform/paths.h"
 
 namespace gw {
 

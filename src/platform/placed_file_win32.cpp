@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/errors.h"
-#include "platform/picture_file.h"
+#include "platform/paths.h"
 #include "platform/placed_file.h"
 #include "platform/utf16_win32.h"
 #include "platform/windows_api.h"

@@ -1,10 +1,9 @@
 #include "platform/temp_copy.h"
 
-#include "platform/bmp_codec.h"
 #include "platform/byte_order.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
-#include "platform/picture_file.h"
+#include "platform/paths.h"
 #include "platform/record_file.h"
 #include "platform/replace_steps.h"
 
@@ -15,8 +14,10 @@ namespace gw {
 namespace {
 
 // Where the copy's colour table starts: right behind its 14-byte file header and 40-byte
-// info header, which is where EncodeBmp puts it.
+// info header, where a BMP in the standard layout has it.
 constexpr std::size_t kTableAt = 54;
+// BITMAPFILEHEADER's bfOffBits, 4 bytes: where the rows start.
+constexpr std::size_t kBfOffBits = 10;
 
 // The copy, and the name it has in its folder ("" while it has none). Destroyed while
 // named, it is closed and then erased: on the way out of a failure, whose own error is the
@@ -60,10 +61,10 @@ bool CreateIn(FileHandle folder, const std::string& stem, Copy& copy) {
 
 }  // namespace
 
-TempCopyContents MakeTempCopy(const Picture& picture, const PlacedFile& target,
+TempCopyContents MakeTempCopy(std::vector<std::uint8_t> bmpFile, const PlacedFile& target,
                               const std::string& sourceFileName, std::size_t tableBytes,
                               std::size_t pixelBytes) {
-  std::vector<std::uint8_t> bytes = EncodeBmp(picture);
+  std::vector<std::uint8_t> bytes = std::move(bmpFile);
   const std::string stem = FileNamePart(sourceFileName);
   // The name the message gives, made only for the message.
   const auto cannotCreate = [&] {
@@ -95,7 +96,7 @@ TempCopyContents MakeTempCopy(const Picture& picture, const PlacedFile& target,
   // (no longer needed); each part is then taken from where the copy's own header puts it.
   copy.file.Seek(0);
   copy.file.Read(bytes);
-  const std::size_t rowsAt = U32(bytes, bmp::kBfOffBits);
+  const std::size_t rowsAt = U32(bytes, kBfOffBits);
   if (!Fits(bytes, kTableAt, tableBytes) || !Fits(bytes, rowsAt, pixelBytes))
     throw InOutError(io::kReadBeyondEnd);
   TempCopyContents contents;

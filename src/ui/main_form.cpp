@@ -5,7 +5,7 @@
 
 #include "core/icon_container.h"
 #include "platform/errors.h"
-#include "platform/picture_file.h"
+#include "platform/paths.h"
 
 namespace gw::ui {
 

@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "cli/converter_process.h"
-#include "platform/bmp_codec.h"
+#include "format/bmp_codec.h"
+#include "format/icon_directory.h"
 #include "platform/byte_order.h"
-#include "platform/icon_directory.h"
 #include "platform/tcolor.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"

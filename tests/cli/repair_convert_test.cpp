@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "cli/converter_process.h"
+#include "format/icon_directory.h"
 #include "platform/byte_order.h"
-#include "platform/icon_directory.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"
 #include "support/icon_set_builder.h"

@@ -11,7 +11,7 @@
 
 #include "core/ani_file.h"
 #include "core/icon_document.h"
-#include "platform/icon_directory.h"
+#include "format/icon_directory.h"
 
 namespace gw {
 namespace {

@@ -10,7 +10,7 @@
 #include "core/ani_file.h"
 #include "core/icon_container.h"
 #include "core/icon_document.h"
-#include "core/res_file.h"
+#include "format/res_file.h"
 #include "platform/errors.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"

@@ -15,9 +15,9 @@
 
 #include "core/icon_check.h"
 #include "core/icon_layout.h"
-#include "platform/bmp_codec.h"
+#include "format/bmp_codec.h"
+#include "format/icon_directory.h"
 #include "platform/errors.h"
-#include "platform/icon_directory.h"
 #include "support/bmp_builder.h"
 #include "support/document_builder.h"
 #include "support/icon_builder.h"

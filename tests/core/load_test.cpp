@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/status_texts.h"
+#include "format/icon_directory.h"
 #include "platform/byte_order.h"
 #include "platform/errors.h"
-#include "platform/icon_directory.h"
 #include "platform/messages.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #endif
 
-#include "platform/bmp_codec.h"
+#include "format/bmp_codec.h"
 #include "platform/errors.h"
 #include "platform/file_api.h"
 #include "platform/placed_file.h"
@@ -41,7 +41,7 @@ TempCopyContents Expected(const Picture& picture, std::size_t table, std::size_t
 
 TempCopyContents CopyFor(const std::string& icon, const Picture& p, std::size_t table,
                          std::size_t pixels) {
-  return MakeTempCopy(p, PlaceFile(icon, true), "/any/where/p.bmp", table, pixels);
+  return MakeTempCopy(EncodeBmp(p), PlaceFile(icon, true), "/any/where/p.bmp", table, pixels);
 }
 
 // A file system that makes no unnamed files (or Windows, which has none either); records

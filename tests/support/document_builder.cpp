@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/icon_directory.h"
+#include "format/icon_directory.h"
 
 namespace gw::test {
 

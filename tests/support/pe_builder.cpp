@@ -4,7 +4,7 @@
 #include <map>
 
 #include "core/ani_file.h"
-#include "core/pe_resources.h"
+#include "format/pe_resources.h"
 #include "platform/byte_order.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/icon_groups.h"
+#include "format/icon_groups.h"
 
 namespace gw::test {
 

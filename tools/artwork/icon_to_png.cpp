@@ -9,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/icon_codec.h"
+#include "format/icon_codec.h"
 #include "ui/qt/qt_picture.h"
 
 int main(int argc, char** argv) {

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "format/bmp_codec.h"
 #include "pixel_map.h"
-#include "platform/bmp_codec.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

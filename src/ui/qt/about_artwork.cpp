@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "core/icon_document.h"
-#include "platform/bmp_codec.h"
-#include "platform/icon_codec.h"
+#include "format/bmp_codec.h"
+#include "format/icon_codec.h"
 #include "ui/qt/qt_picture.h"
 
 namespace gw::qt::art {

@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "core/ani_file.h"
-#include "core/icon_groups.h"
-#include "core/res_file.h"
 #include "core/status_texts.h"
 #include "form_fixture.h"
+#include "format/icon_directory.h"
+#include "format/icon_groups.h"
+#include "format/res_file.h"
 #include "platform/byte_order.h"
-#include "platform/icon_directory.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"
 #include "support/icon_set_builder.h"

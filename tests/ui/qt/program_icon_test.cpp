@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "format/bmp_codec.h"
 #include "glyphwright_version.h"
-#include "platform/bmp_codec.h"
 #include "support/bmp_builder.h"
 #include "support/temp_dir.h"
 #include "ui/qt/about_artwork.h"

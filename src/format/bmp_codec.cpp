@@ -1,4 +1,4 @@
-#include "platform/bmp_codec.h"
+#include "format/bmp_codec.h"
 
 #include <algorithm>
 #include <array>

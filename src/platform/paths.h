@@ -1,10 +1,6 @@
 #pragma once
 
-#include <optional>
 #include <string>
-
-#include "platform/byte_order.h"
-#include "platform/picture.h"
 
 namespace gw {
 
@@ -29,18 +25,5 @@ bool FileExists(const std::string& path);
 // file dialog does (the icon writer puts its temporary copy there). A path without a
 // folder, or a folder that vanished meanwhile, leaves the current directory as it was.
 void MakeFolderCurrent(const std::string& path);
-
-// Decodes a file's bytes with the decoder its extension names (lower case, no dot: bmp,
-// ico, wmf or emf); any other extension raises "Unknown picture file extension (.%s)".
-// An icon is shown as the picture component draws it; the icon core opens icons for editing
-// through its own reader.
-Picture DecodePicture(const std::string& extension, Bytes data);
-
-// Loads a picture, choosing the decoder by the extension: bmp, ico, wmf or emf.
-Picture LoadPictureFromFile(const std::string& path);
-// The same, and the byte at probeOffset of the bytes decoded (none when the file ends
-// before it): a reader that checks one byte of the file needs no second open.
-Picture LoadPictureFromFile(const std::string& path, std::size_t probeOffset,
-                            std::optional<std::uint8_t>& probe);
 
 }  // namespace gw

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "format/icon_directory.h"
+#include "format/png_check.h"
 #include "platform/errors.h"
-#include "platform/icon_directory.h"
-#include "platform/png_check.h"
 #include "support/bmp_builder.h"
 #include "support/process.h"
 #include "support/temp_dir.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/icon_groups.h"
+#include "format/icon_groups.h"
 #include "platform/byte_order.h"
 
 namespace gw {

@@ -1,10 +1,10 @@
-#include "platform/icon_directory.h"
+#include "format/icon_directory.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "platform/bmp_codec.h"
+#include "format/bmp_codec.h"
 #include "platform/messages.h"
 
 namespace gw {

@@ -1,4 +1,4 @@
-#include "platform/png_check.h"
+#include "format/png_check.h"
 
 #include <zlib.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/icon_directory.h"
+#include "format/icon_directory.h"
 #include "platform/messages.h"
 
 namespace gw {

@@ -1,8 +1,8 @@
-#include "core/icon_groups.h"
+#include "format/icon_groups.h"
 
 #include <algorithm>
 
-#include "platform/icon_directory.h"
+#include "format/icon_directory.h"
 
 namespace gw {
 

@@ -1,8 +1,8 @@
-#include "platform/metafile_codec.h"
+#include "format/metafile_codec.h"
 
 #include <cstdlib>
 
-#include "platform/bmp_codec.h"
+#include "format/bmp_codec.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
 

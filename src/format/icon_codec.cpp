@@ -1,11 +1,11 @@
-#include "platform/icon_codec.h"
+#include "format/icon_codec.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/bmp_codec.h"
+#include "format/bmp_codec.h"
+#include "format/icon_directory.h"
 #include "platform/errors.h"
-#include "platform/icon_directory.h"
 #include "platform/messages.h"
 
 namespace gw {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/icon_document.h"
-#include "core/icon_groups.h"
-#include "core/pe_resources.h"
-#include "core/res_file.h"
-#include "platform/icon_directory.h"
+#include "format/icon_directory.h"
+#include "format/icon_groups.h"
+#include "format/pe_resources.h"
+#include "format/res_file.h"
 #include "support/document_builder.h"
 #include "support/icon_set_builder.h"
 #include "support/pe_builder.h"

@@ -1,13 +1,14 @@
-#include "platform/picture_file.h"
+#include "core/picture_file.h"
+#include "platform/paths.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "platform/bmp_codec.h"
+#include "format/bmp_codec.h"
+#include "format/icon_codec.h"
 #include "platform/byte_order.h"
 #include "platform/errors.h"
-#include "platform/icon_codec.h"
 #include "platform/messages.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"

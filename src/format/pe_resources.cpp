@@ -1,12 +1,12 @@
-#include "core/pe_resources.h"
+#include "format/pe_resources.h"
 
 #include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
 
+#include "format/icon_directory.h"
 #include "platform/errors.h"
-#include "platform/icon_directory.h"
 
 namespace gw {
 

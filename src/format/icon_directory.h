@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/bmp_codec.h"
+#include "format/bmp_codec.h"
+#include "format/icon_codec.h"
 #include "platform/byte_order.h"
 #include "platform/errors.h"
-#include "platform/icon_codec.h"
 
 namespace gw {
 

@@ -1,11 +1,11 @@
-#include "core/res_file.h"
+#include "format/res_file.h"
 
 #include <algorithm>
 #include <string>
 
-#include "core/pe_resources.h"
+#include "format/icon_directory.h"
+#include "format/pe_resources.h"
 #include "platform/errors.h"
-#include "platform/icon_directory.h"
 
 namespace gw {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/icon_directory.h"
+#include "format/icon_directory.h"
 #include "support/icon_builder.h"
 #include "support/icon_set_builder.h"
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "platform/byte_order.h"
+#include "platform/picture.h"
+
+namespace gw {
+
+// Decodes a file's bytes with the decoder its extension names (lower case, no dot: bmp,
+// ico, wmf or emf); any other extension raises "Unknown picture file extension (.%s)".
+// An icon is shown as the picture component draws it; the icon core opens icons for editing
+// through its own reader.
+Picture DecodePicture(const std::string& extension, Bytes data);
+
+// Raises "Unknown picture file extension (.%s)" unless extension names a decoder.
+void RequireKnownExtension(const std::string& extension);
+
+}  // namespace gw
