@@ -532,6 +532,12 @@ std::vector<std::uint8_t> EncodeIconDocument(const IconDocument& document, bool 
     if (cursor) {
       PutU16(d + ico::kWXHotspot, m.hotspotX);
       PutU16(d + ico::kWYHotspot, m.hotspotY);
+    } else if (ours[i] && images.size() > 1) {
+      // Windows picks a program's image of a size by the group's wBitCount, and resource
+      // compilers copy it from the file: 0 for two images of one size makes it take the
+      // first, whatever its depth.
+      PutU16(d + ico::kWPlanes, 1);
+      PutU16(d + ico::kWBitCount, static_cast<std::uint16_t>(m.bitCount));
     } else if (m.CameFromFile() && !document.cursor &&
                (!ours[i] || (e.planes <= 1 && (e.bitCount == 0 || e.bitCount == m.bitCount)))) {
       // An icon's own wPlanes and wBitCount stay, edited or not, unless an edited image's
@@ -543,7 +549,7 @@ std::vector<std::uint8_t> EncodeIconDocument(const IconDocument& document, bool 
       PutU16(d + ico::kWPlanes, 1);
       PutU16(d + ico::kWBitCount, static_cast<std::uint16_t>(m.bitCount));
     }
-    // An image of ours carries wPlanes and wBitCount 0, as the one-image icon always has.
+    // The one-image icon of ours carries wPlanes and wBitCount 0, as it always has.
     PutU32(d + ico::kDwBytesInRes, static_cast<std::uint32_t>(length));
     PutU32(d + ico::kDwImageOffset, static_cast<std::uint32_t>(offset));
     // The directory is written first: appending never moves it, the storage being reserved.

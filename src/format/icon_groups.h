@@ -36,6 +36,14 @@ inline constexpr std::size_t kGrpDwBytesInRes = 8;  // 4 bytes
 inline constexpr std::size_t kGrpNId = 12;          // 2 bytes
 // An RT_CURSOR's LOCALHEADER: wXHotspot and wYHotspot, 2 bytes each, before the image.
 inline constexpr std::size_t kHotspotSize = 4;
+// The most entries the groups of one file may name in all: far more than any program
+// carries, yet bytes that thousands of groups share cannot make the work of reading them
+// grow past it.
+inline constexpr std::size_t kMaxGroupEntries = 65536;
+// The most image bytes they may name in all, counted at each entry: the images' own bytes
+// twice over (a group named in two ways), and never less than 16 MiB.
+inline constexpr std::uint64_t kNamedBytesPerByte = 2;
+inline constexpr std::uint64_t kMinNamedBytes = std::uint64_t{16} << 20;
 }  // namespace rsrc
 
 // A resource's type or name: a 16-bit ID or a string (kept as UTF-16 code units).
@@ -50,6 +58,8 @@ struct ResourceName {
   bool operator==(const ResourceName& other) const;
   // "1", or a name in double quotes with anything outside printable ASCII as \uXXXX.
   std::string Display() const;
+  // "1", or the name itself in UTF-8 (a lone surrogate as U+FFFD).
+  std::string Utf8() const;
 };
 
 // One resource of a program or a resource file; data points into the bytes read.
@@ -80,7 +90,10 @@ struct IconGroup {
 };
 
 // Every RT_GROUP_ICON, then every RT_GROUP_CURSOR, in the order the resources list them.
-// An image is looked for in the group's own language first, then in any.
+// An image is looked for in the group's own language first, then in any. The resources are
+// indexed once, so the cost is in proportion to the resources and the entries met; groups
+// that name more than rsrc::kMaxGroupEntries images, or more image bytes than the bound
+// above, in all raise IconFileError.
 std::vector<IconGroup> ListIconGroups(std::span<const Resource> resources);
 
 // The group to take: the first icon group (cursor group when cursor) of the name given,

@@ -21,6 +21,8 @@ inline constexpr std::size_t kSizeOfOptionalHeader = 16;  // 2 bytes
 inline constexpr std::uint16_t kMagicPe32 = 0x10B, kMagicPe32Plus = 0x20B;
 inline constexpr std::size_t kNumberOfRvaAndSizes32 = 92, kNumberOfRvaAndSizes64 = 108;  // 4
 inline constexpr std::size_t kDataDirectory32 = 96, kDataDirectory64 = 112;
+// SizeOfHeaders (4 bytes), at the same place in both: the headers and the section table.
+inline constexpr std::size_t kSizeOfHeaders = 60;
 // IMAGE_DATA_DIRECTORY: VirtualAddress and Size, 4 bytes each; resources are entry 2.
 inline constexpr std::size_t kDataDirectorySize = 8, kResourceDirectoryIndex = 2;
 // IMAGE_SECTION_HEADER, 40 bytes.
@@ -45,6 +47,9 @@ inline constexpr std::size_t kDataEntrySize = 16, kDataRva = 0, kDataSize = 4;
 inline constexpr int kTreeDepth = 3;
 // More resources than any program carries, so that counts alone never make us allocate.
 inline constexpr std::size_t kMaxResources = 65536;
+// The most UTF-16 units of resource names read in all, a name shared by many entries
+// counted at each: 64 units for each of kMaxResources entries.
+inline constexpr std::size_t kMaxNameUnits = std::size_t{64} * kMaxResources;
 }  // namespace pe
 
 namespace msg {

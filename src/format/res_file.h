@@ -31,6 +31,10 @@ inline constexpr std::uint16_t kFlagsIcon = 0x1010;
 // Windows falls back to it for a user of any language.
 inline constexpr std::uint16_t kLanguageDefault = 0x0409;
 inline constexpr std::uint16_t kFirstImageId = 1;
+// A named group's images take IDs from here on, placed by its name: two files written for
+// two names meet in one program with a chance of about their images' count in 61,440,
+// where both numbered from 1 would always meet ("duplicate leaf").
+inline constexpr std::uint32_t kNamedImageIds = 0x1000, kNamedImageIdsEnd = 0x10000;
 }  // namespace res
 
 namespace msg {
@@ -46,9 +50,16 @@ bool IsResFile(Bytes file);
 // pe::kMaxResources resources.
 std::vector<Resource> ReadResFile(Bytes file);
 
+// The ID of a group's first image: 1 for a numbered group, as resource compilers number
+// them; for a named one, from its name, so that files written for two names can be linked
+// into one program.
+std::uint16_t FirstImageIdFor(const ResourceName& group, std::size_t count);
+
 // A resource file holding an icon or cursor file: its images as RT_ICON (RT_CURSOR)
-// resources 1, 2, ... and its group under the given name, in the default language,
-// laid out as resource compilers write them.
-std::vector<std::uint8_t> WriteResFile(Bytes iconFile, const ResourceName& group);
+// resources numbered from FirstImageIdFor and its group under the given name, in the given
+// language, laid out as resource compilers write them; an icon group's bColorCount, wPlanes
+// and wBitCount come from each image's own header where it reads.
+std::vector<std::uint8_t> WriteResFile(Bytes iconFile, const ResourceName& group,
+                                       std::uint16_t language = res::kLanguageDefault);
 
 }  // namespace gw

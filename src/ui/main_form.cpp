@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/icon_container.h"
+#include "core/program_target.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 
@@ -11,10 +12,10 @@ namespace gw::ui {
 
 namespace {
 
-// The window writes no program, and no driver either: one written over with an icon would
-// be lost, and one patched would lose its signature and checksum.
+// The window writes no program (the converter's rule) and, unlike the converter, no
+// resource file either.
 bool IsRefusedSaveName(const std::string& path) {
-  return IsProgramPath(path) || IsResPath(path) || ExtensionOf(path) == "sys";
+  return IsProgramName(path) || IsResPath(path);
 }
 
 GlyphError SaveRefusal(const std::string& path) {
@@ -144,7 +145,8 @@ void TForm1::SaveICO1Click() {
   // Kept, so that the dialog opens on it again to be put right.
   SaveDialog1.FileName = *path;
   // Both toolkits' dialogs refuse such a name before they close; a dialog that let one
-  // through still writes nothing.
+  // through still writes nothing, and the save applies the converter's rule again to what
+  // the file holds.
   if (IsRefusedSaveName(*path)) throw SaveRefusal(*path);
   MakeFolderCurrent(*path);
   core_.FinishSave(*path);
