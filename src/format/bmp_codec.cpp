@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "platform/errors.h"
 #include "platform/messages.h"
@@ -32,8 +33,9 @@ struct Channel {
   std::uint32_t mask = 0;
   int shift = 0;
   std::uint32_t max = 0;
+  // In 64 bits: a field may be wider than 24 bits, and its value times 255 would not fit.
   std::uint8_t Scale(std::uint32_t pixel) const {
-    return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255u / max);
+    return static_cast<std::uint8_t>(std::uint64_t{(pixel & mask) >> shift} * 255u / max);
   }
 };
 
@@ -57,6 +59,7 @@ struct DibLayout {
   std::size_t tableEntries = 0;
   std::size_t entrySize = 4;
   std::array<Channel, 3> channels{};  // red, green, blue for 16 and 32 bits
+  std::optional<Channel> alpha;       // bitmaps of 16 and 32 bits whose header gives one
 };
 
 // Reads and checks the information header and what follows it up to the colour table.
@@ -137,12 +140,22 @@ DibLayout ReadLayout(Bytes dib, bool iconImage, const DibMessages& m) {
       seen |= mask;
       l.channels[i] = MakeChannel(mask);
     }
+    // An icon's alpha is its own reader's; a bitmap file's comes from its alpha mask.
+    if (!iconImage && l.headerSize >= kV3HeaderSize) {
+      const std::uint32_t mask = U32(dib, kAlphaMask);
+      if (mask != 0) {  // no mask: no alpha
+        if ((mask & seen) != 0 || (l.bitCount == 16 && mask > 0xFFFF)) Fail(m.invalid);
+        l.alpha = MakeChannel(mask);
+      }
+    }
   } else if (compression != kBiRgb) {
     Fail(m.invalid);
   } else if (l.bitCount == 16) {
     l.channels = {MakeChannel(0x7C00), MakeChannel(0x03E0), MakeChannel(0x001F)};
   } else if (l.bitCount == 32) {
     l.channels = {MakeChannel(0xFF0000), MakeChannel(0x00FF00), MakeChannel(0x0000FF)};
+    // The byte BI_RGB calls reserved is alpha wherever any pixel sets it.
+    if (!iconImage) l.alpha = MakeChannel(0xFF000000);
   }
 
   if (l.width > kMaxDimension || l.height > kMaxDimension || l.width * l.height > kMaxPixels)
@@ -208,8 +221,48 @@ std::vector<TColor> ReadColorTable(Bytes dib, const DibLayout& l) {
   return table;
 }
 
+// A 16- or 32-bit picture with an alpha channel: an alpha bitmap, or the direct-colour
+// bitmap of the same colours when no pixel sets alpha.
+Picture ReadAlphaPixels(Bytes dib, const DibLayout& l, std::size_t pixels) {
+  const int width = static_cast<int>(l.width), height = static_cast<int>(l.height);
+  const std::size_t stride = RowStride(l.width, l.bitCount);
+  std::vector<std::uint32_t> argb(static_cast<std::size_t>(width) *
+                                  static_cast<std::size_t>(height));
+  const Channel& a = *l.alpha;
+  std::uint32_t anyAlpha = 0;
+  for (int row = 0; row < height; ++row) {
+    const int y = l.topDown ? row : height - 1 - row;
+    const std::uint8_t* p = dib.data() + pixels + static_cast<std::size_t>(row) * stride;
+    std::uint32_t* out =
+        argb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t px = l.bitCount == 16
+                                   ? std::uint32_t{p[2 * x]} | std::uint32_t{p[2 * x + 1]} << 8
+                                   : std::uint32_t{p[4 * x]} | std::uint32_t{p[4 * x + 1]} << 8 |
+                                         std::uint32_t{p[4 * x + 2]} << 16 |
+                                         std::uint32_t{p[4 * x + 3]} << 24;
+      const std::uint32_t alpha = a.Scale(px);
+      anyAlpha |= alpha;
+      out[x] = alpha << 24 | std::uint32_t{l.channels[0].Scale(px)} << 16 |
+               std::uint32_t{l.channels[1].Scale(px)} << 8 | l.channels[2].Scale(px);
+    }
+  }
+  if (anyAlpha != 0) return Picture::AlphaBitmap(width, height, std::move(argb));
+  Picture picture = Picture::BitmapToFill(width, height, static_cast<int>(l.bitCount), {});
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t v = argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                   static_cast<std::size_t>(x)];
+      picture.SetRawPixel(x, y,
+                          RGB(static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                              static_cast<std::uint8_t>(v)));
+    }
+  return picture;
+}
+
 // Decodes the rows starting at pixels; the caller has checked that they are all there.
 Picture ReadPixels(Bytes dib, const DibLayout& l, std::size_t pixels) {
+  if (l.alpha) return ReadAlphaPixels(dib, l, pixels);
   const int width = static_cast<int>(l.width), height = static_cast<int>(l.height);
   // Every row is written below.
   Picture picture =
@@ -386,6 +439,10 @@ Picture DecodeBmp(Bytes file) {
   const std::uint64_t stride = RowStride(static_cast<std::uint64_t>(l.width), l.bitCount);
   if (!Fits(dib, pixels, stride * static_cast<std::uint64_t>(l.height)))
     Fail(msg::kStreamReadError);
+  // A true-colour source is held whole, in 32 bits a pixel, to be resampled; one whose
+  // rows are all there is refused here, past the sides that holds, before its pixels are.
+  if (l.bitCount >= 16 && (l.width > Picture::kMaxAlphaSide || l.height > Picture::kMaxAlphaSide))
+    Fail(msg::kOutOfResources);
   return ReadPixels(dib, l, static_cast<std::size_t>(pixels));
 }
 

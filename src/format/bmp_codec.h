@@ -27,6 +27,8 @@ inline constexpr std::size_t kBiSizeImage = 20;     // 4 bytes
 inline constexpr std::size_t kBiClrUsed = 32;       // 4 bytes
 inline constexpr std::size_t kBiClrImportant = 36;  // 4 bytes
 inline constexpr std::size_t kBitFieldMasks = 40;   // 3 x 4 bytes: red, green, blue
+inline constexpr std::size_t kAlphaMask = 52;       // 4 bytes, in headers of 56 bytes and more
+inline constexpr std::size_t kV3HeaderSize = 56;    // the shortest header holding kAlphaMask
 inline constexpr std::size_t kBcWidth = 4, kBcHeight = 6, kBcPlanes = 8, kBcBitCount = 10;
 inline constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitFields = 3, kBiJpeg = 4,
                                kBiPng = 5, kBiAlphaBitFields = 6;
@@ -54,6 +56,13 @@ inline constexpr std::int64_t kRlePixelsPerByte = 256;
 
 // Decodes a whole .bmp file, uncompressed or run-length encoded (RLE8 at 8 bits, RLE4 at
 // 4 bits, bottom-up rows only). An empty file is an empty picture.
+//
+// A 16- or 32-bit picture with an alpha channel (the alpha mask of a header of 56 bytes or
+// more under BI_BITFIELDS, or the fourth byte of a 32-bit BI_RGB pixel) becomes an alpha
+// bitmap, unless its alpha is zero everywhere: many writers leave that byte 0 in opaque
+// pictures, and browsers show such a picture opaque too, as it then is here. True-colour
+// pictures (16 bits and more) larger than Picture::kMaxAlphaSide a side are refused before
+// anything is allocated for them.
 Picture DecodeBmp(Bytes file);
 
 // An icon's image after every check DecodeIconDib makes short of decoding the pixels: the
