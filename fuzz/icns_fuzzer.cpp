@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const gw::ImageFault& f : report.elements[i].faults) Require(!f.rule.empty());
     if (!kind || kind->encoding != gw::IcnsEncoding::Rgb) continue;
     bool refused = false;
-    gw::ArgbPixels pixels;
+    gw::Picture pixels;
     try {
       pixels = gw::DecodeIcnsRgb(kind->type, elements[i].data, {});
     } catch (const gw::IconFileError&) {

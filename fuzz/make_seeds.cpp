@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -326,10 +327,10 @@ int main(int argc, char** argv) {
     // Apple icon families without their 8-byte header, which the target puts in front: PNG
     // elements, legacy pairs of each size, a table of contents.
     const auto square = [](int side) {
-      gw::ArgbPixels p = gw::ArgbPixels::Blank(side, side);
-      for (std::size_t i = 0; i < p.argb.size(); ++i)
-        p.argb[i] =
-            static_cast<std::uint32_t>(i < p.argb.size() / 2 ? 0xFF204060u : i * 2654435761u);
+      gw::Picture p = gw::Picture::AlphaBitmap(side, side);
+      const std::span<std::uint32_t> argb = p.ArgbWords();
+      for (std::size_t i = 0; i < argb.size(); ++i)
+        argb[i] = static_cast<std::uint32_t>(i < argb.size() / 2 ? 0xFF204060u : i * 2654435761u);
       return p;
     };
     const auto family = [](const std::vector<std::pair<gw::IcnsType, Bytes>>& owned) {
@@ -359,13 +360,12 @@ int main(int argc, char** argv) {
       const Bytes file = gw::WriteXcursorFile(images);
       return Bytes(file.begin() + 4, file.end());
     };
-    gw::ArgbPixels clearAndOpaque = gw::PremultipliedFromAlpha(square(16));
-    Put(out / "xcursor", "still", cursorFile({{16, 3, 4, 0, clearAndOpaque}}));
+    Put(out / "xcursor", "still", cursorFile({{16, 3, 4, 0, square(16)}}));
     Put(out / "xcursor", "animation",
-        cursorFile({{24, 1, 1, 50, gw::PremultipliedFromAlpha(square(24))},
-                    {24, 1, 1, 100, gw::PremultipliedFromAlpha(square(24))},
-                    {32, 2, 2, 50, gw::PremultipliedFromAlpha(square(32))},
-                    {32, 2, 2, 100, gw::PremultipliedFromAlpha(square(32))}}));
+        cursorFile({{24, 1, 1, 50, square(24)},
+                    {24, 1, 1, 100, square(24)},
+                    {32, 2, 2, 50, square(32)},
+                    {32, 2, 2, 100, square(32)}}));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
     return 1;

@@ -3,7 +3,8 @@
 // than the file holds; what reads must keep its promises:
 // - the checker finds the same images and words every finding without raising;
 // - the images written again read back as the same images, grouped by nominal size in a
-//   stable order.
+//   stable order: what the reader divides out of a premultiplied word, the writer's
+//   premultiplying gives back, even where the word's colour was above its alpha.
 
 #include <algorithm>
 #include <cstdint>
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   std::size_t pixels = 0;
-  for (const gw::XcursorImage& i : images) pixels += i.pixels.argb.size();
+  for (const gw::XcursorImage& i : images) pixels += i.pixels.ArgbWords().size();
   Require(pixels * 4 <= file.size());
   const gw::XcursorReport report = gw::CheckXcursorFile(bytes);
   Require(report.images == images && report.imageFaults.size() == images.size());

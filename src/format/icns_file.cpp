@@ -136,9 +136,11 @@ void EncodeChannel(const std::uint8_t* c, std::size_t n, bool literalOnly,
   flushLiteral(n);
 }
 
-void RequireSquare(const ArgbPixels& image) {
-  if (image.width != image.height || image.width <= 0 || image.argb.size() != Pixels(image.width))
-    Fail(Kind::Unsupported, "a legacy element's image must be square, with a pixel for each place");
+// The pixels of a square alpha bitmap.
+std::span<const std::uint32_t> RequireSquare(const Picture& image) {
+  if (!image.HasAlpha() || image.Width() != image.Height())
+    Fail(Kind::Unsupported, "a legacy element's image must be a square alpha bitmap");
+  return image.ArgbWords();
 }
 
 void PutBigU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -238,13 +240,13 @@ std::vector<std::uint8_t> WriteIcnsFile(std::span<const IcnsElement> elements) {
   return out;
 }
 
-std::vector<std::uint8_t> EncodeIcnsRgb(const ArgbPixels& image) {
-  RequireSquare(image);
-  const std::size_t n = image.argb.size();
+std::vector<std::uint8_t> EncodeIcnsRgb(const Picture& image) {
+  const std::span<const std::uint32_t> argb = RequireSquare(image);
+  const std::size_t n = argb.size();
   std::vector<std::uint8_t> planes(n * 3);
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t c = 0; c < 3; ++c)
-      planes[c * n + i] = static_cast<std::uint8_t>(image.argb[i] >> (16 - 8 * c));
+      planes[c * n + i] = static_cast<std::uint8_t>(argb[i] >> (16 - 8 * c));
   std::vector<std::uint8_t> out;
   for (std::size_t c = 0; c < 3; ++c) EncodeChannel(&planes[c * n], n, false, out);
   // Pillow reads colour data of exactly three bytes a pixel as uncoded: data that codes to
@@ -253,19 +255,18 @@ std::vector<std::uint8_t> EncodeIcnsRgb(const ArgbPixels& image) {
     out.clear();
     for (std::size_t c = 0; c < 3; ++c) EncodeChannel(&planes[c * n], n, true, out);
   }
-  if (image.width == 128) out.insert(out.begin(), icns::kIt32Prefix, 0);
+  if (image.Width() == 128) out.insert(out.begin(), icns::kIt32Prefix, 0);
   return out;
 }
 
-std::vector<std::uint8_t> EncodeIcnsMask(const ArgbPixels& image) {
-  RequireSquare(image);
-  std::vector<std::uint8_t> out(image.argb.size());
-  for (std::size_t i = 0; i < out.size(); ++i)
-    out[i] = static_cast<std::uint8_t>(image.argb[i] >> 24);
+std::vector<std::uint8_t> EncodeIcnsMask(const Picture& image) {
+  const std::span<const std::uint32_t> argb = RequireSquare(image);
+  std::vector<std::uint8_t> out(argb.size());
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(argb[i] >> 24);
   return out;
 }
 
-ArgbPixels DecodeIcnsRgb(IcnsType type, Bytes rgb, Bytes mask) {
+Picture DecodeIcnsRgb(IcnsType type, Bytes rgb, Bytes mask) {
   const IcnsKind* kind = FindIcnsKind(type);
   if (!kind || kind->encoding != E::Rgb)
     Fail(Kind::Unsupported, "element " + IcnsTypeName(type) + " is no legacy colour element");
@@ -276,11 +277,12 @@ ArgbPixels DecodeIcnsRgb(IcnsType type, Bytes rgb, Bytes mask) {
                             " mask has " + std::to_string(n));
   std::vector<std::uint8_t> planes;
   DecodeChannels(IcnsTypeName(type), ChannelData(*kind, rgb), n, planes);
-  ArgbPixels image = ArgbPixels::Blank(kind->pixels, kind->pixels);
+  Picture image = Picture::AlphaBitmap(kind->pixels, kind->pixels);
+  const std::span<std::uint32_t> argb = image.ArgbWords();
   for (std::size_t i = 0; i < n; ++i)
-    image.argb[i] = (std::uint32_t{mask.empty() ? std::uint8_t{0xFF} : mask[i]} << 24) |
-                    (std::uint32_t{planes[i]} << 16) | (std::uint32_t{planes[n + i]} << 8) |
-                    planes[2 * n + i];
+    argb[i] = (std::uint32_t{mask.empty() ? std::uint8_t{0xFF} : mask[i]} << 24) |
+              (std::uint32_t{planes[i]} << 16) | (std::uint32_t{planes[n + i]} << 8) |
+              planes[2 * n + i];
   return image;
 }
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "format/argb_pixels.h"
 #include "format/png_check.h"
 #include "platform/byte_order.h"
+#include "platform/picture.h"
 
 namespace gw {
 
@@ -93,15 +93,15 @@ std::vector<IcnsElement> ReadIcnsFile(Bytes file);
 // length would not fit its 4-byte field.
 std::vector<std::uint8_t> WriteIcnsFile(std::span<const IcnsElement> elements);
 
-// A legacy pair's data for a square image (straight alpha): the colour run-length coded,
-// the alpha plain.
-std::vector<std::uint8_t> EncodeIcnsRgb(const ArgbPixels& image);
-std::vector<std::uint8_t> EncodeIcnsMask(const ArgbPixels& image);
-// The image of a legacy pair of the given type (is32, il32, ih32 or it32) and side, alpha
-// straight; with no mask, every pixel opaque. Refuses (IconFileError) colour data that
+// A legacy pair's data for a square alpha bitmap: the colour run-length coded, the alpha
+// plain. Refuses (IconFileError) another picture.
+std::vector<std::uint8_t> EncodeIcnsRgb(const Picture& image);
+std::vector<std::uint8_t> EncodeIcnsMask(const Picture& image);
+// The image of a legacy pair of the given type (is32, il32, ih32 or it32) and side, an
+// alpha bitmap; with no mask, every pixel opaque. Refuses (IconFileError) colour data that
 // does not fill its three channels exactly and a mask of another length than one byte a
 // pixel.
-ArgbPixels DecodeIcnsRgb(IcnsType type, Bytes rgb, Bytes mask);
+Picture DecodeIcnsRgb(IcnsType type, Bytes rgb, Bytes mask);
 
 // What the checker found of one element: its type and length, the pixels it has (from a
 // PNG's IHDR, else its type; 0 when unknown) and the rules it breaks.

@@ -8,6 +8,8 @@
 #include <set>
 
 #include "format/icon_directory.h"
+#include "platform/errors.h"
+#include "platform/messages.h"
 
 namespace gw {
 
@@ -63,6 +65,8 @@ Header ReadHeader(Bytes file) {
 struct ImageSpan {
   std::uint32_t entry = 0, start = 0;
   std::uint64_t end = 0;
+  std::uint32_t width = 0, height = 0;
+  std::size_t Pixel(std::size_t p) const { return start + xcur::kImageHeaderSize + p * 4; }
 };
 
 // An image chunk's header, checked, with no pixels yet; span says where the chunk lies.
@@ -96,26 +100,27 @@ XcursorImage ReadImageHeader(Bytes file, const TocEntry& e, std::size_t index, I
   if (!Fits(file, at + kImageHeaderSize, pixelBytes))
     Fail(Kind::Truncated,
          where + "'s " + S(width) + " x " + S(height) + " pixels run past the end of the file");
+  if (width > std::uint32_t{Picture::kMaxAlphaSide} ||
+      height > std::uint32_t{Picture::kMaxAlphaSide})
+    Fail(Kind::Unsupported, where + " is " + S(width) + " x " + S(height) + ", more than the " +
+                                S(Picture::kMaxAlphaSide) + " pixels a side this program holds");
   span->start = e.position;
   span->end = at + kImageHeaderSize + pixelBytes;
-  image.pixels.width = static_cast<int>(width);
-  image.pixels.height = static_cast<int>(height);
+  span->width = width;
+  span->height = height;
   return image;
 }
 
+// Every alpha bitmap fits the file's sides, so the writer need not ask.
+static_assert(Picture::kMaxAlphaSide <= xcur::kMaxSide);
+
 void RequireWritable(const XcursorImage& image, std::size_t index) {
-  const ArgbPixels& p = image.pixels;
+  const Picture& p = image.pixels;
   const std::string which = "image " + S(index);
-  if (p.width <= 0 || p.height <= 0 || static_cast<std::uint32_t>(p.width) > xcur::kMaxSide ||
-      static_cast<std::uint32_t>(p.height) > xcur::kMaxSide)
-    Fail(Kind::Unsupported, which + " is " + std::to_string(p.width) + " x " +
-                                std::to_string(p.height) + ", where each side must be 1 to " +
-                                S(xcur::kMaxSide));
-  if (p.argb.size() != static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height))
-    Fail(Kind::Invalid, which + " has " + S(p.argb.size()) + " pixels for its " +
-                            std::to_string(p.width) + " x " + std::to_string(p.height));
-  if (image.xhot >= static_cast<std::uint32_t>(p.width) ||
-      image.yhot >= static_cast<std::uint32_t>(p.height))
+  if (!p.HasAlpha())
+    Fail(Kind::Unsupported, which + " is not an alpha bitmap, whose 32-bit pixels a cursor holds");
+  if (image.xhot >= static_cast<std::uint32_t>(p.Width()) ||
+      image.yhot >= static_cast<std::uint32_t>(p.Height()))
     Fail(Kind::Invalid, which + " has its hotspot at " + S(image.xhot) + "," + S(image.yhot) +
                             ", outside its pixels");
 }
@@ -137,13 +142,15 @@ bool IsXcursorFile(Bytes file) {
   return Fits(file, 0, 4) && std::memcmp(file.data(), xcur::kMagic, 4) == 0;
 }
 
-std::vector<XcursorImage> ReadXcursorFile(Bytes file) {
-  const Header h = ReadHeader(file);
+namespace {
+
+// The images, and in spans where each lies in the file.
+std::vector<XcursorImage> ReadImages(Bytes file, const Header& h, std::vector<ImageSpan>& spans) {
   // First every header, which costs a small record an image; entries may point anywhere,
   // and two at one image would take its pixels twice (a table of thousands at one large
   // image far more memory than the file holds), so the images must not share bytes before
   // any pixel is taken.
-  std::vector<ImageSpan> spans;
+  spans.clear();
   for (std::uint32_t i = 0; i < h.ntoc; ++i) {
     const TocEntry e = h.Entry(file, i);
     if (!Fits(file, e.position, xcur::kChunkVersion + 4))
@@ -168,14 +175,21 @@ std::vector<XcursorImage> ReadXcursorFile(Bytes file) {
   for (const ImageSpan& span : spans) {
     ImageSpan unused;
     XcursorImage image = ReadImageHeader(file, h.Entry(file, span.entry), images.size(), &unused);
-    const std::size_t n = static_cast<std::size_t>(image.pixels.width) *
-                          static_cast<std::size_t>(image.pixels.height);
-    image.pixels.argb.resize(n);
-    const std::size_t from = span.start + xcur::kImageHeaderSize;
-    for (std::size_t p = 0; p < n; ++p) image.pixels.argb[p] = U32(file, from + p * 4);
+    image.pixels =
+        Picture::AlphaBitmap(static_cast<int>(span.width), static_cast<int>(span.height));
+    const std::span<std::uint32_t> pixels = image.pixels.ArgbWords();
+    for (std::size_t p = 0; p < pixels.size(); ++p)
+      pixels[p] = Unpremultiply(U32(file, span.Pixel(p)));
     images.push_back(std::move(image));
   }
   return images;
+}
+
+}  // namespace
+
+std::vector<XcursorImage> ReadXcursorFile(Bytes file) {
+  std::vector<ImageSpan> spans;
+  return ReadImages(file, ReadHeader(file), spans);
 }
 
 std::vector<std::uint8_t> WriteXcursorFile(std::span<const XcursorImage> images) {
@@ -188,7 +202,7 @@ std::vector<std::uint8_t> WriteXcursorFile(std::span<const XcursorImage> images)
   std::uint64_t total = kHeaderSize + std::uint64_t{kTocEntrySize} * images.size();
   for (std::size_t i = 0; i < images.size(); ++i) {
     RequireWritable(images[i], i);
-    total += kImageHeaderSize + std::uint64_t{4} * images[i].pixels.argb.size();
+    total += kImageHeaderSize + std::uint64_t{4} * images[i].pixels.ArgbWords().size();
   }
   if (images.size() > kMaxToc || total > std::numeric_limits<std::uint32_t>::max())
     Fail(Kind::Unsupported, S(images.size()) + " images of " + S(total) +
@@ -210,22 +224,25 @@ std::vector<std::uint8_t> WriteXcursorFile(std::span<const XcursorImage> images)
     PutU32(chunk + kChunkType, kTypeImage);
     PutU32(chunk + kChunkSubtype, image.nominalSize);
     PutU32(chunk + kChunkVersion, kImageVersion);
-    PutU32(chunk + kWidth, static_cast<std::uint32_t>(image.pixels.width));
-    PutU32(chunk + kHeight, static_cast<std::uint32_t>(image.pixels.height));
+    PutU32(chunk + kWidth, static_cast<std::uint32_t>(image.pixels.Width()));
+    PutU32(chunk + kHeight, static_cast<std::uint32_t>(image.pixels.Height()));
     PutU32(chunk + kXHot, image.xhot);
     PutU32(chunk + kYHot, image.yhot);
     PutU32(chunk + kDelay, image.delay);
-    for (std::size_t p = 0; p < image.pixels.argb.size(); ++p)
-      PutU32(chunk + kImageHeaderSize + p * 4, image.pixels.argb[p]);
-    at += kImageHeaderSize + 4 * image.pixels.argb.size();
+    // X draws premultiplied pixels; the picture's alpha is straight.
+    const std::span<const std::uint32_t> pixels = image.pixels.ArgbWords();
+    for (std::size_t p = 0; p < pixels.size(); ++p)
+      PutU32(chunk + kImageHeaderSize + p * 4, Premultiply(pixels[p]));
+    at += kImageHeaderSize + 4 * pixels.size();
   }
   return out;
 }
 
 XcursorReport CheckXcursorFile(Bytes file) {
   XcursorReport report;
-  report.images = ReadXcursorFile(file);
   const Header h = ReadHeader(file);
+  std::vector<ImageSpan> spans;
+  report.images = ReadImages(file, h, spans);
   auto fileNote = [&](std::string rule) {
     report.faults.push_back({Severity::Note, std::move(rule)});
   };
@@ -248,16 +265,17 @@ XcursorReport CheckXcursorFile(Bytes file) {
   for (std::size_t i = 0; i < report.images.size(); ++i) {
     const XcursorImage& image = report.images[i];
     std::vector<ImageFault>& faults = report.imageFaults[i];
+    // The file's own words: reading divides the alpha out, and clamps what was above it.
     std::size_t over = 0, firstOver = 0;
-    for (std::size_t p = 0; p < image.pixels.argb.size(); ++p) {
-      const std::uint32_t v = image.pixels.argb[p];
+    for (std::size_t p = 0, n = image.pixels.ArgbWords().size(); p < n; ++p) {
+      const std::uint32_t v = U32(file, spans[i].Pixel(p));
       const std::uint8_t a = Channel(v, 24);
       if (Channel(v, 16) > a || Channel(v, 8) > a || Channel(v, 0) > a) {
         if (over++ == 0) firstOver = p;
       }
     }
     if (over > 0) {
-      const std::size_t w = static_cast<std::size_t>(image.pixels.width);
+      const std::size_t w = static_cast<std::size_t>(image.pixels.Width());
       faults.push_back(
           {Severity::Error, S(over) + " pixels, the first at " + S(firstOver % w) + "," +
                                 S(firstOver / w) +
@@ -267,13 +285,14 @@ XcursorReport CheckXcursorFile(Bytes file) {
     const auto first = firstOfSize.emplace(image.nominalSize, i);
     if (!first.second) {
       const XcursorImage& lead = report.images[first.first->second];
-      if (lead.pixels.width != image.pixels.width || lead.pixels.height != image.pixels.height)
-        faults.push_back({Severity::Note, "it is " + std::to_string(image.pixels.width) + " x " +
-                                              std::to_string(image.pixels.height) +
+      if (lead.pixels.Width() != image.pixels.Width() ||
+          lead.pixels.Height() != image.pixels.Height())
+        faults.push_back({Severity::Note, "it is " + std::to_string(image.pixels.Width()) + " x " +
+                                              std::to_string(image.pixels.Height()) +
                                               ", where the first image of nominal size " +
                                               S(image.nominalSize) + " is " +
-                                              std::to_string(lead.pixels.width) + " x " +
-                                              std::to_string(lead.pixels.height)});
+                                              std::to_string(lead.pixels.Width()) + " x " +
+                                              std::to_string(lead.pixels.Height())});
     }
     if (perSize[image.nominalSize] > 1 && image.delay == 0)
       faults.push_back({Severity::Note, "it is a frame of an animation with a delay of 0 ms"});
@@ -288,7 +307,7 @@ XcursorReport CheckXcursorFile(Bytes file) {
 }
 
 std::string DescribeXcursorImage(const XcursorImage& image) {
-  return std::to_string(image.pixels.width) + "x" + std::to_string(image.pixels.height) +
+  return std::to_string(image.pixels.Width()) + "x" + std::to_string(image.pixels.Height()) +
          ", nominal " + S(image.nominalSize) + ", hotspot " + S(image.xhot) + "," + S(image.yhot) +
          ", " + S(image.delay) + " ms";
 }
@@ -319,28 +338,26 @@ std::uint32_t Unpremultiply(std::uint32_t argb) {
   return out;
 }
 
-ArgbPixels PremultipliedFromAlpha(const ArgbPixels& straight) {
-  ArgbPixels out = straight;
-  for (std::uint32_t& v : out.argb) v = Premultiply(v);
-  return out;
+Picture XcursorPixelsFromAlpha(const Picture& image) {
+  if (!image.IsBitmap()) throw GlyphError(msg::kNotABitmap);
+  if (image.HasAlpha()) return image;
+  return Picture::AlphaBitmap(image.Width(), image.Height(), image.RenderArgb());
 }
 
-ArgbPixels PremultipliedFromMask(int width, int height, std::span<const std::uint32_t> colors,
-                                 std::span<const std::uint8_t> andMask) {
-  const std::uint64_t n =
-      width < 0 || height < 0 ? ~std::uint64_t{0} : std::uint64_t(width) * std::uint64_t(height);
-  if (colors.size() != n || andMask.size() != n)
-    Fail(Kind::Invalid, "an image of " + std::to_string(width) + " x " + std::to_string(height) +
-                            " needs a colour and a mask value for each pixel");
-  ArgbPixels out = ArgbPixels::Blank(width, height);
-  for (std::size_t i = 0; i < out.argb.size(); ++i) {
-    const std::uint32_t rgb = colors[i] & 0xFFFFFF;
+Picture XcursorPixelsFromMask(const Picture& image, std::span<const std::uint8_t> andMask) {
+  if (!image.IsBitmap()) throw GlyphError(msg::kNotABitmap);
+  std::vector<std::uint32_t> argb = image.RenderArgb();
+  if (andMask.size() != argb.size())
+    Fail(Kind::Invalid, "an image of " + std::to_string(image.Width()) + " x " +
+                            std::to_string(image.Height()) + " needs a mask value for each pixel");
+  for (std::size_t i = 0; i < argb.size(); ++i) {
+    const std::uint32_t rgb = argb[i] & 0xFFFFFF;
     if (!andMask[i])
-      out.argb[i] = 0xFF000000 | rgb;
+      argb[i] = 0xFF000000 | rgb;
     else
-      out.argb[i] = rgb == 0 ? 0 : 0xFF000000;
+      argb[i] = rgb == 0 ? 0 : 0xFF000000;
   }
-  return out;
+  return Picture::AlphaBitmap(image.Width(), image.Height(), std::move(argb));
 }
 
 }  // namespace gw

@@ -179,4 +179,11 @@ std::vector<std::uint32_t> Picture::RenderArgb() const {
   return out;
 }
 
+bool Picture::operator==(const Picture& other) const {
+  return kind_ == other.kind_ && width_ == other.width_ && height_ == other.height_ &&
+         bitDepth_ == other.bitDepth_ && alpha_ == other.alpha_ &&
+         colorTable_ == other.colorTable_ && indices_ == other.indices_ &&
+         colors_ == other.colors_ && argb_ == other.argb_;
+}
+
 }  // namespace gw

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/scratch_bytes.h"
@@ -81,6 +82,13 @@ class Picture {
   // with no gap, so ArgbRow(0) is the whole picture.
   std::uint32_t* ArgbRow(int y) { return colors_.data() + At(0, y); }
   const std::uint32_t* ArgbRow(int y) const { return colors_.data() + At(0, y); }
+  // Every word of an alpha bitmap, Width() * Height() of them; empty for another picture.
+  std::span<std::uint32_t> ArgbWords() {
+    return alpha_ ? std::span<std::uint32_t>(colors_) : std::span<std::uint32_t>();
+  }
+  std::span<const std::uint32_t> ArgbWords() const {
+    return alpha_ ? std::span<const std::uint32_t>(colors_) : std::span<const std::uint32_t>();
+  }
 
   // The entry a write of color stores: least squared distance in red, green and blue,
   // and among entries equally near the lowest index, so an exact match always wins.
@@ -88,6 +96,10 @@ class Picture {
 
   // What a view shows, as width * height 0xAARRGGBB pixels, rows top first.
   std::vector<std::uint32_t> RenderArgb() const;
+
+  // The same kind, size, depth, colour table and pixels (a palette bitmap's indices, an
+  // alpha bitmap's words); what the picture remembers of its searches does not count.
+  bool operator==(const Picture& other) const;
 
  private:
   void RequireBitmap() const;

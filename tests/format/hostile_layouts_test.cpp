@@ -258,6 +258,14 @@ TEST(HostileXcursor, AreRefusedWithTheirRuleBeforeAnythingIsAllocated) {
          c.pixels = 0;
        }),
        K::Truncated, "image 0 at 28's 32767 x 32767 pixels run past the end of the file"},
+      // Within what libXcursor reads, but taller than a picture: refused from the header,
+      // before the picture is made.
+      {"taller than a picture holds", CursorWith([](RawCursor& c) {
+         c.width = 1;
+         c.height = c.pixels = 4097;
+       }),
+       K::Unsupported,
+       "image 0 at 28 is 1 x 4097, more than the 4096 pixels a side this program holds"},
       {"pixels cut short", CursorWith([](RawCursor& c) { c.pixels = 3; }), K::Truncated,
        "image 0 at 28's 2 x 2 pixels run past the end of the file"},
       // The table's every entry at one image: a record an entry, never the image's pixels

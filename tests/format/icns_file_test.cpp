@@ -37,12 +37,12 @@ void Chunk(Data& png, const char* type, const Data& data) {
 }
 
 // An 8-bit RGBA PNG of the pixels, deflated by zlib as an encoder would.
-Data PngOf(const ArgbPixels& image) {
+Data PngOf(const Picture& image) {
   Data raw;
-  for (int y = 0; y < image.height; ++y) {
+  for (int y = 0; y < image.Height(); ++y) {
     raw.push_back(0);
-    for (int x = 0; x < image.width; ++x) {
-      const std::uint32_t v = image.At(x, y);
+    for (int x = 0; x < image.Width(); ++x) {
+      const std::uint32_t v = image.ArgbRow(y)[x];
       raw.insert(raw.end(), {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
                              static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 24)});
     }
@@ -53,8 +53,8 @@ Data PngOf(const ArgbPixels& image) {
   z.resize(size);
   Data png(png::kSignature, png::kSignature + png::kSignatureSize);
   Data ihdr;
-  PutBig(ihdr, static_cast<std::uint32_t>(image.width));
-  PutBig(ihdr, static_cast<std::uint32_t>(image.height));
+  PutBig(ihdr, static_cast<std::uint32_t>(image.Width()));
+  PutBig(ihdr, static_cast<std::uint32_t>(image.Height()));
   ihdr.insert(ihdr.end(), {8, png::kColorTypeRgba, 0, 0, 0});
   Chunk(png, "IHDR", ihdr);
   Chunk(png, "IDAT", z);
@@ -64,8 +64,8 @@ Data PngOf(const ArgbPixels& image) {
 
 // Pixels that give the run-length coder both kinds of run: a flat band across the top, a
 // ramp, and noise below, with alpha 0, 255 and between. salt tells images apart.
-ArgbPixels Pattern(int side, unsigned salt) {
-  ArgbPixels p = ArgbPixels::Blank(side, side);
+Picture Pattern(int side, unsigned salt) {
+  Picture p = Picture::AlphaBitmap(side, side);
   std::uint32_t noise = 0x9E3779B9u * (salt + 1);
   for (int y = 0; y < side; ++y)
     for (int x = 0; x < side; ++x) {
@@ -80,7 +80,7 @@ ArgbPixels Pattern(int side, unsigned salt) {
       else
         v = noise;
       if (x == 0 && y == side - 1) v &= 0x00FFFFFFu;  // one clear pixel at least
-      p.At(x, y) = v;
+      p.ArgbRow(y)[x] = v;
     }
   return p;
 }
@@ -103,7 +103,7 @@ Data Family(const std::vector<Owned>& owned) {
 void AddLegacy(std::vector<Owned>& out, int side, unsigned salt) {
   IcnsType rgb = 0, mask = 0;
   ASSERT_TRUE(IcnsLegacyTypesFor(side, &rgb, &mask));
-  const ArgbPixels p = Pattern(side, salt);
+  const Picture p = Pattern(side, salt);
   out.push_back({rgb, EncodeIcnsRgb(p)});
   out.push_back({mask, EncodeIcnsMask(p)});
 }
@@ -161,14 +161,14 @@ TEST(IcnsRunLength, EveryLegacySizeDecodesToThePixelsItWasCodedFrom) {
       SCOPED_TRACE(std::to_string(side) + " salt " + std::to_string(salt));
       IcnsType rgb = 0, mask = 0;
       ASSERT_TRUE(IcnsLegacyTypesFor(side, &rgb, &mask));
-      const ArgbPixels p = Pattern(side, salt);
+      const Picture p = Pattern(side, salt);
       const Data coded = EncodeIcnsRgb(p), alpha = EncodeIcnsMask(p);
       EXPECT_EQ(alpha.size(), static_cast<std::size_t>(side * side));
       EXPECT_LT(coded.size(), static_cast<std::size_t>(side * side * 3));  // the band and ramp pay
       EXPECT_EQ(DecodeIcnsRgb(rgb, View(coded), View(alpha)), p);
       // With no mask every pixel is opaque.
-      ArgbPixels opaque = p;
-      for (std::uint32_t& v : opaque.argb) v |= 0xFF000000u;
+      Picture opaque = p;
+      for (std::uint32_t& v : opaque.ArgbWords()) v |= 0xFF000000u;
       EXPECT_EQ(DecodeIcnsRgb(rgb, View(coded), {}), opaque);
     }
 }
@@ -176,18 +176,35 @@ TEST(IcnsRunLength, EveryLegacySizeDecodesToThePixelsItWasCodedFrom) {
 TEST(IcnsRunLength, ColourThatWouldCodeToThreeBytesAPixelIsCodedLongerSoNoReaderTakesItUncoded) {
   // Each channel: a run of four, then 252 bytes with no three alike, which codes to
   // 2 + 1 + 128 + 1 + 124 = 256 bytes: 768 in all, the uncoded length of 16 x 16.
-  ArgbPixels p = ArgbPixels::Blank(16, 16);
-  for (std::size_t i = 0; i < p.argb.size(); ++i) {
+  Picture p = Picture::AlphaBitmap(16, 16);
+  for (std::size_t i = 0; i < p.ArgbWords().size(); ++i) {
     const std::uint32_t c = i < 4 ? 200 : static_cast<std::uint32_t>(i % 2);
-    p.argb[i] = 0xFF000000u | c << 16 | c << 8 | c;
+    p.ArgbWords()[i] = 0xFF000000u | c << 16 | c << 8 | c;
   }
   const Data coded = EncodeIcnsRgb(p);
   EXPECT_NE(coded.size(), 768u);
   EXPECT_EQ(DecodeIcnsRgb(T("is32"), View(coded), {}), p);
 }
 
+TEST(IcnsRunLength, OnlyASquareAlphaBitmapIsCoded) {
+  const Picture pictures[] = {Picture::AlphaBitmap(16, 32), Picture::Bitmap(16, 16, 8),
+                              Picture::Bitmap(16, 16, 32), Picture{}};
+  for (const Picture& p : pictures) {
+    SCOPED_TRACE(std::to_string(p.Width()) + " x " + std::to_string(p.Height()) + " of " +
+                 std::to_string(p.BitDepth()));
+    for (const auto& encode : {EncodeIcnsRgb, EncodeIcnsMask}) {
+      try {
+        encode(p);
+        ADD_FAILURE() << "coded";
+      } catch (const IconFileError& e) {
+        EXPECT_EQ(e.Rule(), "a legacy element's image must be a square alpha bitmap");
+      }
+    }
+  }
+}
+
 TEST(IcnsRunLength, DamagedColourOrMaskIsRefusedWithItsRule) {
-  const ArgbPixels p = Pattern(16, 3);
+  const Picture p = Pattern(16, 3);
   const Data good = EncodeIcnsRgb(p), mask = EncodeIcnsMask(p);
   Data crossing;  // 255 literal bytes a channel, then a run of 3 that crosses into the next
   for (int c = 0; c < 3; ++c) {
@@ -287,7 +304,7 @@ TEST(IcnsCheck, AWrittenFamilyHasNoFaultAndEachElementItsSize) {
 }
 
 TEST(IcnsCheck, EachBrokenRuleIsFoundOnItsElementWithItsWeight) {
-  const ArgbPixels p16 = Pattern(16, 1);
+  const Picture p16 = Pattern(16, 1);
   Data badCrc = PngOf(Pattern(256, 2));
   badCrc[png::kSignatureSize + 8 + 13] ^= 1;  // IHDR's CRC
   Data cut = EncodeIcnsRgb(p16);
@@ -379,9 +396,9 @@ std::string Installed(const std::string& program) {
 }
 
 // Raw RGBA bytes, rows top first, as Pillow's tobytes() gives them.
-Data Rgba(const ArgbPixels& p) {
+Data Rgba(const Picture& p) {
   Data out;
-  for (std::uint32_t v : p.argb)
+  for (std::uint32_t v : p.ArgbWords())
     out.insert(out.end(), {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
                            static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 24)});
   return out;
@@ -416,7 +433,7 @@ TEST_F(IcnsReaders, IcnsutilsListsEveryElementAndExtractsTheImagesItKnowsWithThe
   ASSERT_EQ(test::RunProcess(icns2png, {"-x", "family.icns"}).status, 0);
   const struct {
     const char* file;
-    ArgbPixels expected;
+    Picture expected;
   } extracted[] = {
       {"family_16x16x32.png", Pattern(16, 100)},      {"family_32x32x32.png", Pattern(32, 101)},
       {"family_256x256x32.png", Pattern(256, 7)},     {"family_512x512x32.png", Pattern(512, 9)},
@@ -435,8 +452,8 @@ TEST_F(IcnsReaders, IcnsutilsListsEveryElementAndExtractsTheImagesItKnowsWithThe
                   "abs(len(got) - len(want)))",
                   e.file});
     ASSERT_EQ(py.status, 0) << py.err;
-    EXPECT_EQ(py.out,
-              std::to_string(e.expected.width) + " " + std::to_string(e.expected.width) + " 0\n");
+    EXPECT_EQ(py.out, std::to_string(e.expected.Width()) + " " +
+                          std::to_string(e.expected.Width()) + " 0\n");
   }
 }
 
@@ -453,7 +470,7 @@ TEST_F(IcnsReaders, PillowReadsEverySizeWithThePixelsWritten) {
   struct Want {
     const char* file;
     int pixels, scale;
-    ArgbPixels expected;
+    Picture expected;
   };
   std::vector<Want> wants;
   unsigned salt = 1;

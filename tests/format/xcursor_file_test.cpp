@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "format/icon_directory.h"
+#include "platform/errors.h"
 #include "support/bmp_builder.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -23,9 +27,10 @@ Bytes View(const Data& d) {
   return Bytes(d.data(), d.size());
 }
 
-// Premultiplied pixels with clear, half and opaque ones; salt tells images apart.
-ArgbPixels Premultiplied(int width, int height, unsigned salt) {
-  ArgbPixels p = ArgbPixels::Blank(width, height);
+// Pixels with clear, half and opaque ones; salt tells images apart. Each is what its
+// premultiplied word reads back as, so that a file keeps it exactly.
+Picture Pixels(int width, int height, unsigned salt) {
+  Picture p = Picture::AlphaBitmap(width, height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const std::uint32_t a = static_cast<std::uint32_t>((x + y + salt) % 3 == 0 ? 0
@@ -33,14 +38,19 @@ ArgbPixels Premultiplied(int width, int height, unsigned salt) {
                                                                                  : 0xFF);
       const std::uint32_t straight =
           a << 24 | (x * 13 + salt) % 256 << 16 | (y * 29) % 256 << 8 | (salt * 71) % 256;
-      p.At(x, y) = Premultiply(straight);
+      p.ArgbRow(y)[x] = Unpremultiply(Premultiply(straight));
     }
   return p;
 }
 
 XcursorImage Image(std::uint32_t nominal, int side, std::uint32_t xhot, std::uint32_t yhot,
                    std::uint32_t delay, unsigned salt) {
-  return {nominal, xhot, yhot, delay, Premultiplied(side, side, salt)};
+  return {nominal, xhot, yhot, delay, Pixels(side, side, salt)};
+}
+
+// The word the file holds for pixel x,y of the image whose chunk starts at chunk.
+std::size_t WordAt(std::size_t chunk, const Picture& p, int x, int y) {
+  return chunk + xcur::kImageHeaderSize + 4 * static_cast<std::size_t>(y * p.Width() + x);
 }
 
 TEST(XcursorFile, ImagesComeBackGroupedBySizeWithEveryFrameInItsOrder) {
@@ -64,25 +74,54 @@ TEST(XcursorFile, ImagesComeBackGroupedBySizeWithEveryFrameInItsOrder) {
   EXPECT_EQ(DescribeXcursorImage(read[0]), "24x24, nominal 24, hotspot 3,4, 200 ms");
   // One image with its hotspot at the last pixel, and a wide one.
   const std::vector<XcursorImage> edges = {Image(16, 16, 15, 15, 0, 1),
-                                           {32, 63, 0, 0, Premultiplied(64, 2, 3)}};
+                                           {32, 63, 0, 0, Pixels(64, 2, 3)}};
   EXPECT_EQ(ReadXcursorFile(View(WriteXcursorFile(edges))), edges);
+}
+
+TEST(XcursorFile, PixelsAreWrittenPremultipliedAndReadBackStraight) {
+  Picture p = Picture::AlphaBitmap(4, 1);
+  const std::uint32_t straight[] = {0x80FF8000u, 0x00FFFFFFu, 0xFF123456u, 0x01FFFFFFu};
+  std::copy(std::begin(straight), std::end(straight), p.ArgbWords().begin());
+  const Data file = WriteXcursorFile(std::vector<XcursorImage>{{16, 0, 0, 0, p}});
+  const std::size_t chunk = xcur::kHeaderSize + xcur::kTocEntrySize;
+  const std::uint32_t words[] = {0x80804000u, 0u, 0xFF123456u, 0x01010101u};
+  for (int x = 0; x < 4; ++x) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(U32(View(file), WordAt(chunk, p, x, 0)), words[x]);
+  }
+  // The clear pixel loses its colour, the faint one its shade; the rest come back as given.
+  const Picture read = ReadXcursorFile(View(file)).at(0).pixels;
+  ASSERT_TRUE(read.HasAlpha());
+  EXPECT_EQ(std::vector<std::uint32_t>(read.ArgbWords().begin(), read.ArgbWords().end()),
+            (std::vector<std::uint32_t>{0x80FF8000u, 0u, 0xFF123456u, 0x01FFFFFFu}));
+}
+
+TEST(XcursorFile, TheLargestSideAPictureHoldsReadsEitherWay) {
+  // One side more is refused (the hostile layouts' tests), though libXcursor reads it.
+  const XcursorImage widest = {16, 0, 0, 0, Picture::AlphaBitmap(Picture::kMaxAlphaSide, 1)};
+  Data file = WriteXcursorFile(std::vector<XcursorImage>{widest});
+  EXPECT_EQ(ReadXcursorFile(View(file)), std::vector<XcursorImage>{widest});
+  const std::size_t chunk = xcur::kHeaderSize + xcur::kTocEntrySize;
+  PutU32(&file[chunk + xcur::kWidth], 1);
+  PutU32(&file[chunk + xcur::kHeight], Picture::kMaxAlphaSide);
+  EXPECT_EQ(ReadXcursorFile(View(file)).at(0).pixels.Height(), Picture::kMaxAlphaSide);
 }
 
 TEST(XcursorFile, WritingRefusesWhatNoReaderTakes) {
   XcursorImage outside = Image(16, 16, 16, 0, 0, 1);
-  XcursorImage empty = {16, 0, 0, 0, ArgbPixels{}};
-  XcursorImage wide = {16, 0, 0, 0, ArgbPixels::Blank(0x8000, 1)};
-  XcursorImage counted = Image(16, 16, 0, 0, 0, 1);
-  counted.pixels.argb.pop_back();
+  XcursorImage empty = {16, 0, 0, 0, Picture{}};
+  XcursorImage palette = {16, 0, 0, 0, Picture::Bitmap(16, 16, 8)};
+  XcursorImage opaque = {16, 0, 0, 0, Picture::Bitmap(16, 16, 32)};
+  const char kNotAlpha[] = "image 0 is not an alpha bitmap, whose 32-bit pixels a cursor holds";
   const struct {
     const char* name;
     XcursorImage image;
     std::string rule;
   } cases[] = {
       {"hotspot outside", outside, "image 0 has its hotspot at 16,0, outside its pixels"},
-      {"no pixels", empty, "image 0 is 0 x 0, where each side must be 1 to 32767"},
-      {"too wide", wide, "image 0 is 32768 x 1, where each side must be 1 to 32767"},
-      {"pixels miscounted", counted, "image 0 has 255 pixels for its 16 x 16"},
+      {"no pixels", empty, kNotAlpha},
+      {"a palette bitmap", palette, kNotAlpha},
+      {"a 32-bit bitmap with no alpha", opaque, kNotAlpha},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -128,51 +167,78 @@ TEST(XcursorConvert, AlphaIsPremultipliedRoundedAndBackExactWhereOpaqueOrClear) 
     const std::uint32_t p = Premultiply((c << 24) | 0xFFFFFF);
     ASSERT_LE(p & 0xFF, c);
   }
-  const ArgbPixels straight{2, 1, {0x80FF8000u, 0xFF010203u}};
-  EXPECT_EQ(PremultipliedFromAlpha(straight), (ArgbPixels{2, 1, {0x80804000u, 0xFF010203u}}));
+  // Colour above its alpha, which only a broken file holds, reads as full.
+  EXPECT_EQ(Unpremultiply(0x80FF0081u), 0x80FF00FFu);
+}
+
+TEST(XcursorConvert, A32BitImageKeepsItsAlphaAndOneWithoutIsOpaque) {
+  const Picture straight = Picture::AlphaBitmap(2, 1, {0x80FF8000u, 0x00010203u});
+  EXPECT_EQ(XcursorPixelsFromAlpha(straight), straight);
+  Picture plain = Picture::Bitmap(2, 1, 32);
+  plain.SetPixel(0, 0, RGB(0xFF, 0x80, 0x00));
+  plain.SetPixel(1, 0, RGB(0x01, 0x02, 0x03));
+  EXPECT_EQ(XcursorPixelsFromAlpha(plain), Picture::AlphaBitmap(2, 1, {0xFFFF8000u, 0xFF010203u}));
+  EXPECT_THROW(XcursorPixelsFromAlpha(Picture::NonBitmap(Picture::Kind::Icon, 2, 1)), GlyphError);
 }
 
 TEST(XcursorConvert, TheAndMaskOverBlackIsClearAndOverColourIsOpaqueBlack) {
-  // Colour (its top byte ignored) and AND bit, four pixels of a 2 x 2 image.
-  const std::vector<std::uint32_t> colors = {0x00FF0000u, 0xAA000000u, 0x00FFFFFFu, 0x00123456u};
+  // A palette image's colour and AND bit, four pixels of a 2 x 2 image.
+  Picture colors = Picture::Bitmap(
+      2, 2, 4, {RGB(0xFF, 0, 0), clBlack, RGB(0xFF, 0xFF, 0xFF), RGB(0x12, 0x34, 0x56)});
+  for (int i = 0; i < 4; ++i) colors.SetRawPixel(i % 2, i / 2, static_cast<std::uint32_t>(i));
   const std::vector<std::uint8_t> andMask = {0, 1, 1, 0};
-  EXPECT_EQ(PremultipliedFromMask(2, 2, colors, andMask),
-            (ArgbPixels{2, 2, {0xFFFF0000u, 0x00000000u, 0xFF000000u, 0xFF123456u}}));
-  EXPECT_THROW(PremultipliedFromMask(2, 2, colors, std::vector<std::uint8_t>(3)), IconFileError);
-  EXPECT_THROW(PremultipliedFromMask(-2, -2, colors, andMask), IconFileError);
+  EXPECT_EQ(XcursorPixelsFromMask(colors, andMask),
+            Picture::AlphaBitmap(2, 2, {0xFFFF0000u, 0x00000000u, 0xFF000000u, 0xFF123456u}));
+  // An alpha bitmap's alpha does not count: the mask alone says what is clear.
+  const Picture alpha = Picture::AlphaBitmap(2, 2, {0x00FF0000u, 0x80000000u, 0, 0x10123456u});
+  EXPECT_EQ(XcursorPixelsFromMask(alpha, andMask),
+            Picture::AlphaBitmap(2, 2, {0xFFFF0000u, 0x00000000u, 0x00000000u, 0xFF123456u}));
+  EXPECT_THROW(XcursorPixelsFromMask(colors, std::vector<std::uint8_t>(3)), IconFileError);
+  EXPECT_THROW(XcursorPixelsFromMask(Picture{}, {}), GlyphError);
 }
 
 TEST(XcursorCheck, EachBrokenRuleIsFoundOnItsImage) {
-  XcursorImage bright = Image(32, 32, 0, 0, 50, 1);
-  bright.pixels.At(3, 2) = 0x80FF0000u;  // red above its alpha
-  bright.pixels.At(4, 2) = 0x00000001u;
+  // A file whose writer forgot to premultiply: the fault is in its words, which the
+  // pixels read from it cannot show.
+  const XcursorImage bright = Image(32, 32, 0, 0, 50, 1);
+  const auto unpremultiplied = [&](Data file) {
+    const std::size_t chunk = xcur::kHeaderSize + xcur::kTocEntrySize;
+    PutU32(&file[WordAt(chunk, bright.pixels, 3, 2)], 0x80FF0000u);  // red above its alpha
+    PutU32(&file[WordAt(chunk, bright.pixels, 4, 2)], 0x00000001u);
+    return file;
+  };
+  const auto asWritten = [](Data file) { return file; };
   const struct {
     const char* name;
     std::vector<XcursorImage> images;
+    std::function<Data(Data)> damage;
     std::size_t image;
     Severity severity;
     std::string rule;
   } cases[] = {
       {"not premultiplied",
        {bright},
+       unpremultiplied,
        0,
        Severity::Error,
        "2 pixels, the first at 3,2, have a colour above their alpha: X draws premultiplied "
        "pixels, and shows these too bright"},
       {"a frame of no delay",
        {Image(32, 32, 0, 0, 50, 1), Image(32, 32, 0, 0, 0, 2)},
+       asWritten,
        1,
        Severity::Note,
        "it is a frame of an animation with a delay of 0 ms"},
       {"frames of two sides",
        {Image(32, 32, 0, 0, 50, 1), Image(32, 30, 0, 0, 50, 2)},
+       asWritten,
        1,
        Severity::Note,
        "it is 30 x 30, where the first image of nominal size 32 is 32 x 32"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Data file = WriteXcursorFile(c.images);
+    const Data file = c.damage(WriteXcursorFile(c.images));
     const XcursorReport r = CheckXcursorFile(View(file));
     ASSERT_EQ(r.imageFaults.size(), c.images.size());
     const std::vector<ImageFault>& faults = r.imageFaults[c.image];
@@ -224,17 +290,20 @@ TEST(XcursorCheck, EachBrokenRuleIsFoundOnItsImage) {
 
 #ifndef _WIN32
 #ifdef GLYPHWRIGHT_XCURSOR_PROBE
-// libXcursor's own reading, through the probe built beside the tests.
+// libXcursor's own reading, through the probe built beside the tests; it gives the
+// premultiplied pixels X draws.
 std::string ProbeSays(const std::vector<XcursorImage>& images) {
   std::ostringstream out;
   out << "images " << images.size() << "\n";
   for (const XcursorImage& i : images) {
-    out << "size " << i.nominalSize << " width " << i.pixels.width << " height " << i.pixels.height
-        << " hotspot " << i.xhot << "," << i.yhot << " delay " << i.delay << "\n";
+    const int w = i.pixels.Width(), h = i.pixels.Height();
+    out << "size " << i.nominalSize << " width " << w << " height " << h << " hotspot " << i.xhot
+        << "," << i.yhot << " delay " << i.delay << "\n";
     char hex[10];
-    for (std::size_t p = 0; p < i.pixels.argb.size(); ++p) {
-      std::snprintf(hex, sizeof hex, "%08x", i.pixels.argb[p]);
-      out << hex << (p + 1 < i.pixels.argb.size() ? " " : "");
+    const std::span<const std::uint32_t> pixels = i.pixels.ArgbWords();
+    for (std::size_t p = 0; p < pixels.size(); ++p) {
+      std::snprintf(hex, sizeof hex, "%08x", Premultiply(pixels[p]));
+      out << hex << (p + 1 < pixels.size() ? " " : "");
     }
     out << "\n";
   }
@@ -245,25 +314,32 @@ TEST(XcursorReaders, LibXcursorReadsEveryImageWithItsSizeHotspotDelayAndPixels) 
   test::TempDir dir;
   // Images of Windows cursors as they come in: a 32-bit one with its alpha, an AND/XOR one
   // with its mask, and an animation of three frames timed in jiffies.
-  ArgbPixels straight = ArgbPixels::Blank(32, 32);
+  Picture straight = Picture::AlphaBitmap(32, 32);
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x)
-      straight.At(x, y) = static_cast<std::uint32_t>((x * 8) << 24 | (y * 8) << 16 | 0x40FF);
-  std::vector<std::uint32_t> colors(48 * 48);
+      straight.ArgbRow(y)[x] = static_cast<std::uint32_t>((x * 8) << 24 | (y * 8) << 16 | 0x40FF);
+  // A palette image of 256 greys, each pixel naming a grey of its own.
+  std::vector<TColor> greys(256);
+  for (std::size_t g = 0; g < greys.size(); ++g) {
+    const auto v = static_cast<std::uint8_t>(g);
+    greys[g] = RGB(v, v, v);
+  }
+  Picture colors = Picture::Bitmap(48, 48, 8, greys);
   std::vector<std::uint8_t> andMask(48 * 48);
-  for (std::size_t i = 0; i < colors.size(); ++i) {
-    colors[i] = i % 5 == 0 ? 0 : 0xFFFFFF - static_cast<std::uint32_t>(i);
+  for (std::size_t i = 0; i < andMask.size(); ++i) {
+    colors.SetRawPixel(static_cast<int>(i % 48), static_cast<int>(i / 48),
+                       i % 5 == 0 ? 0 : static_cast<std::uint32_t>(255 - i % 256));
     andMask[i] = i % 3 == 0;
   }
   const std::vector<std::vector<XcursorImage>> files = {
-      {{32, 31, 0, 0, PremultipliedFromAlpha(straight)}},
-      {{48, 10, 47, 0, PremultipliedFromMask(48, 48, colors, andMask)}},
-      {{24, 1, 2, JiffiesToMilliseconds(10), Premultiplied(24, 24, 1)},
-       {24, 1, 2, JiffiesToMilliseconds(3), Premultiplied(24, 24, 2)},
-       {24, 1, 2, JiffiesToMilliseconds(6), Premultiplied(24, 24, 3)},
-       {32, 2, 3, JiffiesToMilliseconds(10), Premultiplied(32, 32, 4)},
-       {32, 2, 3, JiffiesToMilliseconds(3), Premultiplied(32, 32, 5)},
-       {32, 2, 3, JiffiesToMilliseconds(6), Premultiplied(32, 32, 6)}},
+      {{32, 31, 0, 0, XcursorPixelsFromAlpha(straight)}},
+      {{48, 10, 47, 0, XcursorPixelsFromMask(colors, andMask)}},
+      {{24, 1, 2, JiffiesToMilliseconds(10), Pixels(24, 24, 1)},
+       {24, 1, 2, JiffiesToMilliseconds(3), Pixels(24, 24, 2)},
+       {24, 1, 2, JiffiesToMilliseconds(6), Pixels(24, 24, 3)},
+       {32, 2, 3, JiffiesToMilliseconds(10), Pixels(32, 32, 4)},
+       {32, 2, 3, JiffiesToMilliseconds(3), Pixels(32, 32, 5)},
+       {32, 2, 3, JiffiesToMilliseconds(6), Pixels(32, 32, 6)}},
   };
   for (std::size_t f = 0; f < files.size(); ++f) {
     SCOPED_TRACE(f);
@@ -277,12 +353,14 @@ TEST(XcursorReaders, LibXcursorReadsEveryImageWithItsSizeHotspotDelayAndPixels) 
         test::RunProcess(GLYPHWRIGHT_XCURSOR_PROBE, {dir.File("cursor")});
     ASSERT_EQ(probe.status, 0) << probe.out << probe.err;
     EXPECT_EQ(probe.out, ProbeSays(ReadXcursorFile(View(bytes))));
+    // What libXcursor reads is what was written, not only what this reader makes of it.
+    EXPECT_EQ(probe.out, ProbeSays(files[f]));
   }
   // The mask's clear pixels reach libXcursor clear, its colours opaque.
-  const ArgbPixels masked = PremultipliedFromMask(48, 48, colors, andMask);
-  EXPECT_EQ(masked.argb[0], 0u);
-  EXPECT_EQ(masked.argb[3], 0xFF000000u);
-  EXPECT_EQ(masked.argb[1], 0xFF000000u | (0xFFFFFF - 1));
+  const Picture masked = XcursorPixelsFromMask(colors, andMask);
+  EXPECT_EQ(masked.ArgbWords()[0], 0u);
+  EXPECT_EQ(masked.ArgbWords()[3], 0xFF000000u);
+  EXPECT_EQ(masked.ArgbWords()[1], 0xFFFEFEFEu);
 }
 #else
 TEST(XcursorReaders, LibXcursorReadsEveryImageWithItsSizeHotspotDelayAndPixels) {
