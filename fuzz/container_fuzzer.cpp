@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ani_file.h"
-#include "format/icon_directory.h"
+#include "format/ani_file.h"
+#include "format/icon_file.h"
 #include "format/icon_groups.h"
 #include "format/pe_resources.h"
 #include "format/res_file.h"

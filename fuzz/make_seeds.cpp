@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/ani_file.h"
+#include "format/ani_file.h"
 #include "format/bmp_codec.h"
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "format/res_file.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"

@@ -7,7 +7,7 @@
 #include "console_output.h"
 #include "core/icon_check.h"
 #include "core/icon_repair.h"
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "options.h"
 #include "platform/errors.h"
 

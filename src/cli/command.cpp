@@ -11,10 +11,10 @@
 
 #include "clean_output.h"
 #include "console_output.h"
-#include "core/ani_file.h"
 #include "core/icon_core.h"
 #include "core/icon_view.h"
-#include "format/icon_directory.h"
+#include "format/ani_file.h"
+#include "format/icon_file.h"
 #include "info_report.h"
 #include "platform/errors.h"
 #include "platform/file_batch.h"

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
+#include "format/png_check.h"
 
 namespace gw {
 
@@ -12,10 +13,6 @@ using Kind = IconFileError::Kind;
 
 char16_t Upper(char16_t c) {
   return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
-}
-
-std::string N(std::uint64_t v) {
-  return std::to_string(v);
 }
 
 // The image an entry names: in the group's language when it has one there, else in any.
@@ -184,45 +181,40 @@ std::vector<std::uint8_t> AssembleIconFile(const IconGroup& group) {
     throw IconFileError(Kind::Unsupported, "Group " + group.group->name.Display() +
                                                ": its images come to more than " +
                                                N(kMaxFileSize >> 20) + " MiB");
-  std::vector<std::uint8_t> file(kIconDirSize + count * kEntrySize);
-  PutU16(&file[kIdType], group.cursor ? kTypeCursor : kTypeIcon);
-  PutU16(&file[kIdCount], static_cast<std::uint16_t>(count));
-  file.reserve(static_cast<std::size_t>(total));
+  // The group's entries as the file's: its images in the group's order.
+  std::vector<IconFileImage> images(count);
   for (std::size_t i = 0; i < count; ++i) {
     const GroupImage& im = group.images[i];
+    IconFileImage& out = images[i];
+    IconEntry& e = out.entry;
     Bytes image = im.image->data;
-    std::uint8_t* e = &file[kIconDirSize + i * kEntrySize];
-    e[kBWidth] = static_cast<std::uint8_t>(im.width);  // 256 wraps to 0, as the file writes it
-    e[kBHeight] = static_cast<std::uint8_t>(im.height);
+    e.width = im.width;
+    e.height = im.height;
     if (group.cursor) {
       // The group entry has no room for bColorCount: a cursor file gives the table's size
       // below 8 bits, as its image's own header tells it.
-      PutU16(e + kWXHotspot, U16(image, 0));
-      PutU16(e + kWYHotspot, U16(image, 2));
+      e.planes = U16(image, 0);  // the hotspot
+      e.bitCount = U16(image, 2);
       image = image.subspan(rsrc::kHotspotSize);
       try {
         const ImageHeader h = ReadImageHeader(image);
-        if (!h.isPng && h.bitCount < 8)
-          e[kBColorCount] = static_cast<std::uint8_t>(1u << h.bitCount);
+        if (!h.isPng && h.bitCount < 8) e.colorCount = static_cast<std::uint8_t>(1u << h.bitCount);
         // Windows' resource compiler doubles wHeight; Wine's copies the file's bHeight as it
         // stands, and Wine draws its own cursors from such groups: a wHeight that is the
         // image's own height is that file's.
-        if (im.height * 2 == h.height && h.height <= kMaxSide)
-          e[kBHeight] = static_cast<std::uint8_t>(h.height);
+        if (im.height * 2 == h.height && h.height <= kMaxSide) e.height = h.height;
       } catch (const IconFileError&) {
         // An image we cannot read keeps its bytes; only its colour count is unknown.
       }
     } else {
-      e[kBColorCount] = im.colorCount;
-      e[kBReserved] = im.reserved;
-      PutU16(e + kWPlanes, im.planes);
-      PutU16(e + kWBitCount, im.bitCount);
+      e.colorCount = im.colorCount;
+      e.reserved = im.reserved;
+      e.planes = im.planes;
+      e.bitCount = im.bitCount;
     }
-    PutU32(e + kDwBytesInRes, static_cast<std::uint32_t>(image.size()));
-    PutU32(e + kDwImageOffset, static_cast<std::uint32_t>(file.size()));
-    file.insert(file.end(), image.begin(), image.end());
+    out.bytes = image;
   }
-  return file;
+  return WriteIconFile(group.cursor, images);
 }
 
 SplitIcon SplitIconFile(Bytes iconFile, std::uint16_t firstId) {

@@ -3,18 +3,29 @@
 #include <string>
 #include <vector>
 
+#include "format/fault.h"
+#include "format/format_constants.h"
+#include "format/format_error.h"
 #include "platform/byte_order.h"
 
 namespace gw {
 
-// How much a fault in an image matters: an error is one a reader we test with trips on (it
-// fails, or shows other pixels); a note is off the format, but no tested reader minds.
-enum class Severity { Error, Note };
+// Whether the bytes start with the PNG signature.
+bool IsPng(Bytes image);
 
-struct ImageFault {
-  Severity severity = Severity::Error;
-  std::string rule;  // what the image breaks, in words a user can act on
+// What a PNG's IHDR says of it.
+struct PngHeader {
+  int width = 0, height = 0;
+  unsigned bitCount = 0;  // bits per pixel: depth times channels
+  std::uint8_t colorType = 0;
 };
+// A PNG's signature and its IHDR (length, CRC, fields), up to ico::kMaxSide a side; raises
+// IconFileError with the rule when they do not hold.
+PngHeader CheckPng(Bytes image);
+
+// The length of a PNG from its signature to the end of its IEND chunk, walking the chunks'
+// lengths; 0 when the chunks leave the bytes before an IEND.
+std::size_t PngLength(Bytes image);
 
 // Reads a PNG image through to its last pixel row without decoding a pixel: every chunk's
 // length and CRC, IHDR first and IEND last, the IDAT data inflated whole, the inflated size

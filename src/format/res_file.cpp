@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "format/pe_resources.h"
 #include "platform/errors.h"
 
@@ -15,10 +15,6 @@ using Kind = IconFileError::Kind;
 
 [[noreturn]] void Fail(Kind kind, const std::string& reason) {
   throw IconFileError(kind, FormatMessage(msg::kResFileInvalid, reason));
-}
-
-std::string N(std::uint64_t v) {
-  return std::to_string(v);
 }
 
 constexpr std::size_t Align(std::size_t n) {

@@ -1,9 +1,9 @@
-#include "core/ani_file.h"
+#include "format/ani_file.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "platform/errors.h"
 
 namespace gw {
@@ -14,10 +14,6 @@ using Kind = IconFileError::Kind;
 
 [[noreturn]] void Fail(Kind kind, const std::string& reason) {
   throw IconFileError(kind, FormatMessage(msg::kAniInvalid, reason));
-}
-
-std::string N(std::uint64_t v) {
-  return std::to_string(v);
 }
 
 bool IdIs(Bytes d, std::size_t at, const char (&id)[5]) {
@@ -219,40 +215,33 @@ AniFile ReadAniFile(Bytes file) {
   return ani;
 }
 
-std::vector<CheckFinding> CheckAniFile(const AniFile& file) {
-  std::vector<CheckFinding> findings;
-  for (const std::string& r : file.repairs) findings.push_back({-1, r});
+AniFaults CheckAniLayout(const AniFile& file) {
+  AniFaults faults;
+  const auto fault = [](std::string rule) { return ImageFault{Severity::Error, std::move(rule)}; };
+  for (const std::string& r : file.repairs) faults.file.push_back(fault(r));
   const AniHeader& h = file.header;
   if (h.cbSize != ani::kAnihSize)
-    findings.push_back({-1, "\"anih\" cbSize " + N(h.cbSize) + ", not 36"});
+    faults.file.push_back(fault("\"anih\" cbSize " + N(h.cbSize) + ", not 36"));
   if (((h.flags & ani::kFlagSequence) != 0) != !file.sequence.empty())
-    findings.push_back({-1, file.sequence.empty() ? "flag 2 set, but there is no \"seq \""
-                                                  : "\"seq \" present, but flag 2 is clear"});
+    faults.file.push_back(fault(file.sequence.empty() ? "flag 2 set, but there is no \"seq \""
+                                                      : "\"seq \" present, but flag 2 is clear"));
   const FrameSize first = SizeOfFrame(file.frames[0]);
   if ((h.width != 0 && h.width != static_cast<std::uint32_t>(first.width)) ||
       (h.height != 0 && h.height != static_cast<std::uint32_t>(first.height)))
-    findings.push_back({-1, "header gives " + N(h.width) + "x" + N(h.height) + ", the frames are " +
-                                N(first.width) + "x" + N(first.height)});
+    faults.file.push_back(fault("header gives " + N(h.width) + "x" + N(h.height) +
+                                ", the frames are " + N(first.width) + "x" + N(first.height)));
   for (std::size_t i = 0; i < file.frames.size(); ++i) {
     const std::string frame = "frame " + N(i) + ": ";
+    std::vector<ImageFault>& of = faults.frames.emplace_back();
     const FrameSize s = SizeOfFrame(file.frames[i]);
     if (s.width != first.width || s.height != first.height)
-      findings.push_back({-1, frame + N(s.width) + "x" + N(s.height) + ", not " + N(first.width) +
-                                  "x" + N(first.height) + " as frame 0"});
+      of.push_back(fault(frame + N(s.width) + "x" + N(s.height) + ", not " + N(first.width) + "x" +
+                         N(first.height) + " as frame 0"));
     if (s.cursor != first.cursor)
-      findings.push_back({-1, frame + (s.cursor ? "a cursor" : "an icon") + ", not " +
-                                  (first.cursor ? "a cursor" : "an icon") + " as frame 0"});
-    try {
-      const CheckReport report = CheckIconFile(file.frames[i]);
-      // A frame's note stays a note: the frame is read as any cursor is.
-      for (const CheckFinding& f : report.findings)
-        findings.push_back(
-            {-1, frame + (f.image >= 0 ? "image " + N(f.image) + ": " : "") + f.text, f.severity});
-    } catch (const std::exception& e) {
-      findings.push_back({-1, frame + MessageWithRule(e)});
-    }
+      of.push_back(fault(frame + (s.cursor ? "a cursor" : "an icon") + ", not " +
+                         (first.cursor ? "a cursor" : "an icon") + " as frame 0"));
   }
-  return findings;
+  return faults;
 }
 
 std::vector<std::uint8_t> RewriteAniFile(const AniFile& file, std::size_t index,
