@@ -1,5 +1,6 @@
 #include "format/ani_file.h"
 
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -92,13 +93,20 @@ void PadEven(std::vector<std::uint8_t>& out) {
   if (out.size() % 2 != 0) out.push_back(0);
 }
 
+// The header's fields in the order "anih" holds them, 4 bytes each from cbSize on.
+template <class Header>
+auto AnihFields(Header& h) {
+  static_assert(ani::kCbSize == 0 && ani::kBfAttributes == 8 * 4 && ani::kAnihSize == 9 * 4);
+  return std::array{&h.cbSize,   &h.frames, &h.steps, &h.width, &h.height,
+                    &h.bitCount, &h.planes, &h.rate,  &h.flags};
+}
+
 void PutAnih(std::vector<std::uint8_t>& out, const AniHeader& h) {
   PutChunkHeader(out, "anih", ani::kAnihSize);
   const std::size_t at = out.size();
   out.resize(at + ani::kAnihSize);
-  const std::uint32_t fields[] = {h.cbSize,   h.frames, h.steps, h.width, h.height,
-                                  h.bitCount, h.planes, h.rate,  h.flags};
-  for (std::size_t i = 0; i < std::size(fields); ++i) PutU32(&out[at + i * 4], fields[i]);
+  const auto fields = AnihFields(h);
+  for (std::size_t i = 0; i < fields.size(); ++i) PutU32(&out[at + i * 4], *fields[i]);
 }
 
 // The RIFF header, its size left for FinishRiff.
@@ -170,15 +178,8 @@ AniFile ReadAniFile(Bytes file) {
   const Bytes h = chunks[*anih].data;
   if (h.size() != kAnihSize) Fail(Kind::Invalid, "\"anih\" of " + N(h.size()) + " bytes, not 36");
   AniHeader& hd = ani.header;
-  hd.cbSize = U32(h, kCbSize);
-  hd.frames = U32(h, kNFrames);
-  hd.steps = U32(h, kNSteps);
-  hd.width = U32(h, kIWidth);
-  hd.height = U32(h, kIHeight);
-  hd.bitCount = U32(h, kIBitCount);
-  hd.planes = U32(h, kNPlanes);
-  hd.rate = U32(h, kIDispRate);
-  hd.flags = U32(h, kBfAttributes);
+  const auto fields = AnihFields(hd);
+  for (std::size_t i = 0; i < fields.size(); ++i) *fields[i] = U32(h, i * 4);
   if (!(hd.flags & kFlagIcon))
     Fail(Kind::Unsupported, "frames are raw bitmaps, not icons or cursors (flag 1 clear)");
 

@@ -12,11 +12,6 @@
 
 namespace gw {
 
-namespace msg {
-// %s: the reason.
-inline constexpr char kAniInvalid[] = "Animated cursor is not valid: %s";
-}  // namespace msg
-
 struct AniHeader {
   std::uint32_t cbSize = ani::kAnihSize;
   std::uint32_t frames = 0, steps = 0;

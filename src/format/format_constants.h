@@ -62,14 +62,10 @@ inline constexpr std::size_t kIdReserved = 0;  // 2 bytes, 0
 inline constexpr std::size_t kIdType = 2;      // 2 bytes, 1 for icons
 inline constexpr std::size_t kIdCount = 4;     // 2 bytes
 inline constexpr std::size_t kEntrySize = 16;
-inline constexpr std::size_t kBWidth = 0;          // 1 byte, 0 means 256
-inline constexpr std::size_t kBHeight = 1;         // 1 byte, 0 means 256
-inline constexpr std::size_t kBColorCount = 2;     // 1 byte
-inline constexpr std::size_t kBReserved = 3;       // 1 byte
-inline constexpr std::size_t kWPlanes = 4;         // 2 bytes
-inline constexpr std::size_t kWBitCount = 6;       // 2 bytes
-inline constexpr std::size_t kDwBytesInRes = 8;    // 4 bytes
-inline constexpr std::size_t kDwImageOffset = 12;  // 4 bytes
+// bWidth and bHeight, 1 byte each, 0 meaning 256; bColorCount and bReserved, 1 byte each.
+inline constexpr std::size_t kBWidth = 0, kBHeight = 1, kBColorCount = 2, kBReserved = 3;
+inline constexpr std::size_t kWPlanes = 4, kWBitCount = 6;            // 2 bytes each
+inline constexpr std::size_t kDwBytesInRes = 8, kDwImageOffset = 12;  // 4 bytes each
 inline constexpr std::uint16_t kTypeIcon = 1;
 inline constexpr std::uint16_t kTypeCursor = 2;
 // In a cursor's entry the two fields after bReserved hold the hotspot instead.
@@ -113,17 +109,14 @@ inline constexpr std::uint16_t kTypeGroupIcon = 14;    // RT_GROUP_ICON
 
 // GRPICONDIR: idReserved, idType, idCount (2 bytes each), as an icon file's ICONDIR.
 inline constexpr std::size_t kGroupDirSize = 6;
-// GRPICONDIRENTRY, 14 bytes: an ICONDIRENTRY whose 4-byte dwImageOffset is a 2-byte nID.
+// GRPICONDIRENTRY, 14 bytes: an ICONDIRENTRY whose 4-byte dwImageOffset is a 2-byte nID;
+// its fields before nID stand where the ICONDIRENTRY's do (ico::kBWidth to
+// ico::kDwBytesInRes), except in a cursor's group, whose entry gives its size in two
+// 2-byte fields in place of bWidth to bReserved.
 inline constexpr std::size_t kGroupEntrySize = 14;
-inline constexpr std::size_t kGrpBWidth = 0;        // 1 byte; a cursor's wWidth, 2 bytes
-inline constexpr std::size_t kGrpBHeight = 1;       // 1 byte
-inline constexpr std::size_t kGrpWHeight = 2;       // a cursor's wHeight, 2 bytes, doubled
-inline constexpr std::size_t kGrpBColorCount = 2;   // 1 byte
-inline constexpr std::size_t kGrpBReserved = 3;     // 1 byte
-inline constexpr std::size_t kGrpWPlanes = 4;       // 2 bytes
-inline constexpr std::size_t kGrpWBitCount = 6;     // 2 bytes
-inline constexpr std::size_t kGrpDwBytesInRes = 8;  // 4 bytes
-inline constexpr std::size_t kGrpNId = 12;          // 2 bytes
+inline constexpr std::size_t kGrpWWidth = 0;   // a cursor's wWidth, 2 bytes
+inline constexpr std::size_t kGrpWHeight = 2;  // a cursor's wHeight, 2 bytes, doubled
+inline constexpr std::size_t kGrpNId = 12;     // 2 bytes
 // An RT_CURSOR's LOCALHEADER: wXHotspot and wYHotspot, 2 bytes each, before the image.
 inline constexpr std::size_t kHotspotSize = 4;
 }  // namespace rsrc

@@ -8,8 +8,12 @@
 
 namespace gw {
 
+// The format layer's messages; each %s is the reason, as "section table ends past the file".
 namespace msg {
 inline constexpr char kIconUnsupported[] = "Icon image is not supported";
+inline constexpr char kProgramInvalid[] = "Program is not valid: %s";
+inline constexpr char kResFileInvalid[] = "Resource file is not valid: %s";
+inline constexpr char kAniInvalid[] = "Animated cursor is not valid: %s";
 }  // namespace msg
 
 // A file of icons or cursors that cannot be read, for one of three reasons kept apart: it

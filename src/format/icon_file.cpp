@@ -19,6 +19,19 @@ using Kind = IconFileError::Kind;
 
 }  // namespace
 
+IconEntry ReadIconEntry(Bytes e) {
+  using namespace ico;
+  IconEntry entry;
+  entry.width = e[kBWidth] == 0 ? kMaxSide : e[kBWidth];
+  entry.height = e[kBHeight] == 0 ? kMaxSide : e[kBHeight];
+  entry.colorCount = e[kBColorCount];
+  entry.reserved = e[kBReserved];
+  entry.planes = U16(e, kWPlanes);
+  entry.bitCount = U16(e, kWBitCount);
+  entry.bytesInRes = U32(e, kDwBytesInRes);
+  return entry;
+}
+
 IconDirectory ReadIconDirectory(Bytes file) {
   using namespace ico;
   if (!Fits(file, 0, kIconDirSize))
@@ -42,14 +55,7 @@ IconDirectory ReadIconDirectory(Bytes file) {
   directory.entries.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const Bytes e = file.subspan(kIconDirSize + i * kEntrySize, kEntrySize);
-    IconEntry entry;
-    entry.width = e[kBWidth] == 0 ? kMaxSide : e[kBWidth];
-    entry.height = e[kBHeight] == 0 ? kMaxSide : e[kBHeight];
-    entry.colorCount = e[kBColorCount];
-    entry.reserved = e[kBReserved];
-    entry.planes = U16(e, kWPlanes);
-    entry.bitCount = U16(e, kWBitCount);
-    entry.bytesInRes = U32(e, kDwBytesInRes);
+    IconEntry entry = ReadIconEntry(e);
     entry.imageOffset = U32(e, kDwImageOffset);
     directory.entries.push_back(entry);
   }

@@ -24,6 +24,10 @@ struct IconEntry {
   std::uint32_t imageOffset = 0;
 };
 
+// The fields of an ICONDIRENTRY up to dwBytesInRes, which a resource group's entry shares;
+// entry holds at least those 12 bytes.
+IconEntry ReadIconEntry(Bytes entry);
+
 // An icon or cursor file's directory. Only the directory is read: no image is looked at.
 struct IconDirectory {
   std::uint16_t type = ico::kTypeIcon;

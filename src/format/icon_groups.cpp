@@ -55,20 +55,15 @@ IconGroup ReadGroup(std::span<const Resource> resources, const Resource& group, 
   const std::uint16_t imageType = cursor ? kTypeCursor : kTypeIcon;
   for (std::size_t i = 0; i < count; ++i) {
     const Bytes e = d.subspan(kGroupDirSize + i * kGroupEntrySize, kGroupEntrySize);
-    GroupImage im;
+    const IconEntry shared = ReadIconEntry(e);
+    GroupImage im{U16(e, kGrpNId),   shared.width,      shared.height,
+                  shared.colorCount, shared.reserved,   shared.planes,
+                  shared.bitCount,   shared.bytesInRes, nullptr};
     if (cursor) {
-      im.width = U16(e, kGrpBWidth);
+      im.width = U16(e, kGrpWWidth);
       im.height = U16(e, kGrpWHeight) / 2;
-    } else {
-      im.width = e[kGrpBWidth] == 0 ? ico::kMaxSide : e[kGrpBWidth];
-      im.height = e[kGrpBHeight] == 0 ? ico::kMaxSide : e[kGrpBHeight];
-      im.colorCount = e[kGrpBColorCount];
-      im.reserved = e[kGrpBReserved];
+      im.colorCount = im.reserved = 0;
     }
-    im.planes = U16(e, kGrpWPlanes);
-    im.bitCount = U16(e, kGrpWBitCount);
-    im.bytesInRes = U32(e, kGrpDwBytesInRes);
-    im.id = U16(e, kGrpNId);
     im.image = FindImage(resources, imageType, im.id, group.language);
     const std::string which = "image " + N(i) + " (ID " + N(im.id) + ")";
     if (!im.image) {
@@ -244,16 +239,16 @@ SplitIcon SplitIconFile(Bytes iconFile, std::uint16_t firstId) {
       } catch (const IconFileError&) {
         // Kept bytes we cannot read: Windows reads the depth from the image itself.
       }
-      PutU16(g + rsrc::kGrpBWidth, static_cast<std::uint16_t>(entry.width));
+      PutU16(g + rsrc::kGrpWWidth, static_cast<std::uint16_t>(entry.width));
       PutU16(g + rsrc::kGrpWHeight, static_cast<std::uint16_t>(entry.height * 2));
-      PutU16(g + rsrc::kGrpWPlanes, 1);
-      PutU16(g + rsrc::kGrpWBitCount, static_cast<std::uint16_t>(bits));
+      PutU16(g + kWPlanes, 1);
+      PutU16(g + kWBitCount, static_cast<std::uint16_t>(bits));
     } else {
       const Bytes e = iconFile.subspan(kIconDirSize + i * kEntrySize, kEntrySize);
       std::copy(e.begin(), e.begin() + kDwBytesInRes, g);
     }
     data.insert(data.end(), image.begin(), image.end());
-    PutU32(g + rsrc::kGrpDwBytesInRes, static_cast<std::uint32_t>(data.size()));
+    PutU32(g + kDwBytesInRes, static_cast<std::uint32_t>(data.size()));
     PutU16(g + rsrc::kGrpNId, static_cast<std::uint16_t>(firstId + i));
     split.images.push_back(std::move(data));
   }

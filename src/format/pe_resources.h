@@ -8,11 +8,6 @@
 
 namespace gw {
 
-namespace msg {
-// %s: the reason, as "section table ends past the file".
-inline constexpr char kProgramInvalid[] = "Program is not valid: %s";
-}  // namespace msg
-
 // Whether the bytes start as a Windows program does ("MZ", then "PE\0\0" where e_lfanew
 // points).
 bool IsPeFile(Bytes file);

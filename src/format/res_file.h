@@ -8,11 +8,6 @@
 
 namespace gw {
 
-namespace msg {
-// %s: the reason.
-inline constexpr char kResFileInvalid[] = "Resource file is not valid: %s";
-}  // namespace msg
-
 // Whether the bytes start with the empty resource of a 32-bit resource file.
 bool IsResFile(Bytes file);
 
