@@ -12,6 +12,7 @@
 #include "format/png_check.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
+#include "platform/placed_file.h"
 #include "platform/record_file.h"
 
 namespace gw {

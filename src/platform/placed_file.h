@@ -72,4 +72,14 @@ RecordFile OpenPlacedForReading(const PlacedFile& at, int recordSize, FileInfo* 
 // own, but anyone may plant one.
 bool IsSharedSticky(const FileInfo& folder);
 
+// Reads a whole regular file through the runtime, opened as OpenRead opens it. A file of
+// more than maxBytes is refused from its size, unread, with "Cannot open file %s" (and so is
+// one that grows past it while it is read), so that a huge or sparse file costs nothing.
+std::string ReadWholeFile(const std::string& path, std::size_t maxBytes);
+// The same, as bytes: a large file is read once into its buffer, with no copy after.
+std::vector<std::uint8_t> ReadWholeFileBytes(const std::string& path, std::size_t maxBytes);
+// The same, into bytes that no zero fill precedes, for a reader that decodes them and lets
+// them go.
+ScratchBytes ReadWholeFileScratch(const std::string& path, std::size_t maxBytes);
+
 }  // namespace gw
