@@ -50,7 +50,7 @@ struct Checker {
   }
 
   void CheckDib(int i, Bytes image, const IconEntry& entry, CheckedImage& c) {
-    const DibGeometry g = ReadDibGeometry(image, true);
+    const DibGeometry g = ReadDibHeader(image, true);
     if (!Fits(image, bmp::kBiSize, 4)) {
       Find(i, "image ends inside its header");
       return;

@@ -415,7 +415,7 @@ std::vector<std::uint8_t> EncodeIconDocument(const IconDocument& document, bool 
     std::optional<BlackEntry> black;
     std::optional<Picture> withBlack;  // the XOR image, when it is not the picture itself
     std::optional<DibImage> dib;
-    std::vector<std::uint8_t> throughSink;
+    ScratchBytes throughSink;
   };
   std::vector<Encoded> encoded(images.size());
   std::vector<IconFileImage> parts(images.size());

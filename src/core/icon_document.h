@@ -15,6 +15,7 @@
 #include "format/icon_file.h"
 #include "platform/byte_order.h"
 #include "platform/picture.h"
+#include "platform/scratch_bytes.h"
 
 namespace gw {
 
@@ -129,8 +130,7 @@ Picture PictureWithBlack(const DocumentImage& image, const std::optional<BlackEn
 // Where an image the file encoder writes goes on its way into the file: with no sink, the
 // one DIB writer writes it in place in the file's memory; a sink (the save's temporary
 // copy) is handed the DIB to write and returns the bytes that go into the file.
-using DibSink =
-    std::function<std::vector<std::uint8_t>(const DibImage& dib, const DocumentImage& image)>;
+using DibSink = std::function<ScratchBytes(const DibImage& dib, const DocumentImage& image)>;
 
 // What EncodeIconDocument did besides writing: the black entry of each image it encoded.
 struct EncodeReport {

@@ -33,7 +33,8 @@ void IconCore::DoSaveIcon(const std::string& path, std::optional<bool> asCursor,
   // source and the marks alone, so it never depends on whether the view was rebuilt since
   // the last edit.
   const DibSink throughCopy = [&](const DibImage& dib, const DocumentImage& image) {
-    std::vector<std::uint8_t> bytes(DibSize(dib));
+    // Written whole by the DIB writer: no zero fill first.
+    ScratchBytes bytes(DibSize(dib));
     WriteDib(dib, bytes);
     return MakeTempCopy(std::move(bytes), target,
                         image.source.empty() ? sourceFileName_ : image.source);

@@ -126,12 +126,9 @@ DibFault Check(Bytes dib, bool iconImage, DibGeometry& g) {
 
 }  // namespace
 
-DibGeometry ReadDibGeometry(Bytes dib, bool iconImage) {
+DibGeometry ReadDibHeader(Bytes dib, bool iconImage) {
   DibGeometry g;
-  if (!Fits(dib, kBiSize, 4)) {
-    g.fault = DibFault::Invalid;
-    return g;
-  }
+  if (!Fits(dib, kBiSize, 4)) return g;
   g.headerSize = U32(dib, kBiSize);
   if (g.headerSize == kCoreHeaderSize && Fits(dib, 0, kCoreHeaderSize)) {
     g.width = U16(dib, kBcWidth);
@@ -181,6 +178,11 @@ DibGeometry ReadDibGeometry(Bytes dib, bool iconImage) {
   g.tightMaskRowBytes = (w + 7) / 8;
   if (g.height < 0) g.height = 0;
 
+  return g;
+}
+
+DibGeometry ReadDibGeometry(Bytes dib, bool iconImage) {
+  DibGeometry g = ReadDibHeader(dib, iconImage);
   g.fault = Check(dib, iconImage, g);
   if (!iconImage) return g;
   if (g.fault != DibFault::None) {
@@ -528,13 +530,12 @@ void WriteDib(const DibImage& image, std::span<std::uint8_t> out) {
   if (image.iconImage && bitCount == 8) PutU32(h + kBiClrUsed, 256);
   std::uint8_t* t = h + kInfoHeaderSize;
   const std::vector<TColor>& table = picture.ColorTable();
-  for (std::size_t i = 0; i < entries; ++i, t += 4) {  // RGBQUAD: blue, green, red, reserved
-    if (i < table.size() && i != image.blackEntry)
-      PutRgbQuad(t, table[i]);
-    else
-      std::fill_n(t, 4, std::uint8_t{0});
-  }
-  std::uint8_t* rows = t;
+  const std::size_t given = std::min(entries, table.size());
+  for (std::size_t i = 0; i < given; ++i) PutRgbQuad(t + 4 * i, table[i]);  // B, G, R, 0
+  std::fill(t + 4 * given, t + 4 * entries, std::uint8_t{0});
+  if (image.blackEntry && *image.blackEntry < entries)
+    std::fill_n(t + 4 * *image.blackEntry, 4, std::uint8_t{0});
+  std::uint8_t* rows = t + 4 * entries;
   for (std::size_t row = 0; row < height; ++row) {
     std::uint8_t* p = rows + row * stride;
     const int y = static_cast<int>(height - 1 - row);  // bottom row first

@@ -75,6 +75,10 @@ struct DibGeometry {
   std::string rule;
 };
 
+// The header's fields and the sizes that follow from them, unjudged (fault stays None, and
+// no mask is looked for): what the checker weighs against rules of its own.
+DibGeometry ReadDibHeader(Bytes dib, bool iconImage);
+
 // Reads a DIB's header and measures what follows it, bitmap's rules (top-down rows,
 // run-length forms) or an icon image's (bottom-up rows and an AND mask, half the stated
 // height); never throws.

@@ -79,31 +79,42 @@ Bytes ImageBytes(Bytes file, const IconDirectory& directory, std::size_t index) 
 std::vector<std::uint8_t> WriteIconFile(bool cursor, std::span<const IconFileImage> images) {
   using namespace ico;
   const std::size_t directoryEnd = kIconDirSize + images.size() * kEntrySize;
+  std::vector<std::size_t> lengths(images.size());
   std::size_t total = directoryEnd;
-  for (const IconFileImage& m : images) total += m.dib ? DibSize(*m.dib) : m.bytes.size();
-  std::vector<std::uint8_t> file(total);
+  for (std::size_t i = 0; i < images.size(); ++i)
+    total += lengths[i] = images[i].dib ? DibSize(*images[i].dib) : images[i].bytes.size();
+  // The directory first, then each image appended: the storage is reserved, so nothing
+  // moves, and an image's bytes are copied once, with no zero fill before them.
+  std::vector<std::uint8_t> file;
+  file.reserve(total);
+  file.resize(directoryEnd);
   std::uint8_t* f = file.data();
   PutU16(f + kIdReserved, 0);
   PutU16(f + kIdType, cursor ? kTypeCursor : kTypeIcon);
   PutU16(f + kIdCount, static_cast<std::uint16_t>(images.size()));
   std::size_t offset = directoryEnd;
   for (std::size_t i = 0; i < images.size(); ++i) {
-    const IconFileImage& m = images[i];
-    const std::size_t length = m.dib ? DibSize(*m.dib) : m.bytes.size();
+    const IconEntry& e = images[i].entry;
     std::uint8_t* d = f + kIconDirSize + i * kEntrySize;
-    d[kBWidth] = static_cast<std::uint8_t>(m.entry.width);  // 256 wraps to 0
-    d[kBHeight] = static_cast<std::uint8_t>(m.entry.height);
-    d[kBColorCount] = m.entry.colorCount;
-    d[kBReserved] = m.entry.reserved;
-    PutU16(d + kWPlanes, m.entry.planes);
-    PutU16(d + kWBitCount, m.entry.bitCount);
-    PutU32(d + kDwBytesInRes, static_cast<std::uint32_t>(length));
+    d[kBWidth] = static_cast<std::uint8_t>(e.width);  // 256 wraps to 0
+    d[kBHeight] = static_cast<std::uint8_t>(e.height);
+    d[kBColorCount] = e.colorCount;
+    d[kBReserved] = e.reserved;
+    PutU16(d + kWPlanes, e.planes);
+    PutU16(d + kWBitCount, e.bitCount);
+    PutU32(d + kDwBytesInRes, static_cast<std::uint32_t>(lengths[i]));
     PutU32(d + kDwImageOffset, static_cast<std::uint32_t>(offset));
-    if (m.dib)
-      WriteDib(*m.dib, std::span(f + offset, length));
-    else
-      std::copy(m.bytes.begin(), m.bytes.end(), f + offset);
-    offset += length;
+    offset += lengths[i];
+  }
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const IconFileImage& m = images[i];
+    if (!m.dib) {
+      file.insert(file.end(), m.bytes.begin(), m.bytes.end());
+      continue;
+    }
+    const std::size_t at = file.size();
+    file.resize(at + lengths[i]);
+    WriteDib(*m.dib, std::span(file).subspan(at));
   }
   return file;
 }

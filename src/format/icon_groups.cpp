@@ -15,19 +15,43 @@ char16_t Upper(char16_t c) {
   return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
 }
 
-// The image an entry names: in the group's language when it has one there, else in any.
-const Resource* FindImage(std::span<const Resource> resources, std::uint16_t type, std::uint16_t id,
-                          std::uint16_t language) {
-  const Resource* any = nullptr;
-  for (const Resource& r : resources) {
-    if (r.type.id != type || r.name.id != id) continue;
-    if (r.language == language) return &r;
-    if (!any) any = &r;
+// The RT_ICON and RT_CURSOR resources by type and ID, each ID's in the resources' order: a
+// program's hundreds of groups then find their images without a walk of every resource
+// for each entry.
+class ImageIndex {
+ public:
+  explicit ImageIndex(std::span<const Resource> resources) {
+    for (const Resource& r : resources)
+      if ((r.type.id == rsrc::kTypeIcon || r.type.id == rsrc::kTypeCursor) && r.name.id)
+        images_.push_back(&r);
+    std::stable_sort(images_.begin(), images_.end(),
+                     [](const Resource* a, const Resource* b) { return Key(*a) < Key(*b); });
   }
-  return any;
-}
 
-IconGroup ReadGroup(std::span<const Resource> resources, const Resource& group, bool cursor) {
+  // The image an entry names: in the group's language when it has one there, else the first
+  // of any.
+  const Resource* Find(std::uint16_t type, std::uint16_t id, std::uint16_t language) const {
+    const auto [first, last] =
+        std::equal_range(images_.begin(), images_.end(), std::pair(type, id),
+                         [](const auto& a, const auto& b) { return KeyOf(a) < KeyOf(b); });
+    for (auto it = first; it != last; ++it)
+      if ((*it)->language == language) return *it;
+    return first == last ? nullptr : *first;
+  }
+
+ private:
+  static std::pair<std::uint16_t, std::uint16_t> Key(const Resource& r) {
+    return {*r.type.id, *r.name.id};
+  }
+  static std::pair<std::uint16_t, std::uint16_t> KeyOf(const Resource* r) { return Key(*r); }
+  static std::pair<std::uint16_t, std::uint16_t> KeyOf(std::pair<std::uint16_t, std::uint16_t> k) {
+    return k;
+  }
+
+  std::vector<const Resource*> images_;
+};
+
+IconGroup ReadGroup(const ImageIndex& images, const Resource& group, bool cursor) {
   using namespace rsrc;
   IconGroup g;
   g.group = &group;
@@ -64,7 +88,7 @@ IconGroup ReadGroup(std::span<const Resource> resources, const Resource& group, 
       im.height = U16(e, kGrpWHeight) / 2;
       im.colorCount = im.reserved = 0;
     }
-    im.image = FindImage(resources, imageType, im.id, group.language);
+    im.image = images.Find(imageType, im.id, group.language);
     const std::string which = "image " + N(i) + " (ID " + N(im.id) + ")";
     if (!im.image) {
       g.problems.push_back(which + ": no " + std::string(cursor ? "RT_CURSOR" : "RT_ICON") +
@@ -145,10 +169,11 @@ std::string ResourceName::Display() const {
 
 std::vector<IconGroup> ListIconGroups(std::span<const Resource> resources) {
   std::vector<IconGroup> groups;
+  const ImageIndex images(resources);
   for (const bool cursor : {false, true})
     for (const Resource& r : resources)
       if (r.type.id == (cursor ? rsrc::kTypeGroupCursor : rsrc::kTypeGroupIcon))
-        groups.push_back(ReadGroup(resources, r, cursor));
+        groups.push_back(ReadGroup(images, r, cursor));
   return groups;
 }
 

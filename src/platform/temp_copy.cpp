@@ -54,8 +54,8 @@ bool CreateIn(FileHandle folder, const std::string& stem, Copy& copy) {
 
 }  // namespace
 
-std::vector<std::uint8_t> MakeTempCopy(std::vector<std::uint8_t> bytes, const PlacedFile& target,
-                                       const std::string& sourceFileName) {
+ScratchBytes MakeTempCopy(ScratchBytes bytes, const PlacedFile& target,
+                          const std::string& sourceFileName) {
   const std::string stem = FileNamePart(sourceFileName);
   // The name the message gives, made only for the message.
   const auto cannotCreate = [&] {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/placed_file.h"
+#include "platform/scratch_bytes.h"
 
 namespace gw {
 
@@ -21,7 +22,7 @@ namespace gw {
 // when it cannot be written in full; and the runtime's I/O error when the read-back fails
 // ("Read beyond end of file" when the copy is shorter than what was written). The copy goes on
 // every way out.
-std::vector<std::uint8_t> MakeTempCopy(std::vector<std::uint8_t> bytes, const PlacedFile& target,
-                                       const std::string& sourceFileName);
+ScratchBytes MakeTempCopy(ScratchBytes bytes, const PlacedFile& target,
+                          const std::string& sourceFileName);
 
 }  // namespace gw

@@ -36,7 +36,10 @@ Bytes BytesOf(const Picture& picture) {
 }
 
 Bytes CopyFor(const std::string& icon, const Picture& p) {
-  return MakeTempCopy(BytesOf(p), PlaceFile(icon, true), "/any/where/p.bmp");
+  const Bytes bytes = BytesOf(p);
+  const ScratchBytes back = MakeTempCopy(ScratchBytes(bytes.begin(), bytes.end()),
+                                         PlaceFile(icon, true), "/any/where/p.bmp");
+  return Bytes(back.begin(), back.end());
 }
 
 // Reads nothing back from the copy once it is written: as a copy cut short meanwhile.
