@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/icon_check.h"
 #include "format/ani_file.h"
 #include "format/icon_file.h"
 #include "format/icon_groups.h"

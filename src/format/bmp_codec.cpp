@@ -268,8 +268,10 @@ Picture ReadPixels(Bytes dib, const DibGeometry& l, std::size_t pixels) {
   Picture picture =
       Picture::BitmapToFill(width, height, static_cast<int>(l.bitCount), ReadColorTable(dib, l));
   const std::size_t stride = static_cast<std::size_t>(l.rowBytes);
-  const std::array<Channel, 3> channels = {MakeChannel(l.redMask), MakeChannel(l.greenMask),
-                                           MakeChannel(l.blueMask)};
+  // The masks of direct colour at 16 and 32 bits, none of them 0 there.
+  std::array<Channel, 3> channels{};
+  if (l.bitCount == 16 || l.bitCount == 32)
+    channels = {MakeChannel(l.redMask), MakeChannel(l.greenMask), MakeChannel(l.blueMask)};
   for (int row = 0; row < height; ++row) {
     // Rows are stored bottom row first unless the height was negative.
     const int y = l.topDown ? row : height - 1 - row;
