@@ -1,6 +1,7 @@
 #include "format/icon_groups.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "format/icon_file.h"
 #include "format/png_check.h"
@@ -24,8 +25,11 @@ class ImageIndex {
     for (const Resource& r : resources)
       if ((r.type.id == rsrc::kTypeIcon || r.type.id == rsrc::kTypeCursor) && r.name.id)
         images_.push_back(&r);
-    std::stable_sort(images_.begin(), images_.end(),
-                     [](const Resource* a, const Resource* b) { return Key(*a) < Key(*b); });
+    // Ties in the resources' order, which the pointers into them keep; std::sort takes no
+    // buffer of its own, as stable_sort would.
+    std::sort(images_.begin(), images_.end(), [](const Resource* a, const Resource* b) {
+      return Key(*a) < Key(*b) || (Key(*a) == Key(*b) && std::less<>()(a, b));
+    });
   }
 
   // The image an entry names: in the group's language when it has one there, else the first
