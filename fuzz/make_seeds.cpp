@@ -12,8 +12,10 @@
 
 #include "format/ani_file.h"
 #include "format/bmp_codec.h"
+#include "format/icns_file.h"
 #include "format/icon_file.h"
 #include "format/res_file.h"
+#include "format/xcursor_file.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"
 #include "support/icon_set_builder.h"
@@ -254,6 +256,50 @@ int main(int argc, char** argv) {
     wild.insert(wild.end(), seq.begin(), seq.end());
     wild.insert(wild.end(), rest.begin(), rest.end());
     Put(out / "ani", "wild.ani", wild);
+
+    // Apple icon families without their 8-byte header, which the target puts in front: PNG
+    // elements, legacy pairs of each size, a table of contents.
+    const auto square = [](int side) {
+      gw::ArgbPixels p = gw::ArgbPixels::Blank(side, side);
+      for (std::size_t i = 0; i < p.argb.size(); ++i)
+        p.argb[i] =
+            static_cast<std::uint32_t>(i < p.argb.size() / 2 ? 0xFF204060u : i * 2654435761u);
+      return p;
+    };
+    const auto family = [](const std::vector<std::pair<gw::IcnsType, Bytes>>& owned) {
+      std::vector<gw::IcnsElement> elements;
+      for (const auto& [type, data] : owned)
+        elements.push_back({type, gw::Bytes(data.data(), data.size())});
+      const Bytes file = gw::WriteIcnsFile(elements);
+      return Bytes(file.begin() + gw::icns::kHeaderSize, file.end());
+    };
+    Put(out / "icns", "png.icns",
+        family({{gw::MakeIcnsType("icp4"), gw::test::BuildPng(16, 16)},
+                {gw::MakeIcnsType("ic11"), gw::test::BuildPng(32, 32)}}));
+    Put(out / "icns", "legacy.icns",
+        family({{gw::MakeIcnsType("is32"), gw::EncodeIcnsRgb(square(16))},
+                {gw::MakeIcnsType("s8mk"), gw::EncodeIcnsMask(square(16))},
+                {gw::MakeIcnsType("il32"), gw::EncodeIcnsRgb(square(32))},
+                {gw::MakeIcnsType("l8mk"), gw::EncodeIcnsMask(square(32))},
+                {gw::MakeIcnsType("ih32"), gw::EncodeIcnsRgb(square(48))}}));
+    Put(out / "icns", "it32-toc.icns",
+        family({{gw::MakeIcnsType("TOC "), Bytes(8, 0)},
+                {gw::MakeIcnsType("it32"), gw::EncodeIcnsRgb(square(128))},
+                {gw::MakeIcnsType("t8mk"), gw::EncodeIcnsMask(square(128))}}));
+
+    // X cursor files without their magic, which the target puts in front: one image, and
+    // an animation of two sizes of two frames each.
+    const auto cursorFile = [](const std::vector<gw::XcursorImage>& images) {
+      const Bytes file = gw::WriteXcursorFile(images);
+      return Bytes(file.begin() + 4, file.end());
+    };
+    gw::ArgbPixels clearAndOpaque = gw::PremultipliedFromAlpha(square(16));
+    Put(out / "xcursor", "still", cursorFile({{16, 3, 4, 0, clearAndOpaque}}));
+    Put(out / "xcursor", "animation",
+        cursorFile({{24, 1, 1, 50, gw::PremultipliedFromAlpha(square(24))},
+                    {24, 1, 1, 100, gw::PremultipliedFromAlpha(square(24))},
+                    {32, 2, 2, 50, gw::PremultipliedFromAlpha(square(32))},
+                    {32, 2, 2, 100, gw::PremultipliedFromAlpha(square(32))}}));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
     return 1;

@@ -228,6 +228,10 @@ void CheckPixelData(const std::vector<std::uint8_t>& idat, std::uint32_t width,
 }  // namespace
 
 std::vector<ImageFault> CheckPngData(Bytes image) {
+  return CheckPngData(image, static_cast<std::uint32_t>(ico::kMaxSide));
+}
+
+std::vector<ImageFault> CheckPngData(Bytes image, std::uint32_t maxSide) {
   Findings f;
   ChunkWalker chunk(image);
   if (!Fits(image, chunk.At(), kChunkOverhead + kIhdrLength) || chunk.Length() != kIhdrLength ||
@@ -280,13 +284,13 @@ std::vector<ImageFault> CheckPngData(Bytes image) {
   const std::size_t at = chunk.At();
   if (sawEnd && at < image.size()) f.Note("bytes follow its IEND chunk");
 
-  const std::uint32_t maxSide = static_cast<std::uint32_t>(ico::kMaxSide);
   if (width == 0 || height == 0)
     headerError("IHDR gives it a width or height of 0");
   else if (width > maxSide || height > maxSide)
-    // Which also bounds what its rows can take to half a megabyte.
+    // Which also bounds what its rows can take: half a megabyte at 256, 8 MiB at 1024.
     headerError("IHDR makes it " + std::to_string(width) + " x " + std::to_string(height) +
-                ", more than the 256 x 256 an icon's image can be");
+                ", more than the " + std::to_string(maxSide) + " x " + std::to_string(maxSide) +
+                " an icon's image can be");
   if (!AllowedDepth(colorType, depth))
     headerError("IHDR's bit depth " + std::to_string(depth) + " and colour type " +
                 std::to_string(colorType) + " do not go together");

@@ -35,6 +35,8 @@ std::size_t PngLength(Bytes image);
 // interlacing are errors; a colour type other than RGBA is a note. image starts with the
 // PNG signature (IsPng). The faults come in the order of the bytes.
 std::vector<ImageFault> CheckPngData(Bytes image);
+// The same for a format whose images may be larger: up to maxSide on either side.
+std::vector<ImageFault> CheckPngData(Bytes image, std::uint32_t maxSide);
 
 // Whether any fault is an error.
 bool HasError(const std::vector<ImageFault>& faults);

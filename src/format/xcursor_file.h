@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "format/argb_pixels.h"
+#include "format/png_check.h"
+#include "platform/byte_order.h"
+
+namespace gw {
+
+// An X cursor file, as libXcursor reads one: a 16-byte header ("Xcur", its own size, the
+// version, ntoc), ntoc table-of-contents entries, then the chunks they point at, each
+// opening with its size, type, subtype and version. Every number is little-endian.
+namespace xcur {
+inline constexpr std::uint8_t kMagic[4] = {'X', 'c', 'u', 'r'};
+inline constexpr std::size_t kHeaderSize = 16;
+inline constexpr std::size_t kHeader = 4, kVersion = 8, kNToc = 12;  // 4 bytes each
+inline constexpr std::uint32_t kFileVersion = 0x10000;               // 1.0
+// A table-of-contents entry: type, subtype (an image's nominal size), position.
+inline constexpr std::size_t kTocEntrySize = 12;
+inline constexpr std::size_t kTocType = 0, kTocSubtype = 4, kTocPosition = 8;
+// libXcursor reads no table longer than this.
+inline constexpr std::uint32_t kMaxToc = 0x10000;
+// Every chunk's header: its size, type, subtype, version (4 bytes each).
+inline constexpr std::size_t kChunkHeader = 0, kChunkType = 4, kChunkSubtype = 8,
+                             kChunkVersion = 12;
+inline constexpr std::uint32_t kTypeImage = 0xFFFD0002;
+inline constexpr std::uint32_t kTypeComment = 0xFFFE0001;
+// An image chunk: the chunk header, then width, height, xhot, yhot and delay (4 bytes
+// each), then width * height premultiplied 0xAARRGGBB pixels, rows top first.
+inline constexpr std::size_t kImageHeaderSize = 36;
+inline constexpr std::size_t kWidth = 16, kHeight = 20, kXHot = 24, kYHot = 28, kDelay = 32;
+inline constexpr std::uint32_t kImageVersion = 1;
+inline constexpr std::uint32_t kMaxSide = 0x7FFF;
+}  // namespace xcur
+
+namespace msg {
+// Raised as an IconFileError whose rule gives the reason.
+inline constexpr char kXcursorInvalid[] = "X cursor file is not valid";
+}  // namespace msg
+
+// One image of an X cursor: a nominal size (the size a theme asks for, which picks the
+// images of one size), its hotspot, how long it shows in an animation, and its pixels with
+// colour premultiplied by alpha. Each frame of an animated cursor is one more image of the
+// same nominal size.
+struct XcursorImage {
+  std::uint32_t nominalSize = 0;
+  std::uint32_t xhot = 0, yhot = 0;
+  std::uint32_t delay = 0;  // milliseconds
+  ArgbPixels pixels;
+  bool operator==(const XcursorImage&) const = default;
+};
+
+// Whether the bytes open with the magic.
+bool IsXcursorFile(Bytes file);
+
+// The images in the order of the table of contents; comment chunks and chunks of other
+// types are skipped. Refused with the reason (IconFileError): no magic, a header under 16
+// bytes, a table the file cannot hold or longer than xcur::kMaxToc, an entry pointing past
+// the end, a chunk whose type or subtype is not its entry's, an image header of another
+// size or version, a side of 0 or over xcur::kMaxSide, a hotspot outside the image, pixels
+// past the end, two images sharing bytes (so the pixels taken never exceed the file).
+std::vector<XcursorImage> ReadXcursorFile(Bytes file);
+
+// A file of the images, grouped by nominal size from the smallest, as cursor themes hold
+// them, each size's images (an animation's frames) in the order given. Refuses
+// (IconFileError) a side of 0 or over xcur::kMaxSide, a pixel count that is not width *
+// height, a hotspot outside the image.
+std::vector<std::uint8_t> WriteXcursorFile(std::span<const XcursorImage> images);
+
+// What the checker found of an X cursor file: each image's rules broken, in the order
+// ReadXcursorFile gives the images, and the file's own.
+struct XcursorReport {
+  std::vector<XcursorImage> images;
+  std::vector<std::vector<ImageFault>> imageFaults;  // one list an image
+  std::vector<ImageFault> faults;                    // of the file as a whole
+};
+
+// Checks a file against what libXcursor and X rely on, beyond what ReadXcursorFile refuses
+// (which raises): at least one image, pixels premultiplied (no colour above its alpha).
+// Notes: a version other than 1.0, a header longer than 16 bytes, chunks of a type no
+// reader knows, images of one nominal size of other sides than the first of it, a frame
+// of an animation with a delay of 0, sizes not grouped together.
+XcursorReport CheckXcursorFile(Bytes file);
+
+// "32x32, nominal 32, hotspot 4,4, 50 ms"
+std::string DescribeXcursorImage(const XcursorImage& image);
+
+// An animated cursor's steps count jiffies of 1/60 s; X cursors count milliseconds. Rounded
+// down, and held at the largest 4-byte delay past it.
+std::uint32_t JiffiesToMilliseconds(std::uint32_t jiffies);
+// The nearest jiffies, which gives back the jiffies any JiffiesToMilliseconds came from.
+std::uint32_t MillisecondsToJiffies(std::uint32_t milliseconds);
+
+// A straight-alpha 0xAARRGGBB pixel premultiplied, rounded to nearest, and back again
+// (exact for alpha 0 and 255; a transparent pixel comes back transparent black).
+std::uint32_t Premultiply(std::uint32_t argb);
+std::uint32_t Unpremultiply(std::uint32_t argb);
+// A 32-bit image's pixels, straight alpha, as X cursors hold them.
+ArgbPixels PremultipliedFromAlpha(const ArgbPixels& straight);
+// An AND/XOR image as X cursors hold it: colors gives each pixel's colour (0x..RRGGBB,
+// the top byte ignored), andMask a byte a pixel, non-zero where the AND bit is set. Where
+// it is set over black the pixel is transparent; over another colour Windows inverts the
+// screen, which X cursors cannot, so the pixel becomes opaque black, the inverse of the
+// light backgrounds cursors mostly cross. Elsewhere the colour is opaque.
+ArgbPixels PremultipliedFromMask(int width, int height, std::span<const std::uint32_t> colors,
+                                 std::span<const std::uint8_t> andMask);
+
+}  // namespace gw
