@@ -207,4 +207,52 @@ inline constexpr std::size_t kStepSize = 4;        // one "rate" or "seq " value
 inline constexpr std::uint32_t kDefaultRate = 10;
 }  // namespace ani
 
+// An Apple icon family (.icns): the magic "icns" and the whole file's length, then
+// elements, each a 4-letter type, its length counting its own 8-byte header, and its data.
+// Unlike the Windows formats every number is big-endian.
+namespace icns {
+inline constexpr std::uint8_t kMagic[4] = {'i', 'c', 'n', 's'};
+inline constexpr std::size_t kHeaderSize = 8;
+inline constexpr std::size_t kFileLength = 4;         // 4 bytes, big-endian
+inline constexpr std::size_t kElementHeaderSize = 8;  // its type (4 bytes), then its length
+inline constexpr std::size_t kElementLength = 4;      // 4 bytes, big-endian, header included
+// Far more elements than any family holds (Apple's own tools write about twenty), so that
+// a file of empty elements never makes the reader keep millions of records.
+inline constexpr std::size_t kMaxElements = 1024;
+inline constexpr int kMaxSide = 1024;
+// it32's data opens with four zero bytes before its run-length channels; is32, il32 and
+// ih32 have none.
+inline constexpr std::size_t kIt32Prefix = 4;
+// A run-length control byte below 0x80 copies that many plus one bytes; from 0x80 on it
+// repeats the next byte that many minus 125 times.
+inline constexpr std::uint8_t kRepeatFlag = 0x80;
+inline constexpr std::size_t kMaxLiteral = 128, kMinRepeat = 3, kMaxRepeat = 130;
+}  // namespace icns
+
+// An X cursor file, as libXcursor reads one: a 16-byte header ("Xcur", its own size, the
+// version, ntoc), ntoc table-of-contents entries, then the chunks they point at, each
+// opening with its size, type, subtype and version. Every number is little-endian.
+namespace xcur {
+inline constexpr std::uint8_t kMagic[4] = {'X', 'c', 'u', 'r'};
+inline constexpr std::size_t kHeaderSize = 16;
+inline constexpr std::size_t kHeader = 4, kVersion = 8, kNToc = 12;  // 4 bytes each
+inline constexpr std::uint32_t kFileVersion = 0x10000;               // 1.0
+// A table-of-contents entry: type, subtype (an image's nominal size), position.
+inline constexpr std::size_t kTocEntrySize = 12;
+inline constexpr std::size_t kTocType = 0, kTocSubtype = 4, kTocPosition = 8;
+// libXcursor reads no table longer than this.
+inline constexpr std::uint32_t kMaxToc = 0x10000;
+// Every chunk's header: its size, type, subtype, version (4 bytes each).
+inline constexpr std::size_t kChunkHeader = 0, kChunkType = 4, kChunkSubtype = 8,
+                             kChunkVersion = 12;
+inline constexpr std::uint32_t kTypeImage = 0xFFFD0002;
+inline constexpr std::uint32_t kTypeComment = 0xFFFE0001;
+// An image chunk: the chunk header, then width, height, xhot, yhot and delay (4 bytes
+// each), then width * height premultiplied 0xAARRGGBB pixels, rows top first.
+inline constexpr std::size_t kImageHeaderSize = 36;
+inline constexpr std::size_t kWidth = 16, kHeight = 20, kXHot = 24, kYHot = 28, kDelay = 32;
+inline constexpr std::uint32_t kImageVersion = 1;
+inline constexpr std::uint32_t kMaxSide = 0x7FFF;
+}  // namespace xcur
+
 }  // namespace gw

@@ -14,6 +14,9 @@ inline constexpr char kIconUnsupported[] = "Icon image is not supported";
 inline constexpr char kProgramInvalid[] = "Program is not valid: %s";
 inline constexpr char kResFileInvalid[] = "Resource file is not valid: %s";
 inline constexpr char kAniInvalid[] = "Animated cursor is not valid: %s";
+// Raised as an IconFileError whose rule gives the reason.
+inline constexpr char kIcnsInvalid[] = "Apple icon file is not valid";
+inline constexpr char kXcursorInvalid[] = "X cursor file is not valid";
 }  // namespace msg
 
 // A file of icons or cursors that cannot be read, for one of three reasons kept apart: it

@@ -354,6 +354,13 @@ PngHeader CheckPng(Bytes image) {
   return h;
 }
 
+std::optional<PngSize> PngIhdrSize(Bytes image) {
+  const ChunkWalker ihdr(image);
+  if (!Fits(image, ihdr.At() + 8, kIhdrLength) || !ihdr.Is("IHDR")) return std::nullopt;
+  const Bytes d = image.subspan(ihdr.At() + 8, kIhdrLength);
+  return PngSize{BigU32(d, kWidth), BigU32(d, kHeight)};
+}
+
 std::size_t PngLength(Bytes image) {
   for (ChunkWalker chunk(image); chunk.HeaderThere(); chunk.Next()) {
     if (!chunk.Whole()) return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@ struct PngHeader {
 // A PNG's signature and its IHDR (length, CRC, fields), up to ico::kMaxSide a side; raises
 // IconFileError with the rule when they do not hold.
 PngHeader CheckPng(Bytes image);
+
+// The size IHDR gives, unjudged, when the first chunk is named IHDR and its 13 bytes of data
+// are there (its length and CRC aside): what a reader that shows the image takes it for.
+struct PngSize {
+  std::uint32_t width = 0, height = 0;
+};
+std::optional<PngSize> PngIhdrSize(Bytes image);
 
 // The length of a PNG from its signature to the end of its IEND chunk, walking the chunks'
 // lengths; 0 when the chunks leave the bytes before an IEND.

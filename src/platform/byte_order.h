@@ -8,8 +8,9 @@
 
 namespace gw {
 
-// Little-endian fields of the on-disk formats. Readers take a span and an offset that the
-// caller has already checked with Fits(); writers append or patch a byte buffer.
+// The fields of the on-disk formats, little-endian but for PNG's and Apple's. Readers take a span
+// and an offset that the caller has already checked with Fits(); writers append or patch a byte
+// buffer.
 using Bytes = std::span<const std::uint8_t>;
 
 constexpr bool Fits(Bytes data, std::uint64_t offset, std::uint64_t size) {
@@ -40,6 +41,9 @@ inline void PutU16(std::uint8_t* p, std::uint16_t v) {
 }
 inline void PutU32(std::uint8_t* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+inline void PutBigU32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
 }
 
 // A field's value as the rules that name it write it.
