@@ -239,6 +239,11 @@ int main(int argc, char** argv) {
     Put(out / "program", "pe32plus.exe", gw::test::BuildPe(resources, true));
     Put(out / "res", "icon.res", gw::WriteResFile(icon, gw::ResourceName::Id(1)));
     Put(out / "res", "cursor.res", gw::WriteResFile(cursor, gw::ResourceName::Parse("HAND")));
+    // Thousands of groups that name the same images, in a program through one shared copy
+    // of their entries: the most groups and entries for the bytes. Only timed.
+    Put(out / "largest" / "program", "3000-groups.exe",
+        gw::test::BuildPe(gw::test::ManyGroups(icon, 3000), false, nullptr, true));
+    Put(out / "largest" / "res", "1500-groups.res", gw::test::ManyGroupsRes(icon, 1500));
     const std::vector<Bytes> frames = {cursor, cursor};
     Bytes ani = gw::BuildAniFile(frames, 6);
     Put(out / "ani", "two.ani", ani);

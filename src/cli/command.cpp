@@ -1,5 +1,6 @@
 #include "command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -11,10 +12,13 @@
 
 #include "clean_output.h"
 #include "console_output.h"
+#include "core/icon_check.h"
 #include "core/icon_core.h"
 #include "core/icon_view.h"
+#include "core/program_target.h"
 #include "format/ani_file.h"
 #include "format/icon_file.h"
+#include "info_folder.h"
 #include "info_report.h"
 #include "platform/errors.h"
 #include "platform/file_batch.h"
@@ -100,6 +104,14 @@ bool OpenSpec(IconCore& core, const Command& cmd, const ImageSpec& spec) {
   return true;
 }
 
+// A save whose file is whole in place, but a step after the rename failed: it stands, and
+// exits 0, but the user learns that it may not survive a power cut.
+void WarnIfLate(const std::string& target, const std::string& late) {
+  if (late.empty()) return;
+  Print(stderr, "%s: warning: %s is in place, but a step after it failed: %s\n", kProgram,
+        target.c_str(), late.c_str());
+}
+
 void CheckContainerOptions(const Command& cmd) {
   const std::string& source = cmd.images.front().source;
   if (cmd.container.group && IsAniPath(source))
@@ -110,6 +122,9 @@ void CheckContainerOptions(const Command& cmd) {
     throw UsageError{"--rate applies to an .ani TARGET written from its frames"};
   if (cmd.container.group && !IsContainerSource(source) && !IsResPath(cmd.target))
     throw UsageError{"--group applies to a program or .res SOURCE or a .res TARGET"};
+  if (cmd.container.language &&
+      ((!IsContainerSource(source) || IsAniPath(source)) && !IsResPath(cmd.target)))
+    throw UsageError{"--language applies to a program or .res SOURCE or a .res TARGET"};
   if (IsContainerSource(source) && (cmd.images.size() > 1 || cmd.set))
     throw UsageError{"--add and --set do not apply to a SOURCE '" + source + "'"};
 }
@@ -131,11 +146,46 @@ int RunAniFrames(const Command& cmd) {
     frames.push_back(EncodeIconDocument(core.Document(), true));
     RequireClean(frames.back(), core.Document(), cmd.keepBroken);
   }
-  ReplaceFileWith(cmd.target, BuildAniFile(frames, cmd.container.rate.value_or(ani::kDefaultRate)));
+  const PlacedFile target = PlaceFile(cmd.target, true);
+  RefuseProgramTarget(target);
+  const std::vector<std::uint8_t> file =
+      BuildAniFile(frames, cmd.container.rate.value_or(ani::kDefaultRate));
+  RequireCleanAni(file, cmd.keepBroken);
+  WarnIfLate(cmd.target, ReplaceFileWith(target, file));
   return kExitWritten;
 }
 
-int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
+// A group taken out with --keep-broken whose images the reader cannot take in (a PNG or a
+// DIB over 256 pixels a side, a header no reader knows): the icon or cursor file exactly as
+// it was compiled in, each error said. Nothing when the group reads, so that what does is
+// put right as ever; false when it does.
+bool WroteAsCompiled(const Command& cmd, const ContainerSource& container, FileBatch* batch) {
+  const ImageSpec& first = cmd.images.front();
+  const std::string ext = ExtensionOf(cmd.target);
+  if (!cmd.keepBroken || !container.IsProgram() || !first.edits.empty() || first.image ||
+      first.hotspot || cmd.images.size() > 1)
+    return false;
+  // The kind it was compiled as: an icon group becomes no cursor file, nor a cursor an icon.
+  if (!(ext == "res" || (ext == "cur") == container.IsCursor())) return false;
+  const std::vector<std::uint8_t>& icon = container.Icon();
+  if (ReadIconDocument(icon).problems.empty()) return false;
+  for (const CheckFinding& f : CheckIconFile(icon).findings) {
+    if (f.severity != Severity::Error) continue;
+    const std::string image = f.image >= 0 ? ": image " + std::to_string(f.image) : "";
+    Print(stderr, "%s: kept broken: %s%s: %s\n", kProgram, first.source.c_str(), image.c_str(),
+          f.text.c_str());
+  }
+  const std::vector<std::uint8_t> bytes = ext == "res" ? ResForTarget(icon, cmd.container) : icon;
+  if (batch)
+    batch->Add(cmd.target, bytes);
+  else
+    ReplaceFileWith(cmd.target, bytes);
+  return true;
+}
+
+// given: the program the batch read once, its group taken, for a source that is one.
+int RunConversion(const Command& cmd, FileBatch* batch = nullptr,
+                  const ContainerSource* given = nullptr) {
   CheckContainerOptions(cmd);
   const ImageSpec& first = cmd.images.front();
   const std::string ext = ExtensionOf(cmd.target);
@@ -144,9 +194,13 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
   IconCore core(view, false);
   core.StartEditing();
   // A program, a .res or an .ani stands for the one icon or cursor file it holds.
-  std::optional<ContainerSource> container;
+  std::optional<ContainerSource> read;
+  const ContainerSource* container = given;
   if (IsContainerSource(first.source)) {
-    container.emplace(first.source, cmd.container.group, cmd.container.frame, ext == "cur");
+    if (!container)
+      container = &read.emplace(first.source, cmd.container.group, cmd.container.frame,
+                                ext == "cur", cmd.container.language);
+    if (WroteAsCompiled(cmd, *container, batch)) return kExitWritten;
     NamingUnreadableImage(
         first.source, [&] { return container->Icon(); },
         [&] { core.OpenIconFile(first.source, container->Icon(), RuleFor(cmd, first)); });
@@ -176,9 +230,17 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
   const bool cursor = ext == "cur" || (containerTarget && core.Document().cursor);
   IconCore::FileFraming framing;
   if (ext == "ani" && fromAni)
-    framing = [&](std::vector<std::uint8_t> file) { return container->WithFrame(file); };
+    framing = [&](std::vector<std::uint8_t> file) {
+      std::vector<std::uint8_t> whole = container->WithFrame(file);
+      RequireCleanAni(whole, cmd.keepBroken, cmd.container.frame.value_or(0));
+      return whole;
+    };
   else if (ext == "ani")
-    framing = [](std::vector<std::uint8_t> file) { return BuildAniFile(std::span(&file, 1)); };
+    framing = [&](std::vector<std::uint8_t> file) {
+      std::vector<std::uint8_t> whole = BuildAniFile(std::span(&file, 1));
+      RequireCleanAni(whole, cmd.keepBroken);
+      return whole;
+    };
   else if (ext == "res")
     framing = [&](std::vector<std::uint8_t> file) { return ResForTarget(file, cmd.container); };
   ReportRepairs(core.RepairKeptImages(cursor));
@@ -195,6 +257,7 @@ int RunConversion(const Command& cmd, FileBatch* batch = nullptr) {
     return file;
   };
   core.DoSaveIcon(cmd.target, cursor, checked, batch);
+  WarnIfLate(cmd.target, core.LastSaveLateFailure());
   if (ext == "ani" && fromAni) ReportRepairs(container->Repairs());
 
   const IconDocument& document = core.Document();
@@ -236,6 +299,33 @@ std::string BatchTarget(const Command& cmd, const std::string& source) {
   return PathInFolder(cmd.outDir, name + (cmd.cursor ? ".cur" : ".ico"));
 }
 
+// The name a program's group has in the batch's folder: the program's, less its
+// extension, then the group's number or name, and its language where the program holds the
+// group in more than one; .ico or .cur as the group is. A character a file name cannot
+// hold on either system is written '_'.
+std::string GroupTarget(const Command& cmd, const std::string& source,
+                        const std::vector<ContainerSource::Group>& groups, std::size_t index) {
+  const ContainerSource::Group& g = groups[index];
+  std::string name = FileNamePart(source);
+  const std::string ext = ExtensionOf(source);
+  if (!ext.empty()) name.resize(name.size() - ext.size() - 1);
+  std::string group = g.name.Utf8();
+  for (char& c : group)
+    if (static_cast<unsigned char>(c) < 0x20 ||
+        std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos)
+      c = '_';
+  name += "-" + group;
+  const bool languages = std::any_of(groups.begin(), groups.end(), [&](const auto& other) {
+    return other.cursor == g.cursor && other.name == g.name && other.language != g.language;
+  });
+  if (languages) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    name += "-";
+    for (int shift = 12; shift >= 0; shift -= 4) name.push_back(kHex[(g.language >> shift) & 0xF]);
+  }
+  return PathInFolder(cmd.outDir, name + (g.cursor ? ".cur" : ".ico"));
+}
+
 // Every source in one process, its icon made durable with the others' (FileBatch). A
 // source that fails is named with its reason, and the rest go on.
 int RunBatch(const Command& cmd) {
@@ -261,12 +351,18 @@ int RunBatch(const Command& cmd) {
   // Each folder of the sources and of --out walked once for the whole batch; held until the
   // batch, whose files borrow them, is done.
   HeldFolders held;
-  FileBatch batch([&](std::size_t index, const GlyphError& e) { report(*taken[index], e); });
+  FileBatch batch([&](std::size_t index, const GlyphError& e) { report(*taken[index], e); },
+                  FileBatch::kRound,
+                  [&](std::size_t index, const std::string& late) {
+                    progress("");
+                    WarnIfLate(BatchTarget(cmd, *taken[index]), late);
+                  });
   // One command for every file, its source and target set in turn: a copy of the batch's
   // own would copy every source's name for each file.
   Command one = cmd;
   one.sources.clear();
   one.outDir.clear();
+  std::size_t written = 0;
   for (std::size_t i = 0; i < total; ++i) {
     const std::string& source = cmd.sources[i];
     // Appended a piece at a time: GCC 12 warns falsely of overlapping copies in one chain.
@@ -275,44 +371,87 @@ int RunBatch(const Command& cmd) {
     line.append("/").append(std::to_string(total)).append("] ").append(source);
     progress(line);
     one.images.front().source = source;
-    one.target = BatchTarget(cmd, source);
+    const auto convert = [&](const std::string& target, const ContainerSource* program) {
+      one.target = target;
+      try {
+        if (RunConversion(one, &batch, program) == kExitWritten) {
+          taken.push_back(&source);
+          ++written;
+        } else {
+          ++failed;
+        }
+      } catch (const UsageError&) {
+        throw;
+      } catch (const std::exception& e) {
+        report(source, e);
+      }
+    };
+    // A program or a .res gives every group, each its own file, unless --group names one.
+    if (!IsContainerSource(source) || IsAniPath(source) || cmd.container.group) {
+      convert(BatchTarget(cmd, source), nullptr);
+      continue;
+    }
+    std::optional<ContainerSource> program;
     try {
-      if (RunConversion(one, &batch) == kExitWritten)
-        taken.push_back(&source);
-      else
-        ++failed;
-    } catch (const UsageError&) {
-      throw;
+      program.emplace(source, std::nullopt, std::nullopt, false, cmd.container.language);
     } catch (const std::exception& e) {
       report(source, e);
+      continue;
+    }
+    const std::vector<ContainerSource::Group> groups = program->Groups();
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      try {
+        program->TakeGroup(g);
+      } catch (const std::exception& e) {
+        report(source, e);
+        continue;
+      }
+      convert(GroupTarget(cmd, source, groups, g), &*program);
     }
   }
-  try {
-    batch.Finish();
-  } catch (const std::exception& e) {
-    report(cmd.outDir, e);
+  const std::string late = batch.Finish();
+  if (!late.empty()) {
+    progress("");
+    Print(stderr, "%s: warning: the icons in %s are in place, but a step after it failed: %s\n",
+          kProgram, cmd.outDir.c_str(), late.c_str());
   }
   progress("");
   // As strings: the Windows C runtime's printf knows no %zu.
   if (terminal)
-    Print(stderr, "%s: %s of %s written\n", kProgram, std::to_string(total - failed).c_str(),
-          std::to_string(total).c_str());
+    Print(stderr, "%s: %s of %s written\n", kProgram, std::to_string(written).c_str(),
+          std::to_string(written + failed).c_str());
   return failed == 0 ? kExitWritten : kExitFailed;
 }
 
 int RunInfo(const Command& cmd) {
-  bool clean = true;
+  bool clean = true, folders = false;
+  std::size_t checked = 0, passed = 0;
   std::vector<InspectedFile> files;
-  for (const std::string& path : cmd.infoFiles) {
+  const auto inspect = [&](const std::string& path) {
     InspectedFile info = InspectFile(path);
-    clean = clean && info.Passes(cmd.strict);
+    const bool passes = info.Passes(cmd.strict);
+    clean = clean && passes;
+    ++checked;
+    passed += passes ? 1 : 0;
     // The text goes out a file at a time, as each is read; the document once, whole.
     if (cmd.json)
       files.push_back(std::move(info));
     else
       PrintInspectedFile(info);
+  };
+  for (const std::string& path : cmd.infoFiles) {
+    if (!IsInfoFolder(path)) {
+      inspect(path);
+      continue;
+    }
+    folders = true;
+    for (const std::string& file : InfoFilesUnder(path)) inspect(file);
   }
   if (cmd.json) Print(stdout, "%s", InfoJson(files, cmd.strict).c_str());
+  // As strings: the Windows C runtime's printf knows no %zu.
+  if (folders && IsTerminal(stderr))
+    Print(stderr, "%s: %s of %s %s\n", kProgram, std::to_string(passed).c_str(),
+          std::to_string(checked).c_str(), checked == 1 ? "file passes" : "files pass");
   return clean ? kExitWritten : kExitFailed;
 }
 

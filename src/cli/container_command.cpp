@@ -8,11 +8,89 @@
 
 namespace gw::cli {
 
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void PutUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// A group's name as --info prints it, in double quotes with \uXXXX for what is not
+// printable ASCII, is the name itself; anything else is taken as it stands.
+std::string GroupNameGiven(std::string_view value) {
+  if (value.size() < 2 || value.front() != '"' || value.back() != '"') return std::string(value);
+  const std::string_view inner = value.substr(1, value.size() - 2);
+  std::string name;
+  char16_t high = 0;
+  for (std::size_t i = 0; i < inner.size(); ++i) {
+    int v[4] = {-1, -1, -1, -1};
+    if (inner[i] == '\\' && i + 5 < inner.size() && inner[i + 1] == 'u')
+      for (int k = 0; k < 4; ++k) v[k] = HexValue(inner[i + 2 + static_cast<std::size_t>(k)]);
+    if (v[0] < 0 || v[1] < 0 || v[2] < 0 || v[3] < 0) {
+      name.push_back(inner[i]);
+      continue;
+    }
+    const auto unit = static_cast<char16_t>((v[0] << 12) | (v[1] << 8) | (v[2] << 4) | v[3]);
+    i += 5;
+    if (unit >= 0xD800 && unit < 0xDC00) {
+      high = unit;
+    } else if (unit >= 0xDC00 && unit < 0xE000 && high) {
+      PutUtf8(name, 0x10000 + ((char32_t{high} - 0xD800) << 10) + (unit - 0xDC00));
+      high = 0;
+    } else {
+      PutUtf8(name, unit);
+    }
+  }
+  return name;
+}
+
+}  // namespace
+
 bool TakeContainerOption(std::string_view name, ArgumentReader& args, ContainerOptions& options) {
   if (name == "--group") {
     const std::string_view value = args.TakeValue();
     if (value.empty()) throw UsageError{"--group needs a number or a name"};
-    options.group = std::string(value);
+    options.group = GroupNameGiven(value);
+    if (options.group->empty()) throw UsageError{"--group needs a number or a name"};
+    return true;
+  }
+  if (name == "--language") {
+    // As --info prints it, 0x0409, or in decimal, 1033.
+    const std::string_view value = args.TakeValue();
+    unsigned v = 0;
+    bool ok = !value.empty() && value.size() <= 6;
+    const bool hex = value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
+    for (std::size_t i = hex ? 2 : 0; ok && i < value.size(); ++i) {
+      const int d = hex                                  ? HexValue(value[i])
+                    : value[i] >= '0' && value[i] <= '9' ? value[i] - '0'
+                                                         : -1;
+      ok = d >= 0;
+      v = v * (hex ? 16 : 10) + static_cast<unsigned>(d);
+    }
+    if (!ok || v > 0xFFFF)
+      throw UsageError{"--language needs a language ID such as 0x0409 or 1033, not '" +
+                       std::string(value) + "'"};
+    options.language = static_cast<std::uint16_t>(v);
     return true;
   }
   if (name == "--frame" || name == "--rate") {
@@ -32,8 +110,10 @@ bool TakeContainerOption(std::string_view name, ArgumentReader& args, ContainerO
 }
 
 std::vector<std::uint8_t> ResForTarget(Bytes iconFile, const ContainerOptions& options) {
-  return WriteResFile(iconFile, options.group ? ResourceName::Parse(*options.group)
-                                              : ResourceName::Id(res::kFirstImageId));
+  return WriteResFile(
+      iconFile,
+      options.group ? ResourceName::Parse(*options.group) : ResourceName::Id(res::kFirstImageId),
+      options.language.value_or(res::kLanguageDefault));
 }
 
 void ReportRepairs(const std::vector<std::string>& repairs) {

@@ -22,13 +22,15 @@ struct ContainerOptions {
   std::optional<std::string> group;   // --group NAME: the group to take or write
   std::optional<std::size_t> frame;   // --frame N: an animated cursor's frame
   std::optional<std::uint32_t> rate;  // --rate N: jiffies a step of a written .ani
-  bool Any() const { return group || frame || rate; }
+  // --language ID: the language of the group to take, or of a written .res
+  std::optional<std::uint16_t> language;
+  bool Any() const { return group || frame || rate || language; }
 };
 // Takes name's value when it is an option of ours; false when it is not.
 bool TakeContainerOption(std::string_view name, ArgumentReader& args, ContainerOptions& options);
 
 // What goes into a .res target for a whole icon or cursor file: its resources, the group
-// named by --group or 1.
+// named by --group or 1, in the language --language gives or the default one.
 std::vector<std::uint8_t> ResForTarget(Bytes iconFile, const ContainerOptions& options);
 
 // Says on stderr what writing the file put right.

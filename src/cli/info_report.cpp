@@ -46,11 +46,12 @@ void InspectResources(InspectedFile& info, Bytes bytes) {
   for (const IconGroup& g : ListIconGroups(resources)) {
     InfoGroup group;
     group.name = g.group->name.Display();
+    group.nameItself = g.group->name.Utf8();
     group.cursor = g.cursor;
     group.language = g.group->language;
     group.imageCount = g.images.size();
     group.problems = g.problems;
-    if (g.problems.empty()) group.report = CheckIconFile(AssembleIconFile(g));
+    if (g.problems.empty()) group.report = CheckIconFile(AssembleIconFile(g), true);
     info.groups.push_back(std::move(group));
   }
   info.kind = InspectedFile::Kind::Resources;
@@ -76,9 +77,8 @@ void InspectAni(InspectedFile& info, Bytes bytes) {
 }
 
 void PrintFindings(const std::string& prefix, const std::vector<CheckFinding>& findings) {
-  // An error's line is as it always was; a note says it is one.
   for (const CheckFinding& f : findings) {
-    const char* kind = f.severity == Severity::Note ? "note: " : "";
+    const char* kind = f.severity == Severity::Note ? "note: " : "error: ";
     if (f.image >= 0)
       Print(stdout, "%s: image %d: %s%s\n", prefix.c_str(), f.image, kind, f.text.c_str());
     else
@@ -177,7 +177,7 @@ void WriteFile(JsonWriter& json, const InspectedFile& info, bool strict) {
       json.Key("groups").BeginArray();
       for (const InfoGroup& g : info.groups) {
         json.BeginObject();
-        json.Key("name").String(g.name);
+        json.Key("name").String(g.nameItself);
         json.Key("kind").String(g.cursor ? "cursor" : "icon");
         json.Key("language").Number(g.language);
         json.Key("entries").Number(static_cast<std::int64_t>(g.imageCount));
@@ -266,7 +266,7 @@ void PrintInspectedFile(const InspectedFile& info) {
                                    g.name + ", language " + Hex4(g.language);
         Print(stdout, "%s: %s\n", prefix.c_str(), Count(g.imageCount, "image").c_str());
         for (const std::string& problem : g.problems)
-          Print(stdout, "%s: %s\n", prefix.c_str(), problem.c_str());
+          Print(stdout, "%s: error: %s\n", prefix.c_str(), problem.c_str());
         if (g.report) PrintReport(prefix, *g.report);
       }
       break;

@@ -12,7 +12,8 @@ namespace gw::cli {
 
 // One icon or cursor group of a program or a resource file, as --info finds it.
 struct InfoGroup {
-  std::string name;  // its number or name
+  std::string name;  // its number or name, as text --info and --group write it: "7", "\"CDROM\""
+  std::string nameItself;  // its number, or its name as UTF-8: 7, CDROM
   bool cursor = false;
   std::uint16_t language = 0;
   std::size_t imageCount = 0;

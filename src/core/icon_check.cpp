@@ -1,6 +1,7 @@
 #include "core/icon_check.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include "core/icon_document.h"
@@ -14,6 +15,7 @@ namespace {
 
 struct Checker {
   bool cursor = false;
+  bool inGroup = false;
   CheckReport report;
 
   void Find(int image, std::string text) {
@@ -62,11 +64,20 @@ struct Checker {
       return;
     }
     const unsigned bits = g.bitCount;
-    if (g.width <= 0 || g.width > ico::kMaxSide || g.storedHeight <= 0 ||
-        g.storedHeight > 2 * ico::kMaxSide ||
-        (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
-      Find(i, "header not valid (" + std::to_string(g.width) + " x " +
-                  std::to_string(g.storedHeight) + " at " + N(bits) + " bits)");
+    const std::int32_t width = g.width, doubled = g.storedHeight;
+    const bool depth =
+        bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    if (depth && width > 0 && doubled > 0 &&
+        (width > ico::kMaxSide || doubled > 2 * ico::kMaxSide)) {
+      // As a PNG's: no directory entry can give such a size.
+      Find(i, "the DIB is " + N(static_cast<unsigned>(width)) + "x" +
+                  N(static_cast<unsigned>(doubled / 2)) + ", over " + N(ico::kMaxSide) +
+                  " pixels a side");
+      return;
+    }
+    if (width <= 0 || doubled <= 0 || !depth) {
+      Find(i, "header not valid (" + std::to_string(width) + " x " + std::to_string(doubled) +
+                  " at " + N(bits) + " bits)");
       return;
     }
     c.readable = true;
@@ -106,9 +117,11 @@ struct Checker {
     }
     const unsigned expectColors = bits < 8 ? 1u << bits : 0;
     // Cursors are read by their image's header alone: a tested reader never looks at it.
+    // Nor does Windows in an icon file whose wBitCount is right: it reads the depth from the
+    // image. In a program's group the entry is all it reads.
     if (entry.colorCount != expectColors) {
       std::string text = "bColorCount " + N(entry.colorCount) + ", not " + N(expectColors);
-      if (cursor)
+      if (cursor || (!inGroup && entry.bitCount == bits))
         Note(i, std::move(text));
       else
         Find(i, std::move(text));
@@ -135,9 +148,9 @@ std::string DescribeImage(const CheckedImage& c) {
   return s;
 }
 
-CheckReport CheckIconFile(Bytes file) {
+CheckReport CheckIconFile(Bytes file, bool inGroup) {
   const IconDocument document = ReadIconDocument(file);
-  Checker k{document.cursor, {}};
+  Checker k{document.cursor, inGroup, {}};
   const std::size_t count = document.images.size();
   const std::uint64_t directoryEnd = ico::kIconDirSize + count * ico::kEntrySize;
   std::vector<bool> inside(count, false);
@@ -187,6 +200,35 @@ CheckReport CheckIconFile(Bytes file) {
   };
   for (const std::vector<std::size_t>& group : document.overlaps)
     k.Find(-1, list(group) + " overlap");
+  // Windows picks among the images of one size by wBitCount, in a program from its group
+  // alone: one of 0, or a wrong one, makes it take another image than the deepest.
+  if (!document.cursor) {
+    std::map<std::pair<int, int>, std::vector<std::size_t>> bySize;
+    for (std::size_t n = 0; n < count; ++n)
+      if (k.report.images[n].readable)
+        bySize[{k.report.images[n].width, k.report.images[n].height}].push_back(n);
+    for (const auto& [size, group] : bySize) {
+      // Images of one depth are twins, said below: whichever is picked looks the same.
+      const bool depths = std::any_of(group.begin(), group.end(), [&](std::size_t n) {
+        return k.report.images[n].bitCount != k.report.images[group.front()].bitCount;
+      });
+      if (!depths) continue;
+      for (std::size_t n : group) {
+        const std::uint16_t given = document.images[n].entry.bitCount;
+        const unsigned bits = k.report.images[n].bitCount;
+        // A DIB's wrong one is an error of its own, said above.
+        if (given == bits || (given != 0 && !k.report.images[n].isPng)) continue;
+        std::string text = "wBitCount " + N(given) + ", not " + N(bits) + ", beside another " +
+                           N(static_cast<unsigned>(size.first)) + "x" +
+                           N(static_cast<unsigned>(size.second)) +
+                           " image: Windows may pick either";
+        if (inGroup)
+          k.Find(static_cast<int>(n), std::move(text));
+        else
+          k.Note(static_cast<int>(n), std::move(text));
+      }
+    }
+  }
   for (const std::vector<std::size_t>& group : document.twins) {
     const DocumentImage& m = document.images[group.front()];
     k.Note(-1, list(group) + (group.size() == 2 ? " are both " : " are all ") +

@@ -50,8 +50,11 @@ struct CheckReport {
 // (CheckPngData), no compressed DIB, entries inside the file and apart, no two of one size
 // and depth. Notes: a cursor's bColorCount, a PNG of another colour type than RGBA, twins
 // and bReserved, which no tested reader minds.
+// Two images of one size with a wBitCount of 0 or a wrong one: an error inGroup (the file
+// put together from a program's or a .res's group, whose entries are all Windows reads),
+// else a note; a wrong bColorCount is likewise a note in a file whose wBitCount is right.
 // A directory that cannot be read raises its IconFileError.
-CheckReport CheckIconFile(Bytes file);
+CheckReport CheckIconFile(Bytes file, bool inGroup = false);
 
 // Everything a careful reader would say of an animated cursor, beyond what ReadAniFile
 // refuses: the repairs, a header whose flags, sizes or depth disagree with the frames, frames

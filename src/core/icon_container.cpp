@@ -38,8 +38,9 @@ std::vector<Resource> ResourcesOf(const std::string& path, Bytes bytes) {
 }
 
 ContainerSource::ContainerSource(const std::string& path, const std::optional<std::string>& group,
-                                 std::optional<std::size_t> frame, bool cursorWanted)
-    : bytes_(ReadSourceFile(path)) {
+                                 std::optional<std::size_t> frame, bool cursorWanted,
+                                 std::optional<std::uint16_t> language)
+    : bytes_(ReadSourceFile(path)), path_(path) {
   if (IsAniPath(path)) {
     ani_ = ReadAniFile(bytes_);
     frame_ = frame.value_or(0);
@@ -51,14 +52,35 @@ ContainerSource::ContainerSource(const std::string& path, const std::optional<st
     return;
   }
   const std::vector<Resource> resources = ResourcesOf(path, bytes_);
-  const std::vector<IconGroup> groups = ListIconGroups(resources);
+  std::vector<IconGroup> groups = ListIconGroups(resources);
+  if (language)
+    std::erase_if(groups, [&](const IconGroup& g) { return g.group->language != *language; });
+  language_ = language;
+  for (const IconGroup& g : groups) groups_.push_back({g.group->name, g.cursor, g.group->language});
   std::optional<ResourceName> name;
   if (group) name = ResourceName::Parse(*group);
   const IconGroup* found = FindIconGroup(groups, name, cursorWanted);
-  if (!found)
-    throw GlyphError(name ? "The file has no icon or cursor group " + name->Display()
-                          : std::string("The file has no icon group"));
+  if (!found) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string in;
+    if (language) {
+      in = " in language 0x";
+      for (int shift = 12; shift >= 0; shift -= 4) in.push_back(kHex[(*language >> shift) & 0xF]);
+    }
+    throw GlyphError(name ? "The file has no icon or cursor group " + name->Display() + in
+                          : "The file has no icon group" + in);
+  }
   icon_ = AssembleIconFile(*found);
+}
+
+void ContainerSource::TakeGroup(std::size_t index) {
+  // The resources are walked again, as they are not kept: walking is cheap, copying is not.
+  // The groups point into the resources, which must outlive them.
+  const std::vector<Resource> resources = ResourcesOf(path_, bytes_);
+  std::vector<IconGroup> groups = ListIconGroups(resources);
+  if (language_)
+    std::erase_if(groups, [&](const IconGroup& g) { return g.group->language != *language_; });
+  icon_ = AssembleIconFile(groups.at(index));
 }
 
 bool ContainerSource::IsCursor() const {

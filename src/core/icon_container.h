@@ -28,11 +28,12 @@ std::vector<Resource> ResourcesOf(const std::string& path, Bytes bytes);
 class ContainerSource {
  public:
   // Reads path and takes its group (group, else the first icon group, or for a cursor
-  // wanted the first cursor group, else the first group of the other kind) or, for an
-  // animated cursor, its frame (frame, else 0). Raises GlyphError with the reason when there
-  // is none such.
+  // wanted the first cursor group, else the first group of the other kind; with language,
+  // among that language's groups only) or, for an animated cursor, its frame (frame, else
+  // 0). Raises GlyphError with the reason when there is none such.
   ContainerSource(const std::string& path, const std::optional<std::string>& group,
-                  std::optional<std::size_t> frame, bool cursorWanted);
+                  std::optional<std::size_t> frame, bool cursorWanted,
+                  std::optional<std::uint16_t> language = std::nullopt);
   // What is read points into the file's buffer: a copy would point into another's, while a
   // move takes the buffer along.
   ContainerSource(const ContainerSource&) = delete;
@@ -41,6 +42,16 @@ class ContainerSource {
   ContainerSource& operator=(ContainerSource&&) = default;
 
   const std::vector<std::uint8_t>& Icon() const { return icon_; }
+  // A program's or resource file's groups, of the language given if one was: each whole
+  // file is taken in turn with TakeGroup, the file read once.
+  struct Group {
+    ResourceName name;
+    bool cursor = false;
+    std::uint16_t language = 0;
+  };
+  const std::vector<Group>& Groups() const { return groups_; }
+  // Takes Groups()[index] instead; raises its IconFileError when it cannot be put together.
+  void TakeGroup(std::size_t index);
   bool IsCursor() const;
   bool IsAni() const { return ani_.has_value(); }
   // A program or a resource file: what is taken out of it is never written back into it.
@@ -52,9 +63,12 @@ class ContainerSource {
 
  private:
   std::vector<std::uint8_t> bytes_;
+  std::string path_;
   std::optional<AniFile> ani_;
   std::size_t frame_ = 0;
   std::vector<std::uint8_t> icon_;
+  std::vector<Group> groups_;
+  std::optional<std::uint16_t> language_;
 };
 
 }  // namespace gw

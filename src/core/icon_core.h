@@ -168,6 +168,9 @@ class IconCore {
   std::vector<std::string> RepairKeptImages(bool asCursor);
   // What the last completed save did besides writing.
   const EncodeReport& LastSaveReport() const { return lastSaveReport_; }
+  // What failed after the last completed save's file took its name, whole and in place (a
+  // close, the folder's sync); "" when nothing did. The save stands: this is a warning.
+  const std::string& LastSaveLateFailure() const { return lastSaveLate_; }
   // The end of "&Save ICO" once a file was chosen: the save, then its status and IconSaved.
   // A frame of an animated cursor goes back into the whole file, every other frame and
   // chunk as it came, unless path ends in ".cur" or ".ico", which asks for the frame alone.
@@ -268,6 +271,7 @@ class IconCore {
   bool editingItemsEnabled_ = false;
   std::optional<BlackEntry> lastSaveBlackEntry_;
   EncodeReport lastSaveReport_;
+  std::string lastSaveLate_;
 };
 
 }  // namespace gw

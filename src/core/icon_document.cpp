@@ -455,6 +455,12 @@ std::vector<std::uint8_t> EncodeIconDocument(const IconDocument& document, bool 
     if (cursor) {
       d.planes = m.hotspotX;
       d.bitCount = m.hotspotY;
+    } else if (ours && images.size() > 1) {
+      // Windows picks a program's image of a size by the group's wBitCount, and resource
+      // compilers copy it from the file: 0 for two images of one size makes it take the
+      // first, whatever its depth.
+      d.planes = 1;
+      d.bitCount = static_cast<std::uint16_t>(m.bitCount);
     } else if (m.CameFromFile() && !document.cursor &&
                (!ours || (e.planes <= 1 && (e.bitCount == 0 || e.bitCount == m.bitCount)))) {
       // An icon's own wPlanes and wBitCount stay, edited or not, unless an edited image's
@@ -466,7 +472,7 @@ std::vector<std::uint8_t> EncodeIconDocument(const IconDocument& document, bool 
       d.planes = 1;
       d.bitCount = static_cast<std::uint16_t>(m.bitCount);
     }
-    // An image of ours carries wPlanes and wBitCount 0, as the one-image icon always has.
+    // The one-image icon of ours carries wPlanes and wBitCount 0, as it always has.
   }
   return WriteIconFile(cursor, parts);
 }

@@ -141,8 +141,9 @@ struct EncodeReport {
 // The one file encoder: an icon (type 1) or cursor (type 2) of the document's images in
 // their order. An image that needs encoding goes through the DIB writer and sink, with
 // every directory field exact (bWidth and bHeight 0 for 256, bColorCount the table's size
-// below 8 bits and 0 from 8, wPlanes and wBitCount 0 as this program writes them unless the
-// image came with its own, the hotspot for a cursor); any other image is written byte for
+// below 8 bits and 0 from 8, wPlanes 1 and the image's wBitCount in an icon of two or more
+// images, else 0 as the one-image icon has them unless the image came with its own, the
+// hotspot for a cursor); any other image is written byte for
 // byte with its entry as it came, offset aside. Refuses an empty document, an image made
 // here that is no set kind, and in a cursor a hotspot outside its image.
 std::vector<std::uint8_t> EncodeIconDocument(const IconDocument& document, bool cursor,

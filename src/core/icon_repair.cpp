@@ -100,7 +100,10 @@ std::vector<std::string> RepairKeptImages(IconDocument& document, bool cursor) {
     IconEntry& e = m.entry;
     // A cursor is read by its image's header alone, so its bColorCount is a DIB's own
     // business; a PNG's must be 0 in either kind.
-    if (e.colorCount != ExactColorCount(m) && (m.isPng || !cursor || !document.cursor)) {
+    // Nor does Windows look at an icon file's bColorCount when its wBitCount is right.
+    const bool depthGiven = !m.isPng && !document.cursor && e.bitCount == m.bitCount;
+    if (e.colorCount != ExactColorCount(m) && (m.isPng || !cursor || !document.cursor) &&
+        !(depthGiven && !cursor)) {
       fixed.push_back("bColorCount " + N(e.colorCount) + ", not " + N(ExactColorCount(m)));
       e.colorCount = ExactColorCount(m);
     }

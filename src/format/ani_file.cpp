@@ -166,14 +166,14 @@ AniFile ReadAniFile(Bytes file) {
     } else if (IdIs(w, 0, "LIST") && IdIs(chunks[i].data, 0, "fram")) {
       if (fram) Fail(Kind::Invalid, "two LIST \"fram\" chunks");
       fram = i;
-    } else if (IdIs(w, 0, "LIST") && IdIs(chunks[i].data, 0, "INFO") && !anih) {
-      ani.repairs.push_back("LIST \"INFO\" comes before \"anih\"");
     }
+    // A LIST "INFO" before "anih" is the usual layout, and every reader takes it.
   }
   if (!anih) Fail(Kind::Invalid, "no \"anih\" chunk");
   if (!fram) Fail(Kind::Invalid, "no LIST \"fram\" chunk");
   ani.anihChunk = *anih;
   ani.framChunk = *fram;
+  if (*anih > *fram) ani.repairs.push_back(kAnihMoved);
 
   const Bytes h = chunks[*anih].data;
   if (h.size() != kAnihSize) Fail(Kind::Invalid, "\"anih\" of " + N(h.size()) + " bytes, not 36");
@@ -182,6 +182,7 @@ AniFile ReadAniFile(Bytes file) {
   for (std::size_t i = 0; i < fields.size(); ++i) *fields[i] = U32(h, i * 4);
   if (!(hd.flags & kFlagIcon))
     Fail(Kind::Unsupported, "frames are raw bitmaps, not icons or cursors (flag 1 clear)");
+  if (hd.cbSize != kAnihSize) ani.repairs.push_back("\"anih\" cbSize " + N(hd.cbSize) + ", not 36");
 
   std::vector<std::string> inner;
   for (const Chunk& c : ReadChunks(chunks[*fram].data, kListType, "LIST \"fram\"", inner)) {
@@ -196,6 +197,9 @@ AniFile ReadAniFile(Bytes file) {
          "header counts " + N(hd.frames) + " frames, the file holds " + N(ani.frames.size()));
   if (hd.steps == 0) Fail(Kind::Invalid, "header counts no step");
   if (rate) ani.rates = Steps(chunks[*rate].data, hd, "rate");
+  if (((hd.flags & kFlagSequence) != 0) != seq.has_value())
+    ani.repairs.push_back(seq ? "\"seq \" present, but flag 2 is clear"
+                              : "flag 2 set, but there is no \"seq \"");
   if (seq) {
     ani.sequence = Steps(chunks[*seq].data, hd, "seq ");
     for (std::size_t i = 0; i < ani.sequence.size(); ++i)
@@ -218,14 +222,12 @@ AniFile ReadAniFile(Bytes file) {
 
 AniFaults CheckAniLayout(const AniFile& file) {
   AniFaults faults;
-  const auto fault = [](std::string rule) { return ImageFault{Severity::Error, std::move(rule)}; };
-  for (const std::string& r : file.repairs) faults.file.push_back(fault(r));
+  // Among them the header's cbSize and flag 2 against its "seq ". Wine looks for "anih"
+  // wherever it is: one after the frames is a note.
+  for (const std::string& r : file.repairs)
+    faults.file.push_back({r == kAnihMoved ? Severity::Note : Severity::Error, r});
   const AniHeader& h = file.header;
-  if (h.cbSize != ani::kAnihSize)
-    faults.file.push_back(fault("\"anih\" cbSize " + N(h.cbSize) + ", not 36"));
-  if (((h.flags & ani::kFlagSequence) != 0) != !file.sequence.empty())
-    faults.file.push_back(fault(file.sequence.empty() ? "flag 2 set, but there is no \"seq \""
-                                                      : "\"seq \" present, but flag 2 is clear"));
+  const auto fault = [](std::string rule) { return ImageFault{Severity::Error, std::move(rule)}; };
   const FrameSize first = SizeOfFrame(file.frames[0]);
   if ((h.width != 0 && h.width != static_cast<std::uint32_t>(first.width)) ||
       (h.height != 0 && h.height != static_cast<std::uint32_t>(first.height)))
@@ -252,13 +254,24 @@ std::vector<std::uint8_t> RewriteAniFile(const AniFile& file, std::size_t index,
     body.insert(body.end(), whole.begin(), whole.end());
     PadEven(body);
   };
-  putChunk(file.chunks[file.anihChunk]);
+  // The header as it came, but for what it says wrongly of itself and of its "seq ".
+  std::vector<std::uint8_t> anih(file.chunks[file.anihChunk].begin(),
+                                 file.chunks[file.anihChunk].end());
+  const std::size_t fields = ani::kChunkHeaderSize;
+  PutU32(&anih[fields + ani::kCbSize], ani::kAnihSize);
+  std::uint32_t flags = file.header.flags & ~ani::kFlagSequence;
+  if (!file.sequence.empty()) flags |= ani::kFlagSequence;
+  PutU32(&anih[fields + ani::kBfAttributes], flags);
+  // Every chunk in its own order, "anih" before the frames where it came after them.
+  const bool moved = file.anihChunk > file.framChunk;
   for (std::size_t i = 0; i < file.chunks.size(); ++i) {
+    if (i == file.anihChunk && !moved) putChunk(anih);
     if (i == file.anihChunk) continue;
     if (i != file.framChunk) {
       putChunk(file.chunks[i]);
       continue;
     }
+    if (moved) putChunk(anih);
     std::vector<Bytes> frames = file.frames;
     if (newFrame) frames.at(index) = *newFrame;
     PutFrames(body, frames);

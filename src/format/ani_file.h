@@ -12,6 +12,9 @@
 
 namespace gw {
 
+// What a rewrite says of an "anih" it moves before the frames.
+inline constexpr char kAnihMoved[] = "\"anih\" after LIST \"fram\", moved before it";
+
 struct AniHeader {
   std::uint32_t cbSize = ani::kAnihSize;
   std::uint32_t frames = 0, steps = 0;
@@ -37,10 +40,12 @@ struct AniFile {
 
 // Reads an animated cursor; what it gives points into file, which must outlive it. Forgiven, each
 // with its line in repairs: a RIFF size that is not the file's, a chunk of odd size without its
-// padding byte, a LIST "INFO" before "anih". Refused with the reason (IconFileError): no RIFF
-// "ACON", a chunk running past the end, no "anih" or no LIST "fram", a header that does not count
-// the frames or steps there are, a "rate" or "seq " of another length than the steps, a step naming
-// a frame that is not there, a frame that is not an icon or cursor file.
+// padding byte, an "anih" after the frames, a cbSize other than 36, flag 2 set without a "seq "
+// or clear with one. A LIST "INFO" before "anih" is the usual layout, no fault. Refused with the
+// reason (IconFileError): no RIFF "ACON", a chunk running past the end, no "anih" or no LIST
+// "fram", a header that does not count the frames or steps there are, a "rate" or "seq " of another
+// length than the steps, a step naming a frame that is not there, a frame that is not an icon or
+// cursor file.
 AniFile ReadAniFile(Bytes file);
 
 // What a careful reader would say of the file as a RIFF, beyond what ReadAniFile refuses: of
@@ -53,8 +58,9 @@ struct AniFaults {
 };
 AniFaults CheckAniLayout(const AniFile& file);
 
-// The file again, with frame index replaced by newFrame when given: "anih" first, every
-// chunk padded to even, the RIFF size right, every other chunk byte for byte.
+// The file again, with frame index replaced by newFrame when given: every chunk in its
+// order ("anih" moved before the frames where it came after them), padded to even, the RIFF
+// size right, the header's cbSize and flag 2 right, every other chunk byte for byte.
 std::vector<std::uint8_t> RewriteAniFile(const AniFile& file, std::size_t index = 0,
                                          std::optional<Bytes> newFrame = std::nullopt);
 

@@ -119,6 +119,14 @@ inline constexpr std::size_t kGrpWHeight = 2;  // a cursor's wHeight, 2 bytes, d
 inline constexpr std::size_t kGrpNId = 12;     // 2 bytes
 // An RT_CURSOR's LOCALHEADER: wXHotspot and wYHotspot, 2 bytes each, before the image.
 inline constexpr std::size_t kHotspotSize = 4;
+// The most entries the groups of one file may name in all: far more than any program
+// carries, yet bytes that thousands of groups share cannot make the work of reading them
+// grow past it.
+inline constexpr std::size_t kMaxGroupEntries = 65536;
+// The most image bytes they may name in all, counted at each entry: the images' own bytes
+// twice over (a group named in two ways), and never less than 16 MiB.
+inline constexpr std::uint64_t kNamedBytesPerByte = 2;
+inline constexpr std::uint64_t kMinNamedBytes = std::uint64_t{16} << 20;
 }  // namespace rsrc
 
 namespace pe {
@@ -134,6 +142,8 @@ inline constexpr std::size_t kSizeOfOptionalHeader = 16;  // 2 bytes
 inline constexpr std::uint16_t kMagicPe32 = 0x10B, kMagicPe32Plus = 0x20B;
 inline constexpr std::size_t kNumberOfRvaAndSizes32 = 92, kNumberOfRvaAndSizes64 = 108;  // 4
 inline constexpr std::size_t kDataDirectory32 = 96, kDataDirectory64 = 112;
+// SizeOfHeaders (4 bytes), at the same place in both: the headers and the section table.
+inline constexpr std::size_t kSizeOfHeaders = 60;
 // IMAGE_DATA_DIRECTORY: VirtualAddress and Size, 4 bytes each; resources are entry 2.
 inline constexpr std::size_t kDataDirectorySize = 8, kResourceDirectoryIndex = 2;
 // IMAGE_SECTION_HEADER, 40 bytes.
@@ -158,6 +168,9 @@ inline constexpr std::size_t kDataEntrySize = 16, kDataRva = 0, kDataSize = 4;
 inline constexpr int kTreeDepth = 3;
 // More resources than any program carries, so that counts alone never make us allocate.
 inline constexpr std::size_t kMaxResources = 65536;
+// The most UTF-16 units of resource names read in all, a name shared by many entries
+// counted at each: 64 units for each of kMaxResources entries.
+inline constexpr std::size_t kMaxNameUnits = std::size_t{64} * kMaxResources;
 }  // namespace pe
 
 // A 32-bit resource file (.res) is a run of resources, each a RESOURCEHEADER and its data,
@@ -183,6 +196,10 @@ inline constexpr std::uint16_t kFlagsIcon = 0x1010;
 // Windows falls back to it for a user of any language.
 inline constexpr std::uint16_t kLanguageDefault = 0x0409;
 inline constexpr std::uint16_t kFirstImageId = 1;
+// A named group's images take IDs from here on, placed by its name: two files written for
+// two names meet in one program with a chance of about their images' count in 61,440,
+// where both numbered from 1 would always meet ("duplicate leaf").
+inline constexpr std::uint32_t kNamedImageIds = 0x1000, kNamedImageIdsEnd = 0x10000;
 }  // namespace res
 
 // An animated cursor is a RIFF file of form "ACON": an "anih" header, optional "rate" and

@@ -1,7 +1,7 @@
 #include "format/icon_groups.h"
 
 #include <algorithm>
-#include <functional>
+#include <unordered_map>
 
 #include "format/icon_file.h"
 #include "format/png_check.h"
@@ -16,46 +16,41 @@ char16_t Upper(char16_t c) {
   return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
 }
 
-// The RT_ICON and RT_CURSOR resources by type and ID, each ID's in the resources' order: a
-// program's hundreds of groups then find their images without a walk of every resource
-// for each entry.
+// The images groups name, found by type, ID and language, indexed once for every group's
+// every entry: a lookup costs the same however many resources the file has.
 class ImageIndex {
  public:
   explicit ImageIndex(std::span<const Resource> resources) {
-    for (const Resource& r : resources)
-      if ((r.type.id == rsrc::kTypeIcon || r.type.id == rsrc::kTypeCursor) && r.name.id)
-        images_.push_back(&r);
-    // Ties in the resources' order, which the pointers into them keep; std::sort takes no
-    // buffer of its own, as stable_sort would.
-    std::sort(images_.begin(), images_.end(), [](const Resource* a, const Resource* b) {
-      return Key(*a) < Key(*b) || (Key(*a) == Key(*b) && std::less<>()(a, b));
-    });
+    for (const Resource& r : resources) {
+      if (!r.type.id || !r.name.id) continue;
+      if (*r.type.id != rsrc::kTypeIcon && *r.type.id != rsrc::kTypeCursor) continue;
+      // The first of each key, as a walk through the resources in order would meet it.
+      anyLanguage_.try_emplace(Key(*r.type.id, *r.name.id), &r);
+      inLanguage_.try_emplace(Key(*r.type.id, *r.name.id, r.language), &r);
+      bytes_ += r.data.size();
+    }
   }
 
-  // The image an entry names: in the group's language when it has one there, else the first
-  // of any.
+  // What the images hold, each counted once.
+  std::uint64_t Bytes() const { return bytes_; }
+
+  // The image an entry names: in the group's language when it has one there, else in any.
   const Resource* Find(std::uint16_t type, std::uint16_t id, std::uint16_t language) const {
-    const auto [first, last] =
-        std::equal_range(images_.begin(), images_.end(), std::pair(type, id),
-                         [](const auto& a, const auto& b) { return KeyOf(a) < KeyOf(b); });
-    for (auto it = first; it != last; ++it)
-      if ((*it)->language == language) return *it;
-    return first == last ? nullptr : *first;
+    if (const auto it = inLanguage_.find(Key(type, id, language)); it != inLanguage_.end())
+      return it->second;
+    const auto it = anyLanguage_.find(Key(type, id));
+    return it != anyLanguage_.end() ? it->second : nullptr;
   }
 
  private:
-  static std::pair<std::uint16_t, std::uint16_t> Key(const Resource& r) {
-    return {*r.type.id, *r.name.id};
+  static std::uint64_t Key(std::uint16_t type, std::uint16_t id, std::uint32_t language = 0) {
+    return (std::uint64_t{type} << 32) | (std::uint64_t{id} << 16) | language;
   }
-  static std::pair<std::uint16_t, std::uint16_t> KeyOf(const Resource* r) { return Key(*r); }
-  static std::pair<std::uint16_t, std::uint16_t> KeyOf(std::pair<std::uint16_t, std::uint16_t> k) {
-    return k;
-  }
-
-  std::vector<const Resource*> images_;
+  std::unordered_map<std::uint64_t, const Resource*> anyLanguage_, inLanguage_;
+  std::uint64_t bytes_ = 0;
 };
 
-IconGroup ReadGroup(const ImageIndex& images, const Resource& group, bool cursor) {
+IconGroup ReadGroup(const ImageIndex& index, const Resource& group, bool cursor) {
   using namespace rsrc;
   IconGroup g;
   g.group = &group;
@@ -92,7 +87,7 @@ IconGroup ReadGroup(const ImageIndex& images, const Resource& group, bool cursor
       im.height = U16(e, kGrpWHeight) / 2;
       im.colorCount = im.reserved = 0;
     }
-    im.image = images.Find(imageType, im.id, group.language);
+    im.image = index.Find(imageType, im.id, group.language);
     const std::string which = "image " + N(i) + " (ID " + N(im.id) + ")";
     if (!im.image) {
       g.problems.push_back(which + ": no " + std::string(cursor ? "RT_CURSOR" : "RT_ICON") +
@@ -171,13 +166,60 @@ std::string ResourceName::Display() const {
   return s + "\"";
 }
 
+std::string ResourceName::Utf8() const {
+  if (id) return N(*id);
+  std::string s;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    else if (c >= 0xD800 && c < 0xE000)
+      c = 0xFFFD;
+    if (c < 0x80) {
+      s.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      s.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      s.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      s.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return s;
+}
+
 std::vector<IconGroup> ListIconGroups(std::span<const Resource> resources) {
+  const ImageIndex index(resources);
+  // Groups may share their entries' bytes and name one image many times over: what taking
+  // every group out would cost is bounded by what the file holds, not by how often it is
+  // named. Every entry of every group is counted once.
+  const std::uint64_t maxNamed =
+      std::max<std::uint64_t>(rsrc::kMinNamedBytes, index.Bytes() * rsrc::kNamedBytesPerByte);
+  std::size_t entries = 0;
+  std::uint64_t named = 0;
   std::vector<IconGroup> groups;
   const ImageIndex images(resources);
   for (const bool cursor : {false, true})
     for (const Resource& r : resources)
-      if (r.type.id == (cursor ? rsrc::kTypeGroupCursor : rsrc::kTypeGroupIcon))
-        groups.push_back(ReadGroup(images, r, cursor));
+      if (r.type.id == (cursor ? rsrc::kTypeGroupCursor : rsrc::kTypeGroupIcon)) {
+        groups.push_back(ReadGroup(index, r, cursor));
+        entries += groups.back().images.size();
+        for (const GroupImage& im : groups.back().images)
+          if (im.image) named += im.image->data.size();
+        if (entries > rsrc::kMaxGroupEntries)
+          throw IconFileError(Kind::Unsupported, "its groups name more than " +
+                                                     N(rsrc::kMaxGroupEntries) + " images in all");
+        if (named > maxNamed)
+          throw IconFileError(Kind::Unsupported, "its groups name more than " + N(maxNamed >> 20) +
+                                                     " MiB of images in all");
+      }
   return groups;
 }
 

@@ -23,6 +23,8 @@ struct ResourceName {
   bool operator==(const ResourceName& other) const;
   // "1", or a name in double quotes with anything outside printable ASCII as \uXXXX.
   std::string Display() const;
+  // "1", or the name itself in UTF-8 (a lone surrogate as U+FFFD).
+  std::string Utf8() const;
 };
 
 // One resource of a program or a resource file; data points into the bytes read.
@@ -53,7 +55,10 @@ struct IconGroup {
 };
 
 // Every RT_GROUP_ICON, then every RT_GROUP_CURSOR, in the order the resources list them.
-// An image is looked for in the group's own language first, then in any.
+// An image is looked for in the group's own language first, then in any. The resources are
+// indexed once, so the cost is in proportion to the resources and the entries met; groups
+// that name more than rsrc::kMaxGroupEntries images, or more image bytes than the bound
+// above, in all raise IconFileError.
 std::vector<IconGroup> ListIconGroups(std::span<const Resource> resources);
 
 // The group to take: the first icon group (cursor group when cursor) of the name given,

@@ -56,7 +56,7 @@ class TreeReader {
     Fail(Kind::Invalid, what + " at RVA " + N(rva) + " lies in no section");
   }
 
-  ResourceName NameAt(std::uint32_t field) const {
+  ResourceName NameAt(std::uint32_t field) {
     if (!(field & pe::kHighBit)) return ResourceName::Id(static_cast<std::uint16_t>(field));
     const std::uint32_t at = field & ~pe::kHighBit;
     if (!Fits(tree_, at, 2))
@@ -64,10 +64,19 @@ class TreeReader {
     const std::size_t length = U16(tree_, at);
     if (!Fits(tree_, std::uint64_t{at} + 2, length * 2))
       Fail(Kind::Truncated, "resource name at " + N(at) + " runs past the resources");
+    CountNameUnits(length);
     ResourceName n;
     n.text.reserve(length);
     for (std::size_t i = 0; i < length; ++i) n.text.push_back(U16(tree_, at + 2 + i * 2));
     return n;
+  }
+
+  // Entries may share one name's bytes, each copy of it costing its length: bounded in all.
+  void CountNameUnits(std::size_t units) {
+    nameUnits_ += units;
+    if (nameUnits_ > pe::kMaxNameUnits)
+      Fail(Kind::Unsupported,
+           "resource names of more than " + N(pe::kMaxNameUnits) + " characters in all");
   }
 
   // path: the type and name above this level.
@@ -110,6 +119,7 @@ class TreeReader {
       Resource r;
       r.type = path[0];
       r.name = path[1];
+      CountNameUnits(r.name.text.size());
       r.language = static_cast<std::uint16_t>(nameField);
       const std::uint32_t rva = U32(tree_, target + pe::kDataRva),
                           size = U32(tree_, target + pe::kDataSize);
@@ -124,6 +134,7 @@ class TreeReader {
   Bytes tree_;
   std::set<std::uint32_t> visited_;
   std::size_t entries_ = 0;
+  std::size_t nameUnits_ = 0;
   std::vector<Resource> resources_;
 };
 
@@ -161,16 +172,25 @@ std::vector<Resource> ReadPeResources(Bytes file) {
   const std::uint64_t dirCount = std::min<std::uint64_t>(
       U32(optional, countAt),
       (optional.size() - std::min(optional.size(), dirsAt)) / kDataDirectorySize);
+  // The headers are checked whole before anything is looked up in them: a damaged one says
+  // so, rather than that the program holds no icon.
+  if (!Fits(optional, kSizeOfHeaders, 4)) Fail(Kind::Truncated, "optional header too short");
+  if (sectionCount > kMaxSections)
+    Fail(Kind::Unsupported, N(sectionCount) + " sections, more than " + N(kMaxSections));
+  const std::uint64_t tableAt = optionalAt + optionalSize;
+  const std::uint64_t tableEnd = tableAt + sectionCount * kSectionHeaderSize;
+  // Windows maps the headers, section table included, as SizeOfHeaders gives them.
+  if (tableEnd > U32(optional, kSizeOfHeaders))
+    Fail(Kind::Invalid, "SizeOfOptionalHeader " + N(optionalSize) + " puts the section table (" +
+                            N(tableAt) + " to " + N(tableEnd) + ") past SizeOfHeaders " +
+                            N(U32(optional, kSizeOfHeaders)));
+  if (!Fits(file, tableAt, sectionCount * kSectionHeaderSize))
+    Fail(Kind::Truncated, "section table ends past the file");
   if (dirCount <= kResourceDirectoryIndex) return {};  // no resource directory at all
   const std::size_t resAt = dirsAt + kResourceDirectoryIndex * kDataDirectorySize;
   const std::uint32_t resRva = U32(optional, resAt), resSize = U32(optional, resAt + 4);
   if (resRva == 0 && resSize == 0) return {};
 
-  if (sectionCount > kMaxSections)
-    Fail(Kind::Unsupported, N(sectionCount) + " sections, more than " + N(kMaxSections));
-  const std::uint64_t tableAt = optionalAt + optionalSize;
-  if (!Fits(file, tableAt, sectionCount * kSectionHeaderSize))
-    Fail(Kind::Truncated, "section table ends past the file");
   std::vector<Section> sections;
   for (std::size_t i = 0; i < sectionCount; ++i) {
     const Bytes s = file.subspan(tableAt + i * kSectionHeaderSize, kSectionHeaderSize);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "format/format_constants.h"
 #include "format/icon_groups.h"
 #include "platform/byte_order.h"
 

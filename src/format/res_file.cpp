@@ -50,7 +50,7 @@ void PutName(std::vector<std::uint8_t>& out, const ResourceName& name) {
 }
 
 void PutResource(std::vector<std::uint8_t>& out, std::uint16_t type, const ResourceName& name,
-                 Bytes data) {
+                 Bytes data, std::uint16_t language) {
   const std::size_t start = out.size();
   out.resize(start + res::kTypeAt);
   PutName(out, ResourceName::Id(type));
@@ -59,7 +59,7 @@ void PutResource(std::vector<std::uint8_t>& out, std::uint16_t type, const Resou
   const std::size_t tail = out.size();
   out.resize(tail + res::kTailSize);
   PutU16(&out[tail + res::kMemoryFlagsInTail], res::kFlagsIcon);
-  PutU16(&out[tail + res::kLanguageIdInTail], res::kLanguageDefault);
+  PutU16(&out[tail + res::kLanguageIdInTail], language);
   PutU32(&out[start + res::kDataSize], static_cast<std::uint32_t>(data.size()));
   PutU32(&out[start + res::kHeaderSize], static_cast<std::uint32_t>(out.size() - start));
   out.insert(out.end(), data.begin(), data.end());
@@ -109,19 +109,48 @@ std::vector<Resource> ReadResFile(Bytes file) {
   return resources;
 }
 
-std::vector<std::uint8_t> WriteResFile(Bytes iconFile, const ResourceName& group) {
-  const SplitIcon split = SplitIconFile(iconFile, res::kFirstImageId);
+std::uint16_t FirstImageIdFor(const ResourceName& group, std::size_t count) {
+  if (group.id || count >= res::kNamedImageIdsEnd - res::kNamedImageIds) return res::kFirstImageId;
+  // FNV-1a over the name as Windows matches it, upper-cased.
+  std::uint32_t hash = 2166136261u;
+  for (char16_t c : group.text) {
+    const char16_t upper = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+    hash = (hash ^ (upper & 0xFF)) * 16777619u;
+    hash = (hash ^ (upper >> 8)) * 16777619u;
+  }
+  const std::uint32_t room =
+      res::kNamedImageIdsEnd - res::kNamedImageIds - static_cast<std::uint32_t>(count);
+  return static_cast<std::uint16_t>(res::kNamedImageIds + hash % room);
+}
+
+std::vector<std::uint8_t> WriteResFile(Bytes iconFile, const ResourceName& group,
+                                       std::uint16_t language) {
+  const std::uint16_t firstId = FirstImageIdFor(group, ReadIconDirectory(iconFile).entries.size());
+  SplitIcon split = SplitIconFile(iconFile, firstId);
+  // Windows reads a program's depths from the group alone and picks among the images of one
+  // size by them: the group says what each image is, whatever the file's entry said.
+  for (std::size_t i = 0; i < split.images.size() && !split.cursor; ++i) {
+    std::uint8_t* g = &split.group[rsrc::kGroupDirSize + i * rsrc::kGroupEntrySize];
+    try {
+      const ImageHeader h = ReadImageHeader(split.images[i]);
+      g[ico::kBColorCount] =
+          !h.isPng && h.bitCount < 8 ? static_cast<std::uint8_t>(1u << h.bitCount) : 0;
+      PutU16(g + ico::kWPlanes, 1);
+      PutU16(g + ico::kWBitCount, static_cast<std::uint16_t>(h.bitCount));
+    } catch (const IconFileError&) {
+      // Kept bytes we cannot read keep their entry's fields.
+    }
+  }
   std::vector<std::uint8_t> out(res::kEmptyEntrySize);
   PutU32(&out[res::kHeaderSize], res::kEmptyEntrySize);
   PutU16(&out[res::kTypeAt], res::kOrdinalMark);
   PutU16(&out[res::kTypeAt + 4], res::kOrdinalMark);
   const std::uint16_t imageType = split.cursor ? rsrc::kTypeCursor : rsrc::kTypeIcon;
   for (std::size_t i = 0; i < split.images.size(); ++i)
-    PutResource(out, imageType,
-                ResourceName::Id(static_cast<std::uint16_t>(res::kFirstImageId + i)),
-                split.images[i]);
-  PutResource(out, split.cursor ? rsrc::kTypeGroupCursor : rsrc::kTypeGroupIcon, group,
-              split.group);
+    PutResource(out, imageType, ResourceName::Id(static_cast<std::uint16_t>(firstId + i)),
+                split.images[i], language);
+  PutResource(out, split.cursor ? rsrc::kTypeGroupCursor : rsrc::kTypeGroupIcon, group, split.group,
+              language);
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "format/format_constants.h"
 #include "format/icon_groups.h"
 #include "platform/byte_order.h"
 
@@ -16,9 +17,16 @@ bool IsResFile(Bytes file);
 // pe::kMaxResources resources.
 std::vector<Resource> ReadResFile(Bytes file);
 
+// The ID of a group's first image: 1 for a numbered group, as resource compilers number
+// them; for a named one, from its name, so that files written for two names can be linked
+// into one program.
+std::uint16_t FirstImageIdFor(const ResourceName& group, std::size_t count);
+
 // A resource file holding an icon or cursor file: its images as RT_ICON (RT_CURSOR)
-// resources 1, 2, ... and its group under the given name, in the default language,
-// laid out as resource compilers write them.
-std::vector<std::uint8_t> WriteResFile(Bytes iconFile, const ResourceName& group);
+// resources numbered from FirstImageIdFor and its group under the given name, in the given
+// language, laid out as resource compilers write them; an icon group's bColorCount, wPlanes
+// and wBitCount come from each image's own header where it reads.
+std::vector<std::uint8_t> WriteResFile(Bytes iconFile, const ResourceName& group,
+                                       std::uint16_t language = res::kLanguageDefault);
 
 }  // namespace gw

@@ -46,6 +46,9 @@ enum class OpenFor {
   // A folder, to name files relative to it. On POSIX the name is one name, and a link there
   // is not followed.
   Folder,
+  // POSIX: the link at the name itself, to look at and read through the handle (O_PATH), so
+  // that a name swapped after it was opened changes nothing. Unsupported on Windows.
+  Link,
 };
 
 // The system calls the file runtime makes, behind one seam so that tests can make any of
@@ -81,10 +84,16 @@ class FileApi {
 
   // POSIX: links, files that have no name until complete, owners, modes and extended
   // attributes (access lists among them).
+  // An empty name reads the link that folder is itself (opened OpenFor::Link).
   virtual bool ReadLink(FileHandle folder, const std::string& name, std::string* to);
   // A file in folder that has no name, readable by its owner alone (O_TMPFILE).
   virtual FileHandle CreateUnnamed(FileHandle folder);
-  // Gives a file made by CreateUnnamed a name nothing bears yet.
+  // Whether LinkUnnamed can give such a file a name in folder: false, with kNotSupported,
+  // where /proc/self/fd is missing and the kernel lets no one but a privileged process link
+  // the descriptor itself.
+  virtual bool MayLinkUnnamed(FileHandle file, FileHandle folder);
+  // Gives a file made by CreateUnnamed a name nothing bears yet: through /proc/self/fd, or
+  // where that is missing, the descriptor itself (AT_EMPTY_PATH).
   virtual bool LinkUnnamed(FileHandle file, FileHandle folder, const std::string& name);
   virtual bool SetOwner(FileHandle file, std::uint32_t owner, std::uint32_t group);
   virtual bool SetMode(FileHandle file, std::uint32_t mode);
@@ -96,6 +105,10 @@ class FileApi {
                             const std::vector<std::uint8_t>& value);
   // The effective user, whose links and files a save follows and replaces.
   virtual std::uint32_t User();
+  // Whether anyone but user and root may hold group: a member listed for it or a user whose
+  // own group it is. A group the system cannot list is taken to have others. False on
+  // Windows, which has no such groups.
+  virtual bool GroupHasOthers(std::uint32_t group, std::uint32_t user);
 
   // Windows: ReplaceFileW and MoveFileExW on whole paths.
   virtual bool Replace(const std::string& replaced, const std::string& replacement,

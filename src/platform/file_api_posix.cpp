@@ -3,9 +3,14 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "platform/file_api.h"
 
@@ -41,6 +46,86 @@ FileInfo InfoOf(const struct stat& st) {
   return info;
 }
 
+// Where a descriptor is named as a path; missing where /proc is not mounted (a container, a
+// mount namespace of its own).
+std::string SelfFd(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+bool HaveSelfFd() {
+  return ::faccessat(AT_FDCWD, "/proc/self/fd", F_OK, 0) == 0;
+}
+
+// Whether the descriptor itself may be linked (AT_EMPTY_PATH): a right the kernel gives with
+// CAP_DAC_READ_SEARCH, and newer kernels to the file's opener. Asked of a name that always
+// exists, so that nothing is made: the kernel judges the right before it looks at the new
+// name, and then refuses "." as taken.
+bool MayLinkDescriptor(int fd, int folder) {
+  return ::linkat(fd, "", folder, ".", AT_EMPTY_PATH) != 0 && errno == EEXIST;
+}
+
+// The fields of each line of a colon-separated system list (/etc/passwd, /etc/group).
+std::vector<std::vector<std::string>> ListLines(const char* path) {
+  std::vector<std::vector<std::string>> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> fields;
+    std::size_t at = 0;
+    for (std::size_t end; (end = line.find(':', at)) != std::string::npos; at = end + 1)
+      fields.push_back(line.substr(at, end - at));
+    fields.push_back(line.substr(at));
+    lines.push_back(std::move(fields));
+  }
+  return lines;
+}
+
+bool ParseId(const std::string& text, std::uint32_t& id) {
+  if (text.empty() || text.size() > 10) return false;
+  std::uint64_t n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<unsigned>(c - '0');
+  }
+  id = static_cast<std::uint32_t>(n);
+  return n <= UINT32_MAX;
+}
+
+// Whether the system's lists give group a member besides user and root: named in the group's
+// own entry, or a user whose own group it is. Read from the files themselves, not through the
+// name service: the converter is linked statically, where that cannot be had. A group they
+// do not list may still be held (a directory service, a process that set it itself), so it
+// is taken to have others.
+bool ListsOthers(std::uint32_t group, std::uint32_t user) {
+  const auto users = ListLines("/etc/passwd");
+  const auto other = [&](std::uint32_t uid) { return uid != user && uid != 0; };
+  bool listed = false;
+  for (const auto& g : ListLines("/etc/group")) {
+    std::uint32_t gid = 0;
+    if (g.size() < 4 || !ParseId(g[2], gid) || gid != group) continue;
+    listed = true;
+    for (std::size_t at = 0; at <= g[3].size();) {
+      const std::size_t end = std::min(g[3].find(',', at), g[3].size());
+      const std::string member = g[3].substr(at, end - at);
+      at = end + 1;
+      if (member.empty()) continue;
+      bool known = false;
+      for (const auto& u : users) {
+        std::uint32_t uid = 0;
+        if (u.size() < 4 || u[0] != member || !ParseId(u[2], uid)) continue;
+        known = true;
+        if (other(uid)) return true;
+      }
+      if (!known) return true;
+    }
+  }
+  if (!listed) return true;
+  for (const auto& u : users) {
+    std::uint32_t uid = 0, gid = 0;
+    if (u.size() >= 4 && ParseId(u[2], uid) && ParseId(u[3], gid) && gid == group && other(uid))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 FileHandle FileApi::Open(FileHandle folder, const std::string& name, OpenFor how) {
@@ -63,6 +148,8 @@ FileHandle FileApi::Open(FileHandle folder, const std::string& name, OpenFor how
                       kPrivateMode);
     case OpenFor::Folder:
       return ::openat(at, NameOr(name, "."), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    case OpenFor::Link:
+      return ::openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   }
   errno = EINVAL;
   return kNoFile;
@@ -113,6 +200,7 @@ bool FileApi::ReadLink(FileHandle folder, const std::string& name, std::string* 
   // A link's length is not always its st_size (0 on some file systems): grow until it fits.
   std::string buf(256, '\0');
   for (;;) {
+    // An empty name reads the link the handle is opened on.
     const ssize_t n = ::readlinkat(Fd(folder), name.c_str(), buf.data(), buf.size());
     if (n < 0) return false;
     if (static_cast<std::size_t>(n) < buf.size()) {
@@ -136,10 +224,17 @@ FileHandle FileApi::CreateUnnamed(FileHandle folder) {
   return kNoFile;
 #endif
 }
+bool FileApi::MayLinkUnnamed(FileHandle file, FileHandle folder) {
+  if (HaveSelfFd() || MayLinkDescriptor(Fd(file), Fd(folder))) return true;
+  errno = EOPNOTSUPP;
+  return false;
+}
 bool FileApi::LinkUnnamed(FileHandle file, FileHandle folder, const std::string& name) {
-  // Through /proc, as AT_EMPTY_PATH would need a privilege.
-  const std::string self = "/proc/self/fd/" + std::to_string(Fd(file));
-  return ::linkat(AT_FDCWD, self.c_str(), Fd(folder), name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  // Through /proc where it is mounted, as AT_EMPTY_PATH needs a right not everyone has.
+  if (HaveSelfFd())
+    return ::linkat(AT_FDCWD, SelfFd(Fd(file)).c_str(), Fd(folder), name.c_str(),
+                    AT_SYMLINK_FOLLOW) == 0;
+  return ::linkat(Fd(file), "", Fd(folder), name.c_str(), AT_EMPTY_PATH) == 0;
 }
 bool FileApi::SetOwner(FileHandle file, std::uint32_t owner, std::uint32_t group) {
   return ::fchown(Fd(file), owner, group) == 0;
@@ -183,6 +278,15 @@ bool FileApi::SetAttribute(FileHandle file, const std::string& name,
 }
 std::uint32_t FileApi::User() {
   return ::geteuid();
+}
+bool FileApi::GroupHasOthers(std::uint32_t group, std::uint32_t user) {
+  // Asked for each shared-looking folder of each walk: the answer is kept for the process.
+  static std::vector<std::tuple<std::uint32_t, std::uint32_t, bool>> known;
+  for (const auto& [g, u, others] : known)
+    if (g == group && u == user) return others;
+  const bool others = ListsOthers(group, user);
+  known.emplace_back(group, user, others);
+  return others;
 }
 
 bool FileApi::Replace(const std::string&, const std::string&, const std::string&) {

@@ -104,6 +104,9 @@ FileHandle FileApi::Open(FileHandle folder, const std::string& name, OpenFor how
       share = FILE_SHARE_READ | FILE_SHARE_WRITE;
       flags = FILE_FLAG_BACKUP_SEMANTICS;
       break;
+    case OpenFor::Link:
+      Unsupported();
+      return kNoFile;
   }
   const std::wstring open = path->empty() ? std::wstring(L".") : *path;
   const HANDLE h = ::CreateFileW(open.c_str(), access, share, nullptr, disposition, flags, nullptr);
@@ -201,6 +204,9 @@ FileHandle FileApi::CreateUnnamed(FileHandle) {
   Unsupported();
   return kNoFile;
 }
+bool FileApi::MayLinkUnnamed(FileHandle, FileHandle) {
+  return Unsupported();
+}
 bool FileApi::LinkUnnamed(FileHandle, FileHandle, const std::string&) {
   return Unsupported();
 }
@@ -222,6 +228,9 @@ bool FileApi::SetAttribute(FileHandle, const std::string&, const std::vector<std
 }
 std::uint32_t FileApi::User() {
   return 0;
+}
+bool FileApi::GroupHasOthers(std::uint32_t, std::uint32_t) {
+  return false;
 }
 
 bool FileApi::Replace(const std::string& replaced, const std::string& replacement,

@@ -1,7 +1,6 @@
 #include "platform/file_batch.h"
 
 #include <algorithm>
-#include <exception>
 #include <optional>
 
 #include "platform/placed_file.h"
@@ -15,8 +14,10 @@ struct FileBatch::Waiting {
   std::optional<StagedReplace> staged;
 };
 
-FileBatch::FileBatch(OnFailure onFailure, std::size_t round)
-    : onFailure_(std::move(onFailure)), round_(std::max<std::size_t>(round, 1)) {}
+FileBatch::FileBatch(OnFailure onFailure, std::size_t round, OnLate onLate)
+    : onFailure_(std::move(onFailure)),
+      onLate_(std::move(onLate)),
+      round_(std::max<std::size_t>(round, 1)) {}
 
 FileBatch::~FileBatch() {
   // The staged replaces go before the folders they were made in.
@@ -69,12 +70,14 @@ void FileBatch::CommitRound() {
 
   for (Waiting& w : round) {
     if (!w.staged) continue;
+    std::string late;
     try {
-      w.staged->PutInPlace();
+      late = w.staged->PutInPlace();
     } catch (const GlyphError& e) {
       fail(w, e);
       continue;
     }
+    if (!late.empty() && onLate_) onLate_(w.index, late);
     w.staged.reset();
     Keep(std::move(w.target->folder));
   }
@@ -97,18 +100,18 @@ void FileBatch::Keep(RecordFile folder) {
   folders_.emplace_back(info, std::move(folder));
 }
 
-void FileBatch::Finish() {
+std::string FileBatch::Finish() {
   CommitRound();
-  std::exception_ptr first;
+  std::string first;
   for (auto& [info, folder] : folders_) {
     try {
       SyncFolder(folder);
-    } catch (const GlyphError&) {
-      if (!first) first = std::current_exception();
+    } catch (const GlyphError& e) {
+      if (first.empty()) first = e.what();
     }
   }
   folders_.clear();
-  if (first) std::rethrow_exception(first);
+  return first;
 }
 
 }  // namespace gw

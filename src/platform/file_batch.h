@@ -19,7 +19,7 @@ namespace gw {
 // then each folder that was given a name is synced once. A file takes its name only once its
 // bytes are durable, so a crash or a kill at any point leaves every target as it was or
 // whole, never half-written. Each file follows ReplaceFileWith's rules (links, rights, a
-// shared sticky folder); only when its syncs are made differs.
+// shared folder); only when its syncs are made differs.
 // At most `round` files wait at once, each holding its folder, its side file and the old
 // file open; a full round is committed before the next file is taken, so that a batch of
 // any size keeps within the files a process may have open.
@@ -27,9 +27,12 @@ class FileBatch {
  public:
   // Told of each file that failed after it was taken, by the index Add gave it.
   using OnFailure = std::function<void(std::size_t index, const GlyphError& failure)>;
+  // Told of each file that is whole in place but met a failure after it took its name (as
+  // StagedReplace::PutInPlace returns it): saved, with a warning.
+  using OnLate = std::function<void(std::size_t index, const std::string& failure)>;
   static constexpr std::size_t kRound = 128;
 
-  explicit FileBatch(OnFailure onFailure, std::size_t round = kRound);
+  explicit FileBatch(OnFailure onFailure, std::size_t round = kRound, OnLate onLate = {});
   // Drops every file that is not in place yet, leaving its target as it was.
   ~FileBatch();
   FileBatch(const FileBatch&) = delete;
@@ -42,9 +45,10 @@ class FileBatch {
   std::size_t Add(const std::string& path, std::span<const std::uint8_t> bytes) {
     return Add(PlaceHeld(path, true), bytes);
   }
-  // Commits what waits and syncs every folder once. A folder that cannot be synced raises,
-  // once, after every other folder was synced.
-  void Finish();
+  // Commits what waits and syncs every folder once. A folder that cannot be synced holds
+  // files that are in place already: the first such failure is returned, after every other
+  // folder was synced, rather than raised; "" when there is none.
+  std::string Finish();
 
  private:
   struct Waiting;
@@ -52,6 +56,7 @@ class FileBatch {
   void Keep(RecordFile folder);
 
   OnFailure onFailure_;
+  OnLate onLate_;
   std::size_t round_;
   std::size_t added_ = 0;
   std::vector<Waiting> waiting_;

@@ -16,10 +16,10 @@ namespace gw {
 //   write is refused, even in a folder the user may write.
 // - A link at path is followed, as every link of the path is (PlaceFile): the file it names
 //   is the one these rules look at and that receives the bytes, and the link stays.
-// - In a folder others may write with the sticky bit, anyone may have made the name, a
-//   second name of any file included. A file with more than one name there is refused with
-//   "File access denied" unless it is the user's or the folder owner's; then the name alone
-//   gets the new file and the other names keep the old one: it is never written through.
+// - In a shared folder (IsShared), anyone may have made the name, a second name of any file
+//   included. A file with more than one name there is refused with "File access denied"
+//   unless it is the user's or the folder owner's; then the name alone gets the new file and
+//   the other names keep the old one: it is never written through.
 // - A replaced file keeps what others see of it: its other names, its permissions, its owner
 //   and group.
 // A failure raises the runtime's I/O error. As a rule the bytes are made complete beside the
@@ -30,7 +30,10 @@ namespace gw {
 // old file, but one partway through (a crash, a failing device) can leave it mixed.
 // target is placed for creating, before any other step of the save: every step is made
 // relative to its folder.
-void ReplaceFileWith(const PlacedFile& target, std::span<const std::uint8_t> bytes);
+// Once the new file has the target's name it is whole and in place, and the save is done: a
+// step that fails after that (closing a file, syncing the folder) raises nothing. Its
+// message is returned instead, to be told as a warning; "" when every step went through.
+std::string ReplaceFileWith(const PlacedFile& target, std::span<const std::uint8_t> bytes);
 
 // ReplaceFileWith in its steps, so that many files can be made durable at once: the bytes
 // are written beside the target when it is made, synced through DataFile(), then put in
@@ -50,8 +53,9 @@ class StagedReplace {
   // The file that holds them, to be synced before PutInPlace.
   FileHandle DataFile() const;
   // Gives them the target's name; their data must be durable by now. Raises the runtime's
-  // I/O error, with the target left as it was.
-  void PutInPlace();
+  // I/O error, with the target left as it was. What fails once the name is given is
+  // returned, as ReplaceFileWith returns it.
+  std::string PutInPlace();
 
   struct State;
 
@@ -63,8 +67,8 @@ class StagedReplace {
 // rename before it is done.
 void SyncFolder(const RecordFile& folder);
 
-inline void ReplaceFileWith(const std::string& path, std::span<const std::uint8_t> bytes) {
-  ReplaceFileWith(PlaceFile(path, true), bytes);
+inline std::string ReplaceFileWith(const std::string& path, std::span<const std::uint8_t> bytes) {
+  return ReplaceFileWith(PlaceFile(path, true), bytes);
 }
 
 }  // namespace gw

@@ -69,14 +69,18 @@ std::uint32_t NewFileMode() {
   return kNewFileMode & ~mask;
 }
 
-// The side file: one with no name until it is complete where the file system makes one,
-// else one under a name no one can guess. Its name is empty when it has none. False when
-// the folder lets the user add no file and the old file can be written in place instead.
+// The side file: one with no name until it is complete where the file system makes one and
+// the system can name it, else one under a name no one can guess. Its name is empty when it has
+// none. False when the folder lets the user add no file and the old file can be written in place
+// instead.
 bool CreateSide(const PlacedFile& t, RecordFile& side, std::string& sideName) {
   const FileHandle unnamed = Files().CreateUnnamed(t.folder.Handle());
   if (unnamed != kNoFile) {
     side = RecordFile(unnamed);
-    return true;
+    if (Files().MayLinkUnnamed(unnamed, t.folder.Handle())) return true;
+    // Without /proc and the right to link a descriptor, it could never take the name.
+    side = RecordFile();
+    SetLastSystemError(syserr::kNotSupported);
   }
   const int err = LastSystemError();
   if (IsRefusal(err)) {
@@ -137,10 +141,10 @@ StagedReplace::StagedReplace(const PlacedFile& t, std::span<const std::uint8_t> 
     state->existing = OpenExisting(t, old);
     if (old.links > 1) {
       // Every other name of the file must keep showing the same file, unless anyone could
-      // have made this one: a second name planted in a shared sticky folder would steer the
-      // bytes into the file it names.
+      // have made this one: a second name planted in a shared folder would steer the bytes
+      // into the file it names.
       const FileInfo folder = t.folder.Inspect();
-      if (!IsSharedSticky(folder)) {
+      if (!IsShared(folder)) {
         WriteInPlace(state->existing, bytes, old.size);
         return;
       }
@@ -182,27 +186,40 @@ FileHandle StagedReplace::DataFile() const {
   return state_ ? state_->side.Handle() : kNoFile;
 }
 
-void StagedReplace::PutInPlace() {
+std::string StagedReplace::PutInPlace() {
   State& s = *state_;
   gw::PutInPlace(s.t, s.side, s.sideName);
   s.sideName.clear();
-  s.side.Close();
-  if (s.existing.IsOpen()) s.existing.Close();
+  // The new file is whole under the name now: a close that fails loses nothing written, as
+  // its data were synced before.
+  std::string late;
+  try {
+    s.side.Close();
+    if (s.existing.IsOpen()) s.existing.Close();
+  } catch (const InOutError& e) {
+    late = e.what();
+  }
   state_.reset();
+  return late;
 }
 
 void SyncFolder(const RecordFile& folder) {
   if (!Files().Sync(folder.Handle())) RaiseLastError(true);
 }
 
-void ReplaceFileWith(const PlacedFile& t, std::span<const std::uint8_t> bytes) {
+std::string ReplaceFileWith(const PlacedFile& t, std::span<const std::uint8_t> bytes) {
   StagedReplace staged(t, bytes);
-  if (!staged.Pending()) return;
+  if (!staged.Pending()) return {};
   // On disk before it takes a name, and the folder after: a save reported done survives
   // a power cut.
   if (!Files().Sync(staged.DataFile())) RaiseLastError(true);
-  staged.PutInPlace();
-  SyncFolder(t.folder);
+  std::string late = staged.PutInPlace();
+  try {
+    SyncFolder(t.folder);
+  } catch (const InOutError& e) {
+    if (late.empty()) late = e.what();
+  }
+  return late;
 }
 
 }  // namespace gw

@@ -109,7 +109,7 @@ FileHandle StagedReplace::DataFile() const {
   return state_ ? state_->side.Handle() : kNoFile;
 }
 
-void StagedReplace::PutInPlace() {
+std::string StagedReplace::PutInPlace() {
   State& s = *state_;
   const std::string target = s.folderPath + s.t.name;
   if (s.existing.IsOpen()) s.existing.Close();
@@ -122,17 +122,19 @@ void StagedReplace::PutInPlace() {
     RaiseLastError(true);
   s.sideName.clear();
   state_.reset();
+  // Every file was closed before the move, which is the last step here.
+  return {};
 }
 
 // The one save here syncs no folder either: NTFS logs a name's change before it is made.
 void SyncFolder(const RecordFile&) {}
 
-void ReplaceFileWith(const PlacedFile& t, std::span<const std::uint8_t> bytes) {
+std::string ReplaceFileWith(const PlacedFile& t, std::span<const std::uint8_t> bytes) {
   StagedReplace staged(t, bytes);
-  if (!staged.Pending()) return;
+  if (!staged.Pending()) return {};
   // On disk before it takes the name: a crash in between cannot leave an empty file.
   if (!Files().Sync(staged.DataFile())) RaiseLastError(true);
-  staged.PutInPlace();
+  return staged.PutInPlace();
 }
 
 }  // namespace gw

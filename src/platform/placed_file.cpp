@@ -11,12 +11,21 @@ namespace gw {
 
 namespace {
 // The mode bits FileInfo gives on POSIX; Windows gives none, and has no such folder.
-constexpr std::uint32_t kStickyBit = 01000;
 constexpr std::uint32_t kOthersMayWrite = 0002;
+constexpr std::uint32_t kGroupMayWrite = 0020;
+constexpr std::uint32_t kRoot = 0;
 }  // namespace
 
-bool IsSharedSticky(const FileInfo& folder) {
-  return (folder.mode & kStickyBit) && (folder.mode & kOthersMayWrite);
+bool IsShared(const FileInfo& folder) {
+  FileApi& files = Files();
+  const std::uint32_t user = files.User();
+  if (folder.mode & kOthersMayWrite) return true;
+  if (folder.owner != user && folder.owner != kRoot) return true;
+  return (folder.mode & kGroupMayWrite) && files.GroupHasOthers(folder.group, user);
+}
+
+bool IsUnsafeStep(const FileInfo& folder, const FileInfo& to) {
+  return folder.owner != kRoot && to.owner != folder.owner && IsShared(folder);
 }
 
 namespace {
@@ -33,6 +42,7 @@ PlacedFile PlaceInHeldFolder(const PlacedFile& folder, const std::string& path, 
     throw InOutError::FromSystem(LastSystemError(), creating);
   }
   if (placed.info.kind == FileInfo::Kind::Link) return PlaceFile(path, creating);
+  if (IsUnsafeStep(folder.info, placed.info)) throw InOutError(io::kFileAccessDenied);
   placed.exists = true;
   return placed;
 }

@@ -24,10 +24,10 @@ struct PlacedFile {
 // Places path: on POSIX it is walked from the current directory (or the root) one name at
 // a time, each folder opened from the one before it and never through a link, and every
 // link on the way, the last name's included, is read and followed by the walk itself, at
-// most 40 hops as the kernel allows. A link in a folder that others may write but that has
-// the sticky bit (the system's temporary folder) is followed only when it is the user's or
-// the folder owner's, whatever the machine's own setting: anyone else's could steer the
-// user into any file the user may reach. Such a link is refused with "File access denied".
+// most 40 hops as the kernel allows. In a shared folder (IsShared), whatever the machine's
+// own settings say, a link is followed only when it is the user's or root's, and no step is
+// taken that would hand the walk to another (IsUnsafeStep): anyone else could steer the
+// user into any file the user may reach. Either is refused with "File access denied".
 // On Windows the system follows the links of the folder's path, and a link at the last name
 // is followed to the file it ends at.
 // The last name need not exist. Failures raise the runtime's I/O error; with creating, a
@@ -68,9 +68,16 @@ PlacedFile PlaceHeld(const std::string& path, bool creating);
 // opened, when given, receives what the file opened is (as RecordFile::Inspect gives it).
 RecordFile OpenPlacedForReading(const PlacedFile& at, int recordSize, FileInfo* opened = nullptr);
 
-// A folder that others may write, with the sticky bit: each user's names there are their
-// own, but anyone may plant one.
-bool IsSharedSticky(const FileInfo& folder);
+// A folder that anyone but the user may write, whatever its sticky bit: its mode lets
+// others write, or a group that someone besides the user and root is in, or it is neither
+// the user's nor root's. Any name there may be someone else's plant. None on Windows.
+bool IsShared(const FileInfo& folder);
+
+// Whether a step from folder to what lies in it (a folder, a file or a link) would leave
+// the hands of the folder's owner in a shared folder that root does not own: its owner, or
+// anyone who may write it, may have put there what another owns, to be written as that
+// other would never let them.
+bool IsUnsafeStep(const FileInfo& folder, const FileInfo& to);
 
 // Reads a whole regular file through the runtime, opened as OpenRead opens it. A file of
 // more than maxBytes is refused from its size, unread, with "Cannot open file %s" (and so is

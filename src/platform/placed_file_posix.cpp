@@ -13,6 +13,7 @@ namespace {
 
 // The same bound the kernel puts on the links of one walk.
 constexpr int kMaxLinkHops = 40;
+constexpr std::uint32_t kRoot = 0;
 
 [[noreturn]] void RaiseLastError(bool creating) {
   throw InOutError::FromSystem(LastSystemError(), creating);
@@ -41,31 +42,54 @@ std::vector<std::string> NamesOf(const std::string& path) {
   return names;
 }
 
-// The walk's state: the folder it stands in and the names still to take, the next one last
-// (a stack: a walk of every save and read should cost no more than its names).
+// The walk's state: the folder it stands in, what that folder is, and the names still to
+// take, the next one last (a stack: a walk of every save and read should cost no more than
+// its names).
 struct Walk {
   RecordFile folder;
+  FileInfo at;
   std::vector<std::string> names;
   int hops = 0;
   bool creating = false;
 
+  // Stands in the folder next, opened as `name` from the one before.
+  void Enter(RecordFile next, const std::string& name) {
+    const FileInfo nextInfo = next.Inspect();
+    // Up from the user's own folder: only whoever may write the folder above can move it,
+    // and that is where the user chose to keep it.
+    const bool upFromOwn = name == ".." && at.owner == Files().User();
+    if (!upFromOwn && IsUnsafeStep(at, nextInfo)) throw InOutError(io::kFileAccessDenied);
+    folder = std::move(next);
+    at = nextInfo;
+  }
+
   // Takes the link `name` in the folder: checked, read, and its names put in front of the
   // rest, to be taken from the link's own folder or, for an absolute link, from the root.
-  void Follow(const std::string& name, const FileInfo& link) {
+  // False when the name is no link by the time it is opened: swapped meanwhile.
+  bool Follow(const std::string& name) {
     // A loop is refused as the kernel refuses it.
     if (++hops > kMaxLinkHops) throw InOutError(io::kFileAccessDenied);
-    // The kernel's protected_symlinks rule, here for every hop of the walk.
-    const FileInfo f = folder.Inspect();
-    if (IsSharedSticky(f) && link.owner != Files().User() && link.owner != f.owner)
+    // The link itself, held: the owner judged is the owner of the link read, even where
+    // anyone may put another link under the name meanwhile.
+    const RecordFile link(Files().Open(folder.Handle(), name, OpenFor::Link));
+    if (!link.IsOpen()) RaiseLastError(creating);
+    const FileInfo info = link.Inspect();
+    if (info.kind != FileInfo::Kind::Link) return false;
+    // The kernel's protected_symlinks rule, widened to every shared folder and every hop.
+    if (IsShared(at) &&
+        ((info.owner != Files().User() && info.owner != kRoot) || IsUnsafeStep(at, info)))
       throw InOutError(io::kFileAccessDenied);
-    // Read after the owner was judged: in a sticky folder no one else can put another link
-    // under the name meanwhile, and elsewhere the rule does not apply.
     std::string to;
-    if (!Files().ReadLink(folder.Handle(), name, &to)) RaiseLastError(creating);
+    if (!Files().ReadLink(link.Handle(), "", &to)) RaiseLastError(creating);
     if (to.empty()) throw InOutError::FromSystem(syserr::kNotFound, creating);
     const std::vector<std::string> more = NamesOf(to);
     names.insert(names.end(), more.begin(), more.end());
-    if (to.starts_with('/')) folder = OpenFolder(kCurrentFolder, "/", creating);
+    if (to.starts_with('/')) {
+      // The root is everyone's starting point, so no step to it is unsafe.
+      folder = OpenFolder(kCurrentFolder, "/", creating);
+      at = folder.Inspect();
+    }
+    return true;
   }
 };
 
@@ -74,10 +98,14 @@ struct Walk {
 PlacedFile PlaceFile(const std::string& path, bool creating) {
   // As the kernel takes an empty path: it names nothing, not the current directory.
   if (path.empty()) throw InOutError::FromSystem(syserr::kNotFound, creating);
-  Walk walk{OpenFolder(kCurrentFolder, path.starts_with('/') ? "/" : ".", creating), NamesOf(path),
-            0, creating};
+  Walk walk{OpenFolder(kCurrentFolder, path.starts_with('/') ? "/" : ".", creating),
+            {},
+            NamesOf(path),
+            0,
+            creating};
+  walk.at = walk.folder.Inspect();
   for (;;) {
-    const std::string name = std::move(walk.names.back());
+    std::string name = std::move(walk.names.back());
     walk.names.pop_back();
     if (walk.names.empty()) {
       // The last name: what it is, a link not followed.
@@ -87,11 +115,13 @@ PlacedFile PlaceFile(const std::string& path, bool creating) {
         RaiseLastError(creating);
       }
       if (placed.info.kind != FileInfo::Kind::Link) {
+        if (IsUnsafeStep(walk.at, placed.info)) throw InOutError(io::kFileAccessDenied);
         placed.exists = true;
         return placed;
       }
       walk.folder = std::move(placed.folder);
-      walk.Follow(name, placed.info);
+      // Swapped for something else since it was looked at: looked at again.
+      if (!walk.Follow(name)) walk.names.push_back(std::move(name));
       continue;
     }
     if (name == ".") continue;
@@ -99,19 +129,19 @@ PlacedFile PlaceFile(const std::string& path, bool creating) {
     // which the walk reads and follows itself.
     const FileHandle next = Files().Open(walk.folder.Handle(), name, OpenFor::Folder);
     if (next != kNoFile) {
-      walk.folder = RecordFile(next);
+      walk.Enter(RecordFile(next), name);
       continue;
     }
     const int err = LastSystemError();
     FileInfo info;
     if (!Files().InspectName(walk.folder.Handle(), name, &info)) RaiseLastError(creating);
     if (info.kind == FileInfo::Kind::Link) {
-      walk.Follow(name, info);
+      if (!walk.Follow(name)) walk.names.push_back(std::move(name));
     } else if (info.kind == FileInfo::Kind::Folder && err != syserr::kAccessDenied) {
       // A folder now, a link when it was opened: swapped meanwhile. Looked at again, as a
       // hop of its own, so that a swap that never ends cannot hold the walk.
       if (++walk.hops > kMaxLinkHops) throw InOutError(io::kFileAccessDenied);
-      walk.names.push_back(name);
+      walk.names.push_back(std::move(name));
     } else {
       // A file where a folder should be, or no right to enter it.
       throw InOutError::FromSystem(err, creating);

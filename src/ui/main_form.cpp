@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/icon_container.h"
+#include "core/program_target.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 
@@ -125,9 +126,9 @@ void TForm1::SaveICO1Click() {
   if (!path) return;
   // Kept, so that the dialog opens on it again to be put right.
   SaveDialog1.FileName = *path;
-  // The window writes no program: one written over with an icon would be lost, and one
-  // patched would lose its signature and checksum.
-  if (IsProgramPath(*path) || IsResPath(*path))
+  // The window writes no program (the converter's rule, which the save applies again to
+  // what the file holds) and, unlike the converter, no resource file either.
+  if (IsProgramName(*path) || IsResPath(*path))
     throw GlyphError(FormatMessage(msg::kSaveNotIntoProgram, ExtensionOf(*path)));
   MakeFolderCurrent(*path);
   core_.FinishSave(*path);

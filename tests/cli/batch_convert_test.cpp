@@ -149,6 +149,45 @@ TEST(BatchConvert, OnATerminalShowsOneProgressLineAndASummary) {
             "glyphwright-convert: 2 of 3 written\r\n");
 }
 
+// --info of a folder walks it and its folders in the order of their names, checks each
+// file of a kind it reads and nothing else, and sums up on a terminal alone.
+TEST(InfoFolders, AFolderIsCheckedWholeInNameOrderWithOneSummaryOnATerminal) {
+  test::TempDir dir;
+  test::WriteFileBytes("p.bmp", test::BuildBmp(test::Bmp16()));
+  std::filesystem::create_directories("icons/b/c");
+  std::filesystem::create_directories("icons/a");
+  for (const char* target : {"icons/z.ico", "icons/b/c/deep.cur", "icons/a/x.ico", "icons/b.ico"})
+    ASSERT_EQ(RunProcess(kConvert, {"p.bmp", target}).status, 0);
+  test::WriteFileBytes("icons/a/notes.txt", {'h', 'i'});
+  test::WriteFileBytes("icons/b/broken.ico", {0, 0, 1, 0, 0, 0});
+  const test::ProcessResult r = RunProcess(kConvert, {"--info", "icons", "p.bmp"});
+  EXPECT_EQ(r.status, 1);  // broken.ico, and the picture, which is no icon
+  std::vector<std::string> files;
+  for (std::size_t at = 0; at < r.out.size();) {
+    const std::size_t end = r.out.find('\n', at);
+    const std::string line = r.out.substr(at, end - at);
+    const std::string file = line.substr(0, line.find(": "));
+    if (files.empty() || files.back() != file) files.push_back(file);
+    at = end + 1;
+  }
+  const std::vector<std::string> expected = {"icons/a/x.ico",      "icons/b.ico",
+                                             "icons/b/broken.ico", "icons/b/c/deep.cur",
+                                             "icons/z.ico",        "p.bmp"};
+  EXPECT_EQ(files, expected) << r.out;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(OnTerminal({"--info", "icons"}), "glyphwright-convert: 4 of 5 files pass\r\n");
+  // JSON gives the same files in the same order.
+  const test::ProcessResult json = RunProcess(kConvert, {"--info", "--json", "icons"});
+  std::size_t last = 0;
+  for (const std::string& f : expected) {
+    if (f == "p.bmp") continue;
+    const std::size_t at = json.out.find("\"file\":\"" + f + "\"");
+    EXPECT_NE(at, std::string::npos) << f;
+    EXPECT_GT(at, last) << f;
+    last = at;
+  }
+}
+
 TEST(BatchConvert, ABatchKilledAtAnyMomentLeavesOnlyWholeIcons) {
   test::TempDir dir;
   constexpr int kSources = 600;  // five rounds of the batch

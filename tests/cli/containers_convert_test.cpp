@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "format/png_check.h"
 #include "platform/byte_order.h"
 #include "support/bmp_builder.h"
+#include "support/icon_set_builder.h"
 #include "support/pe_builder.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -88,6 +92,21 @@ std::string AndMaskHex(const File& icon, std::size_t index) {
       hex += kHex[b & 15];
     }
   return hex;
+}
+
+// An icon file with each entry's bColorCount, wPlanes and wBitCount as its image has them:
+// what a .res keeps of it.
+File WithDepthsOfImages(File icon) {
+  const IconDirectory dir = ReadIconDirectory(icon);
+  for (std::size_t i = 0; i < dir.entries.size(); ++i) {
+    const ImageHeader h = ReadImageHeader(ImageBytes(icon, dir, i));
+    std::uint8_t* e = &icon[ico::kIconDirSize + i * ico::kEntrySize];
+    e[ico::kBColorCount] =
+        !h.isPng && h.bitCount < 8 ? static_cast<std::uint8_t>(1 << h.bitCount) : 0;
+    PutU16(e + ico::kWPlanes, 1);
+    PutU16(e + ico::kWBitCount, static_cast<std::uint16_t>(h.bitCount));
+  }
+  return icon;
 }
 
 class ProgramResources : public ::testing::Test {
@@ -172,11 +191,12 @@ TEST_F(ProgramResources, AnIconGoesIntoAProgramAndComesOutByteForByte) {
     ProcessResult r = Convert({s.name, res, "--group", s.cursor ? "POINTER" : "7"});
     ASSERT_EQ(r.status, 0) << r.err;
     // windres, from an .rc naming the same icon, writes the very same .res, but for a
-    // wPlanes of 0 (as Pillow and our own icons write it), which it sets to 1 and ours keeps.
+    // wPlanes of 0 (as Pillow writes it), which it sets to 1 and ours takes from the image
+    // with the image's wBitCount.
     bool planesGiven = true;
     for (const IconEntry& e : ReadIconDirectory(original).entries)
       planesGiven = planesGiven && e.planes != 0;
-    EXPECT_EQ(planesGiven, s.name != "pillow.ico" && s.name != "ours.ico");
+    EXPECT_EQ(planesGiven, s.name != "pillow.ico");
     if (!s.cursor && planesGiven) {
       Sh("printf '7 ICON \"" + s.name + "\"\\n' > " + stem + ".rc");
       r = Sh("x86_64-w64-mingw32-windres -O res -i " + stem + ".rc -o " + stem +
@@ -199,7 +219,7 @@ TEST_F(ProgramResources, AnIconGoesIntoAProgramAndComesOutByteForByte) {
       const std::string back = "back-" + f + (s.cursor ? ".cur" : ".ico");
       r = Convert({f, back});
       ASSERT_EQ(r.status, 0) << r.err;
-      EXPECT_EQ(test::ReadFileBytes(back), original);
+      EXPECT_EQ(test::ReadFileBytes(back), s.cursor ? original : WithDepthsOfImages(original));
     }
   }
 }
@@ -238,6 +258,108 @@ TEST_F(ProgramResources, WindowsFindsTheIconAtEachSizeWithItsMaskAndTheCursorsHo
       }
       EXPECT_NE(r.out.find(s.cursor ? "LoadCursor ok\n" : "LoadIcon ok\n"), std::string::npos)
           << r.out;
+    }
+  }
+}
+
+// Windows picks among a group's images of one size by the depth its entries give: a set of
+// 32 x 32 at 4 and at 8 bits must show the 8-bit image, whichever comes first, whether the
+// program was built from the icon by windres or from our .res.
+TEST_F(ProgramResources, WindowsPicksTheDeeperImageOfASizeThroughEveryRoute) {
+  if (!Installed("wine")) GTEST_SKIP() << "Wine runs Windows' own loader";
+  ASSERT_EQ(
+      Sh("x86_64-w64-mingw32-gcc -O1 -o probe.exe '" + kProbeSource + "' -lgdi32 2>&1").status, 0);
+  test::WriteFileBytes("s4.bmp", test::BuildBmp(Spec(32, 4, 1)));
+  test::WriteFileBytes("s8.bmp", test::BuildBmp(Spec(32, 8, 2)));
+  struct Order {
+    const char* name;
+    std::vector<std::string> args;
+    std::size_t deeper;  // the 8-bit image's index
+  };
+  // Each image with a mask of its own, so that the mask Windows gives back says which it took.
+  const Order orders[] = {
+      {"4 bits first",
+       {"s4.bmp", "set.ico", "--toggle", "0,0", "--add", "s8.bmp", "--toggle", "1,1"},
+       1},
+      {"8 bits first",
+       {"s8.bmp", "set.ico", "--toggle", "1,1", "--add", "s4.bmp", "--toggle", "0,0"},
+       0},
+  };
+  for (const Order& o : orders) {
+    SCOPED_TRACE(o.name);
+    ASSERT_EQ(Convert(o.args).status, 0);
+    const File set = test::ReadFileBytes("set.ico");
+    const std::string expected =
+        "32x32: mask 32x32 hotspot 16,16 bits " + AndMaskHex(set, o.deeper) + "\n";
+    ASSERT_NE(AndMaskHex(set, 0), AndMaskHex(set, 1));
+    struct Route {
+      const char* name;
+      std::string res;
+    };
+    ASSERT_EQ(Convert({"set.ico", "ours.res", "--group", "PICK"}).status, 0);
+    Sh("printf 'PICK ICON \"set.ico\"\\n' > pick.rc");
+    const ProcessResult windres =
+        Sh("x86_64-w64-mingw32-windres -O res -i pick.rc -o windres.res 2>&1");
+    ASSERT_EQ(windres.status, 0) << windres.out;
+    for (const Route& route : {Route{"our .res", "ours.res"}, Route{"windres", "windres.res"}}) {
+      SCOPED_TRACE(route.name);
+      for (const std::string& program :
+           Link(route.res, std::string("pick-") + (o.deeper ? "a" : "b") + "-" + route.name[0])) {
+        SCOPED_TRACE(program);
+        const ProcessResult r = Wine("probe.exe module " + program + " icon PICK 32x32");
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("LoadIcon ok\n"), std::string::npos) << r.out;
+      }
+    }
+    // What --info says of each: both clean, as the group names each image's depth.
+    EXPECT_EQ(Convert({"--info", "--strict", "set.ico", "ours.res", "windres.res"}).status, 0);
+  }
+}
+
+// Two .res files written by two runs, each for its own group name, link into one program:
+// their images are numbered apart, so ld finds no duplicate (it says "duplicate leaf" and
+// yet exits 0, leaving a group broken), and Windows loads both groups.
+TEST_F(ProgramResources, TwoResFilesOfTwoNamesLinkIntoOneProgram) {
+  if (!Installed("wine")) GTEST_SKIP() << "Wine runs Windows' own loader";
+  ASSERT_EQ(
+      Sh("x86_64-w64-mingw32-gcc -O1 -o probe.exe '" + kProbeSource + "' -lgdi32 2>&1").status, 0);
+  test::WriteFileBytes("flower.bmp", test::BuildBmp(Spec(32, 4, 1)));
+  test::WriteFileBytes("arrow.bmp", test::BuildBmp(Spec(32, 8, 2)));
+  ASSERT_EQ(Convert({"flower.bmp", "flower.ico", "--toggle", "0,0"}).status, 0);
+  ASSERT_EQ(Convert({"arrow.bmp", "arrow.ico", "--toggle", "5,5", "--add", "flower.bmp"}).status,
+            0);
+  ASSERT_EQ(Convert({"flower.ico", "flower.res", "--group", "FLOWER"}).status, 0);
+  ASSERT_EQ(Convert({"arrow.ico", "arrow.res", "--group", "ARROW"}).status, 0);
+  Sh("printf 'int main(void) { return 0; }\\n' > exe.c");
+  for (const char* arch : kArchs) {
+    SCOPED_TRACE(arch);
+    const std::string a(arch), exe = "both-" + a + ".exe";
+    for (const char* res : {"flower", "arrow"}) {
+      const ProcessResult windres = Sh(a + "-w64-mingw32-windres -J res -O coff -i " + res +
+                                       ".res -o " + res + "-" + a + ".o 2>&1");
+      ASSERT_EQ(windres.status, 0) << windres.out;
+    }
+    const ProcessResult link =
+        Sh(a + "-w64-mingw32-gcc -o " + exe + " exe.c flower-" + a + ".o arrow-" + a + ".o 2>&1");
+    ASSERT_EQ(link.status, 0) << link.out;
+    EXPECT_EQ(link.out.find("duplicate"), std::string::npos) << link.out;
+    ProcessResult r = Convert({"--info", exe});
+    EXPECT_EQ(r.status, 0) << r.out;
+    for (const auto& [group, icon] : {std::pair{"FLOWER", "flower.ico"}, {"ARROW", "arrow.ico"}}) {
+      SCOPED_TRACE(group);
+      const File original = test::ReadFileBytes(icon);
+      r = Convert({exe, "back.ico", "--group", group});
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(test::ReadFileBytes("back.ico"), WithDepthsOfImages(original));
+      r = Wine("probe.exe module " + exe + " icon " + group + " 32x32");
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+      // Of the arrow's two 32 x 32 images, Windows shows the deeper, its first.
+      EXPECT_NE(
+          r.out.find("32x32: mask 32x32 hotspot 16,16 bits " + AndMaskHex(original, 0) + "\n"),
+          std::string::npos)
+          << r.out;
+      EXPECT_NE(r.out.find("LoadIcon ok\n"), std::string::npos) << r.out;
     }
   }
 }
@@ -290,8 +412,8 @@ TEST(ProgramResourcesConverter, ABrokenGroupIsListedWithItsReasonAndRefused) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "broken.dll: icon group \"APP\", language 0x0409: 1 image\n"
-            "broken.dll: icon group \"APP\", language 0x0409: image 0 (ID 9): no RT_ICON resource "
-            "of that ID\n");
+            "broken.dll: icon group \"APP\", language 0x0409: error: image 0 (ID 9): no RT_ICON "
+            "resource of that ID\n");
   r = Convert({"broken.dll", "out.ico"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(
@@ -309,6 +431,186 @@ TEST(ProgramResourcesConverter, ABrokenGroupIsListedWithItsReasonAndRefused) {
       r.err,
       "glyphwright-convert: Program is not valid: resource directory at 0 is reached twice.\n");
   EXPECT_EQ(dir.Listing(), "a.ico a32.bmp broken.dll loop.exe");  // no out.ico left behind
+}
+
+// Nothing is ever written over a program, by its name or by its bytes, and the refusal
+// comes before any file is made; a resource file is written as ever.
+TEST(ProgramResourcesConverter, NothingIsWrittenOverAProgram) {
+  test::TempDir dir;
+  test::WriteFileBytes("badge.bmp", test::BuildBmp(Spec(32, 4, 2)));
+  ASSERT_EQ(Convert({"badge.bmp", "a.ico"}).status, 0);
+  const File program =
+      test::BuildPe(test::IconResources(test::ReadFileBytes("a.ico"), ResourceName::Id(1)));
+  struct Case {
+    const char* what;
+    const char* source;
+    const char* target;
+    std::optional<File> existing;  // the target's bytes before the run
+    bool refused;
+  } cases[] = {
+      {"a program into itself", "tool.exe", "tool.exe", program, true},
+      {"a picture over a library", "badge.bmp", "lib.dll", program, true},
+      {"a new name of a program", "badge.bmp", "new.exe", std::nullopt, true},
+      {"a name in capitals", "badge.bmp", "DRIVER.SYS", std::nullopt, true},
+      {"a control panel", "badge.bmp", "panel.Cpl", std::nullopt, true},
+      {"a control", "badge.bmp", "control.ocx", std::nullopt, true},
+      {"a screen saver", "badge.bmp", "saver.scr", std::nullopt, true},
+      {"a program named as an icon", "tool.exe", "disguised.ico", program, true},
+      {"a program named as a cursor", "badge.bmp", "disguised.cur", program, true},
+      {"a program named as an animated cursor", "badge.bmp", "disguised.ani", program, true},
+      {"a program named as a resource file", "badge.bmp", "disguised.res", program, true},
+      {"two bytes that begin as a program", "badge.bmp", "tiny.ico", File{'M', 'Z'}, true},
+      {"a resource file", "tool.exe", "app.res", std::nullopt, false},
+      {"an icon that begins otherwise", "badge.bmp", "old.ico", File{'Z', 'M', 1, 2}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::WriteFileBytes("tool.exe", program);
+    if (c.existing) test::WriteFileBytes(c.target, *c.existing);
+    const std::string before = dir.Listing();
+    const ProcessResult r = Convert({c.source, c.target});
+    if (!c.refused) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_NE(test::ReadFileBytes(c.target), c.existing.value_or(File{}));
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err,
+                std::string("glyphwright-convert: An icon is never written over a program (") +
+                    c.target + ").\n");
+      EXPECT_EQ(dir.Listing(), before);
+      if (c.existing) {
+        EXPECT_EQ(test::ReadFileBytes(c.target), *c.existing);
+      }
+    }
+    EXPECT_EQ(test::ReadFileBytes("tool.exe"), program);
+    std::remove(c.target);
+  }
+}
+
+// The names in a folder, sorted, one space apart.
+std::string ListingOf(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : " ") + n;
+  return out;
+}
+
+// --out DIR with a program writes every icon and cursor group, each named after the
+// program and the group, the language too where the program holds a group in more than
+// one, and each the file a conversion of that group alone writes; --language takes that
+// language's groups alone.
+TEST(ProgramResourcesConverter, OutWritesEveryGroupAndLanguagePicksOne) {
+  test::TempDir dir;
+  test::WriteFileBytes("a32.bmp", test::BuildBmp(Spec(32, 4, 1)));
+  test::WriteFileBytes("b48.bmp", test::BuildBmp(Spec(48, 8, 2)));
+  ASSERT_EQ(Convert({"a32.bmp", "a.ico"}).status, 0);
+  ASSERT_EQ(Convert({"b48.bmp", "b.ico"}).status, 0);
+  ASSERT_EQ(Convert({"a32.bmp", "c.cur", "--hotspot", "2,3"}).status, 0);
+  std::vector<test::PeResource> all =
+      test::IconResources(test::ReadFileBytes("a.ico"), ResourceName::Id(1), 1);
+  std::vector<test::PeResource> german =
+      test::IconResources(test::ReadFileBytes("b.ico"), ResourceName::Id(1), 20);
+  for (test::PeResource& r : german) r.language = 0x0407;
+  std::vector<test::PeResource> named =
+      test::IconResources(test::ReadFileBytes("b.ico"), ResourceName::Parse("a/b"), 30);
+  std::vector<test::PeResource> cursor =
+      test::IconResources(test::ReadFileBytes("c.cur"), ResourceName::Parse("HAND"), 40);
+  for (const auto* more : {&german, &named, &cursor})
+    all.insert(all.end(), more->begin(), more->end());
+  test::WriteFileBytes("tool.dll", test::BuildPe(all));
+
+  std::filesystem::create_directory("out");
+  ProcessResult r = Convert({"--out", "out", "tool.dll"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ListingOf("out"), "tool-1-0407.ico tool-1-0409.ico tool-A_B.ico tool-HAND.cur");
+  EXPECT_EQ(test::ReadFileBytes("out/tool-1-0409.ico"), test::ReadFileBytes("a.ico"));
+  EXPECT_EQ(test::ReadFileBytes("out/tool-1-0407.ico"), test::ReadFileBytes("b.ico"));
+  EXPECT_EQ(test::ReadFileBytes("out/tool-A_B.ico"), test::ReadFileBytes("b.ico"));
+  EXPECT_EQ(test::ReadFileBytes("out/tool-HAND.cur"), test::ReadFileBytes("c.cur"));
+
+  // --language, as --info prints it or in decimal; a .res written in it says so.
+  struct Pick {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+    const char* same;  // the source of what is written
+  };
+  const Pick picks[] = {
+      {{"tool.dll", "x.ico", "--language", "0x0407"}, 0, "", "b.ico"},
+      {{"tool.dll", "x.ico", "--language", "1031"}, 0, "", "b.ico"},
+      {{"tool.dll", "x.ico", "--language", "0x0409", "--group", "1"}, 0, "", "a.ico"},
+      {{"tool.dll", "x.ico", "--language", "0x0407", "--group", "HAND"},
+       1,
+       "glyphwright-convert: The file has no icon or cursor group \"HAND\" in language 0x0407.\n",
+       nullptr},
+      {{"tool.dll", "x.ico", "--language", "0x10000"},
+       2,
+       "glyphwright-convert: --language needs a language ID such as 0x0409 or 1033, not "
+       "'0x10000'\nTry 'glyphwright-convert --help' for more information.\n",
+       nullptr},
+      {{"a32.bmp", "x.ico", "--language", "1031"},
+       2,
+       "glyphwright-convert: --language applies to a program or .res SOURCE or a .res TARGET\n"
+       "Try 'glyphwright-convert --help' for more information.\n",
+       nullptr},
+  };
+  for (const Pick& p : picks) {
+    SCOPED_TRACE(p.args.back());
+    r = Convert(p.args);
+    EXPECT_EQ(r.status, p.status);
+    EXPECT_EQ(r.err, p.err);
+    if (p.same) {
+      EXPECT_EQ(test::ReadFileBytes("x.ico"), test::ReadFileBytes(p.same));
+    }
+  }
+  ASSERT_EQ(Convert({"a.ico", "de.res", "--language", "0x0407"}).status, 0);
+  r = Convert({"--info", "de.res"});
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "de.res: icon group 1, language 0x0407: 1 image");
+  std::filesystem::create_directory("de");
+  ASSERT_EQ(Convert({"--out", "de", "--language", "0x0407", "tool.dll"}).status, 0);
+  EXPECT_EQ(ListingOf("de"), "tool-1.ico");
+}
+
+// A group of an image no icon can hold (a PNG over 256 pixels a side, as in Wine's own
+// programs) is refused, and with --keep-broken comes out exactly as it was compiled in.
+TEST(ProgramResourcesConverter, KeepBrokenTakesOutWhatWasCompiledIn) {
+  test::TempDir dir;
+  const File big = test::BuildPng(194, 313);
+  const File icon = test::BuildIconFile(1, {{big, 194, 57, 0, 1, 32}});
+  test::WriteFileBytes("tall.dll",
+                       test::BuildPe(test::IconResources(icon, ResourceName::Id(102), 1)));
+  const std::string rule = "PNG header not valid: the PNG is 194x313, over 256 pixels a side";
+  ProcessResult r = Convert({"--info", "tall.dll"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("tall.dll: icon group 102, language 0x0409: image 0: error: " + rule + "\n"),
+            std::string::npos)
+      << r.out;
+  r = Convert({"tall.dll", "tall.ico"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "glyphwright-convert: tall.dll: image 0 cannot be read: Icon image is not supported: " +
+                rule + ".\n");
+  r = Convert({"tall.dll", "tall.ico", "--keep-broken"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "glyphwright-convert: kept broken: tall.dll: image 0: " + rule + "\n");
+  EXPECT_EQ(test::ReadFileBytes("tall.ico"), icon);
+  // Into a .res and out again, the same bytes.
+  ASSERT_EQ(Convert({"tall.dll", "tall.res", "--keep-broken", "--group", "102"}).status, 0);
+  ASSERT_EQ(Convert({"tall.res", "again.ico", "--keep-broken"}).status, 0);
+  EXPECT_EQ(test::ReadFileBytes("again.ico"), icon);
+  // An edit needs an image that reads: still refused.
+  EXPECT_EQ(Convert({"tall.dll", "x.ico", "--keep-broken", "--toggle", "0,0"}).status, 1);
+
+  const char* const winecfg = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/winecfg.exe";
+  if (access(winecfg, R_OK) != 0) GTEST_SKIP() << "Wine's winecfg.exe is not installed";
+  r = Convert({winecfg, "winecfg.ico", "--group", "102", "--keep-broken"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadIconDirectory(test::ReadFileBytes("winecfg.ico")).entries.size(), 3u);
+  EXPECT_NE(r.err.find(": image 2: " + rule + "\n"), std::string::npos) << r.err;
 }
 
 TEST(AnimatedCursorConverter, WritesTakesAndEditsFramesAndSaysWhatItPutRight) {
@@ -346,8 +648,8 @@ TEST(AnimatedCursorConverter, WritesTakesAndEditsFramesAndSaysWhatItPutRight) {
   test::WriteFileBytes("wild.ani", wild);
   r = Convert({"--info", "wild.ani"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("wild.ani: RIFF size 12345, but " + std::to_string(before.size() - 8) +
-                       " bytes follow it\n"),
+  EXPECT_NE(r.out.find("wild.ani: error: RIFF size 12345, but " +
+                       std::to_string(before.size() - 8) + " bytes follow it\n"),
             std::string::npos)
       << r.out;
   r = Convert({"wild.ani", "fixed.ani"});
@@ -386,6 +688,89 @@ TEST(AnimatedCursorConverter, WritesTakesAndEditsFramesAndSaysWhatItPutRight) {
   }
   EXPECT_EQ(dir.Listing(),
             "big.bmp edited.ani f0.bmp f1.bmp f1.cur f2.bmp fixed.ani spin.ani taken.cur wild.ani");
+}
+
+// Hand-made animated cursors as readers take them: what the converter writes of each passes
+// its own --info, with every repair said, and a clean one comes back byte for byte.
+TEST(AnimatedCursorConverter, WhatItWritesPassesItsOwnCheck) {
+  test::TempDir dir;
+  test::WriteFileBytes("f0.bmp", test::BuildBmp(Spec(32, 4, 0)));
+  test::WriteFileBytes("f1.bmp", test::BuildBmp(Spec(32, 4, 1)));
+  ASSERT_EQ(Convert({"f0.bmp", "spin.ani", "--add", "f1.bmp"}).status, 0);
+  const File spin = test::ReadFileBytes("spin.ani");
+  constexpr std::size_t kAnih = 12, kAnihWhole = 8 + 36;  // "anih" right after the RIFF header
+  const auto riffSized = [](File f) {
+    PutU32(&f[4], static_cast<std::uint32_t>(f.size() - 8));
+    return f;
+  };
+  File info = spin;  // a LIST "INFO" first, as most editors write it
+  const File list = {'L', 'I', 'S', 'T', 16, 0, 0, 0, 'I', 'N', 'F', 'O',
+                     'I', 'N', 'A', 'M', 4,  0, 0, 0, 'S', 'p', 'i', 'n'};
+  info.insert(info.begin() + kAnih, list.begin(), list.end());
+  info = riffSized(info);
+  File late(spin.begin(), spin.begin() + kAnih);  // "anih" after the frames
+  late.insert(late.end(), spin.begin() + kAnih + kAnihWhole, spin.end());
+  late.insert(late.end(), spin.begin() + kAnih, spin.begin() + kAnih + kAnihWhole);
+  File cbSize0 = spin;
+  PutU32(&cbSize0[kAnih + 8], 0);
+  File seqNoFlag(spin.begin(), spin.begin() + kAnih + kAnihWhole);
+  const File seq = {'s', 'e', 'q', ' ', 8, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+  seqNoFlag.insert(seqNoFlag.end(), seq.begin(), seq.end());
+  seqNoFlag.insert(seqNoFlag.end(), spin.begin() + kAnih + kAnihWhole, spin.end());
+  seqNoFlag = riffSized(seqNoFlag);
+  File sized = spin;  // a header that gives another size than the frames'
+  PutU32(&sized[kAnih + 8 + 12], 16);
+
+  struct Case {
+    const char* name;
+    File file;
+    int infoStatus;
+    std::string said;  // by a conversion, with no edit and with one
+    int status;
+  };
+  const Case cases[] = {
+      {"INFO first", info, 0, "", 0},
+      {"anih after the frames", late, 0,
+       "glyphwright-convert: put right: \"anih\" after LIST \"fram\", moved before it\n", 0},
+      {"cbSize 0", cbSize0, 1, "glyphwright-convert: put right: \"anih\" cbSize 0, not 36\n", 0},
+      {"seq without its flag", seqNoFlag, 1,
+       "glyphwright-convert: put right: \"seq \" present, but flag 2 is clear\n", 0},
+      {"a header of another size", sized, 1,
+       "glyphwright-convert: The animated cursor is broken and cannot be put right: header gives "
+       "16x0, the frames are 32x32; --keep-broken writes it as it came.\n",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteFileBytes("in.ani", c.file);
+    ProcessResult r = Convert({"--info", "in.ani"});
+    EXPECT_EQ(r.status, c.infoStatus) << r.out;
+    for (const std::vector<std::string>& edit :
+         {std::vector<std::string>{},
+          std::vector<std::string>{"--frame", "1", "--toggle", "2,2"}}) {
+      SCOPED_TRACE(edit.empty() ? "no edit" : "an edit");
+      std::remove("out.ani");
+      std::vector<std::string> args = {"in.ani", "out.ani"};
+      args.insert(args.end(), edit.begin(), edit.end());
+      r = Convert(args);
+      EXPECT_EQ(r.status, c.status) << r.err;
+      EXPECT_EQ(r.err, c.said);
+      if (c.status != 0) {
+        EXPECT_NE(access("out.ani", F_OK), 0);
+        continue;
+      }
+      r = Convert({"--info", "--strict", "out.ani"});
+      EXPECT_EQ(r.status, 0) << r.out;
+      if (edit.empty() && c.said.empty()) {
+        EXPECT_EQ(test::ReadFileBytes("out.ani"), c.file);
+      }
+    }
+  }
+  // --keep-broken writes it, saying what it keeps.
+  test::WriteFileBytes("in.ani", sized);
+  const ProcessResult r = Convert({"in.ani", "out.ani", "--keep-broken"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "glyphwright-convert: kept broken: header gives 16x0, the frames are 32x32\n");
 }
 
 }  // namespace

@@ -130,7 +130,8 @@ TEST(ConvertOutcome, RejectedPicturesAndErrorsExitOneWithTheirText) {
       {"none.ico", "Icon image is not valid: idCount 0: no images."},
       // An image that cannot be read is named with its source and the rule --info finds.
       {"cut.ico",
-       "cut.ico: image 0 cannot be read: image leaves the file (offset 4278190102, 744 bytes, "
+       "cut.ico: image 0 cannot be read: Stream read error: image leaves the file (offset "
+       "4278190102, 744 bytes, "
        "file 766)."},
       {"short.cur", "Stream read error: the file of 4 bytes ends inside the 6-byte header."},
   };

@@ -370,11 +370,12 @@ TEST_F(ConvertSet, TheCheckerFlagsWhatEachPeersIconsBreak) {
       // Pillow's 32-bit DIBs carry no AND mask, which older readers need.
       {"pillow-dib.ico",
        1,
-       {"pillow-dib.ico: image 0: AND mask missing", "pillow-dib.ico: image 1: AND mask missing"}},
+       {"pillow-dib.ico: image 0: error: AND mask missing",
+        "pillow-dib.ico: image 1: error: AND mask missing"}},
       // Its 16 x 16 palette image has a mask longer than its rows: dwBytesInRes is off.
       {"pillow-palette.ico",
        1,
-       {"pillow-palette.ico: image 0: dwBytesInRes 1448 is not the image's length 1384"}},
+       {"pillow-palette.ico: image 0: error: dwBytesInRes 1448 is not the image's length 1384"}},
       {"magick.ico", 0, {}},
       {"icotool.ico", 0, {}},
   };
@@ -394,7 +395,7 @@ TEST_F(ConvertSet, TheCheckerFlagsWhatEachPeersIconsBreak) {
   const ProcessResult hostile =
       Convert({"--info", "cut.ico", "junk.ico", "magick.ico", "none.ico"});
   EXPECT_EQ(hostile.status, 1);
-  EXPECT_NE(hostile.out.find("cut.ico: image 1: image leaves the file"), std::string::npos)
+  EXPECT_NE(hostile.out.find("cut.ico: image 1: error: image leaves the file"), std::string::npos)
       << hostile.out;
   EXPECT_NE(hostile.out.find("junk.ico: Icon image is not valid: idReserved 23117, not 0.\n"),
             std::string::npos)
@@ -411,8 +412,30 @@ TEST_F(ConvertSet, TheCheckerFlagsWhatEachPeersIconsBreak) {
 namespace gw {
 namespace {
 
+// What each independent reader shows of an icon: ImageMagick's RGBA of every image and
+// Pillow's of every size, or "" when it refuses the file.
+std::string MagickPixels(const std::string& file) {
+  const ProcessResult r =
+      RunProcess("/bin/sh", {"-c", std::string("convert '") + file + "' -depth 8 rgba:-"});
+  return r.status == 0 ? r.out : "";
+}
+std::string PillowPixels(const std::string& file) {
+  const ProcessResult r =
+      RunProcess(kPython, {"-c",
+                           "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
+                           "for size in sorted(im.info.get('sizes', [im.size])):\n"
+                           "    if im.format == 'ICO': im.size = size\n"
+                           "    im.load()\n"
+                           "    print(im.convert('RGBA').tobytes().hex())\n",
+                           file});
+  return r.status == 0 ? r.out : "";
+}
+
 // Crafted files, each with what --info must find in it and with whether the independent
-// readers show it: an error is a file one of them cannot read; a note, one they all read.
+// readers show it: a note is in a file they all read; an error, in a file one of them does
+// not show as its sound twin would be shown. How a reader treats a damaged file is its own
+// choice and changes between releases: it may refuse it, or show what it could read of it,
+// and either is taken.
 TEST_F(ConvertSet, TheCheckerFailsOnlyOnErrorsAndStrictOnNotesToo) {
   File cursor = ClassicPair(2);
   cursor[6 + 2] = 7;  // a cursor's bColorCount
@@ -423,6 +446,7 @@ TEST_F(ConvertSet, TheCheckerFailsOnlyOnErrorsAndStrictOnNotesToo) {
     File bytes;
     std::string finding;
     bool error;
+    File sound = {};  // for an error: the file as it would be undamaged
   } cases[] = {
       {"colors.cur", cursor, "colors.cur: image 0: note: bColorCount 7, not 16", false},
       {"reserved.ico", reserved, "reserved.ico: image 0: note: bReserved 1, not 0", false},
@@ -430,9 +454,9 @@ TEST_F(ConvertSet, TheCheckerFailsOnlyOnErrorsAndStrictOnNotesToo) {
        "grey-png.ico: image 0: note: PNG image: its colour type is greyscale, not RGBA", false},
       {"cut-png.ico",
        test::BuildIconFile(1, {{test::BuildPng(32, 32, 6, 8, 100), 32, 32, 0, 1, 32}}),
-       "cut-png.ico: image 0: PNG image: its zlib stream is cut short: 4032 of 4128 bytes of "
-       "rows inflate",
-       true},
+       "cut-png.ico: image 0: error: PNG image: its zlib stream is cut short: 4032 of 4128 bytes "
+       "of rows inflate",
+       true, test::BuildIconFile(1, {{test::BuildPng(32, 32, 6, 8), 32, 32, 0, 1, 32}})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -441,18 +465,19 @@ TEST_F(ConvertSet, TheCheckerFailsOnlyOnErrorsAndStrictOnNotesToo) {
     EXPECT_EQ(r.status, c.error ? 1 : 0) << r.out;
     EXPECT_NE(r.out.find(c.finding + "\n"), std::string::npos) << r.out;
     EXPECT_EQ(Convert({"--info", "--strict", c.file}).status, 1);
-    const bool magick =
-        RunProcess("/bin/sh", {"-c", std::string("convert '") + c.file + "' rgba:pixels.raw"})
-            .status == 0;
-    const bool pillow =
-        RunProcess(kPython, {"-c",
-                             "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
-                             "for size in sorted(im.info.get('sizes', [im.size])):\n"
-                             "    if im.format == 'ICO': im.size = size\n"
-                             "    im.load()\n",
-                             c.file})
-            .status == 0;
-    EXPECT_EQ(magick && pillow, !c.error) << "ImageMagick " << magick << ", Pillow " << pillow;
+    const std::string magick = MagickPixels(c.file), pillow = PillowPixels(c.file);
+    if (!c.error) {
+      EXPECT_NE(magick, "") << "ImageMagick refuses it";
+      EXPECT_NE(pillow, "") << "Pillow refuses it";
+      continue;
+    }
+    test::WriteFileBytes("sound.ico", c.sound);
+    const std::string soundMagick = MagickPixels("sound.ico");
+    const std::string soundPillow = PillowPixels("sound.ico");
+    ASSERT_NE(soundMagick, "");
+    ASSERT_NE(soundPillow, "");
+    EXPECT_FALSE(magick == soundMagick && pillow == soundPillow)
+        << "both readers show the damaged file as the sound one";
   }
   // The same checks refuse a damaged PNG to be kept in an icon, and take one with a note.
   test::WriteFileBytes("p.bmp", test::BuildBmp(test::Bmp16()));

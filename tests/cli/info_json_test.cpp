@@ -52,7 +52,7 @@ for f in doc['files']:
         images(f['images'], '  ')
         findings(f['findings'], '  ')
     for g in f.get('groups', []):
-        print('  group', g['name'], g['kind'], g['language'], g['entries'], g['problems'])
+        print('  group', g['name'].encode('unicode_escape').decode(), g['kind'], g['language'], g['entries'], g['problems'])
         images(g['images'], '    ')
         findings(g['findings'], '    ')
     if f['kind'] == 'animated cursor':
@@ -148,7 +148,9 @@ TEST_F(InfoJson, GivesEveryFileImageAndFindingWithItsRuleWhateverTheFilesAreName
   test::WriteFileBytes("p.bmp", test::BuildBmp(test::Bmp16()));
   ASSERT_EQ(RunProcess(kConvert, {"p.bmp", "spin.ani"}).status, 0);
   ASSERT_EQ(RunProcess(kConvert, {"plain.ico", "app.res"}).status, 0);
-  args.insert(args.end(), {"spin.ani", "app.res"});
+  // A name is given as itself, as a script compares it; the text form quotes it.
+  ASSERT_EQ(RunProcess(kConvert, {"plain.ico", "named.res", "--group", "Caf\xc3\xa9"}).status, 0);
+  args.insert(args.end(), {"spin.ani", "app.res", "named.res"});
   expected += Hex("spin.ani") +
               " animated cursor True True -\n"
               "  steps 1 rate 10\n"
@@ -156,6 +158,8 @@ TEST_F(InfoJson, GivesEveryFileImageAndFindingWithItsRuleWhateverTheFilesAreName
               "    image 0 32x32 4 bits 16 colours DIB 744 bytes readable 0,0\n";
   expected +=
       Hex("app.res") + " resources True True -\n  group 1 icon 1033 1 []\n" + "  " + plainImage;
+  expected += Hex("named.res") + " resources True True -\n  group CAF\\xe9 icon 1033 1 []\n" +
+              "  " + plainImage;
 
   const ProcessResult r = RunProcess(kConvert, args);
   EXPECT_EQ(r.status, 1) << r.err;
@@ -164,6 +168,23 @@ TEST_F(InfoJson, GivesEveryFileImageAndFindingWithItsRuleWhateverTheFilesAreName
   EXPECT_TRUE(std::all_of(r.out.begin(), r.out.end(),
                           [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
   EXPECT_EQ(Summary(r), expected);
+}
+
+// --group takes a name as --info prints it, quotes and escapes included, or as it stands.
+TEST_F(InfoJson, AGroupIsTakenByItsNameAsTheTextFormPrintsIt) {
+  test::WriteFileBytes("p.bmp", test::BuildBmp(test::Bmp16()));
+  ASSERT_EQ(RunProcess(kConvert, {"p.bmp", "named.res", "--group", "Caf\xc3\xa9"}).status, 0);
+  ProcessResult r = RunProcess(kConvert, {"--info", "named.res"});
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+            "named.res: icon group \"CAF\\u00E9\", language 0x0409: 1 image");
+  for (const char* given : {"\"CAF\\u00E9\"", "caf\xc3\xa9", "\"caf\xc3\xa9\""}) {
+    SCOPED_TRACE(given);
+    r = RunProcess(kConvert, {"named.res", "out.ico", "--group", given});
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
+  r = RunProcess(kConvert, {"named.res", "out.ico", "--group", "\"CAFE\""});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "glyphwright-convert: The file has no icon or cursor group \"CAFE\".\n");
 }
 
 TEST_F(InfoJson, ExitsAsTheTextFormDoesStrictIncluded) {

@@ -54,6 +54,8 @@ TEST(CleanOutput, EachRepairIsSaidAndTheFileWrittenPassesInfo) {
   test::DirImage noMask{test::BuildDib32NoMask(16, diagonal), 16, 16, 0, 1, 32};
   test::DirImage count = Clean16(4);
   count.colorCount = 0;
+  // Without a wBitCount the entry's bColorCount is the depth Windows goes by.
+  count.bitCount = 0;
   test::DirImage fields = Clean16(4);
   fields.planes = 3;
   fields.bitCount = 1;
@@ -104,7 +106,8 @@ TEST(CleanOutput, EachRepairIsSaidAndTheFileWrittenPassesInfo) {
           << x << "," << y;
 }
 
-// The first error --info finds in an icon file, as it prints it: "<file>: image N: <rule>".
+// The first error --info finds in an icon file, as it prints it less its label "error: ":
+// "<file>: image N: <rule>", as the converter names the image and the rule.
 std::string FirstFinding(const std::string& icon) {
   const std::size_t images =
       ReadIconDirectory(Bytes(test::ReadFileBytes(icon).data(), test::ReadFileBytes(icon).size()))
@@ -112,7 +115,11 @@ std::string FirstFinding(const std::string& icon) {
   std::string out = Convert({"--info", icon}).out;
   // Each image's description first, then the findings.
   for (std::size_t i = 0; i < images; ++i) out.erase(0, out.find('\n') + 1);
-  return out.substr(0, out.find('\n'));
+  std::string line = out.substr(0, out.find('\n'));
+  const std::size_t label = line.find(": error: ");
+  EXPECT_NE(label, std::string::npos) << line;
+  if (label != std::string::npos) line.erase(label + 2, std::string("error: ").size());
+  return line;
 }
 
 // A cursor's wPlanes and wBitCount are its hotspot: added to an icon, its images' entries
@@ -188,13 +195,19 @@ TEST(CleanOutput, AnImageNoRepairCanPutRightIsRefusedUnlessKeptBroken) {
     EXPECT_TRUE(std::filesystem::exists(c.target));
     std::filesystem::remove(c.target);
   }
-  // Kept broken, the icon is the one it came from, byte for byte, and ImageMagick cannot
-  // decode the image the refusal named: the rule is one a reader trips on.
+  // Kept broken, the icon is the one it came from, byte for byte, and ImageMagick does not
+  // show the image the refusal named as it would show it whole: the rule is one a reader
+  // trips on. Whether it refuses the image or shows the rows it could read is its own
+  // choice, which changes between its releases: either is taken.
   ASSERT_EQ(Convert({"cut.ico", "kept.ico", "--keep-broken"}).status, 0);
   EXPECT_EQ(test::ReadFileBytes("kept.ico"), test::ReadFileBytes("cut.ico"));
   EXPECT_EQ(Convert({"--info", "kept.ico"}).status, 1);
   if (HaveImageMagick()) {
-    EXPECT_EQ(MagickRgba("kept.ico", 1), "");
+    const test::DirImage whole{test::BuildPng(32, 32, 6, 8), 32, 32, 0, 1, 32};
+    test::WriteFileBytes("whole.ico", test::BuildIconFile(1, {Clean16(4), whole}));
+    const std::string sound = MagickRgba("whole.ico", 1);
+    ASSERT_NE(sound, "");
+    EXPECT_NE(MagickRgba("kept.ico", 1), sound);
     EXPECT_NE(MagickRgba("kept.ico", 0), "");
   }
   // An image that cannot be read at all leaves nothing to keep: refused all the same, named
@@ -210,8 +223,9 @@ TEST(CleanOutput, AnImageNoRepairCanPutRightIsRefusedUnlessKeptBroken) {
     SCOPED_TRACE(args.back());
     const ProcessResult r = Convert(args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "glyphwright-convert: trunc.ico: image 1 cannot be read: " +
-                         truncRule.substr(std::string("trunc.ico: image 1: ").size()) + ".\n");
+    EXPECT_EQ(r.err,
+              "glyphwright-convert: trunc.ico: image 1 cannot be read: Icon image is not valid: " +
+                  truncRule.substr(std::string("trunc.ico: image 1: ").size()) + ".\n");
     EXPECT_FALSE(std::filesystem::exists("t.ico"));
   }
   // --keep-broken is a conversion's.
@@ -223,6 +237,8 @@ TEST(CleanOutput, ABatchRefusesItsBrokenSourceAndGoesOn) {
   test::DirImage cut{test::BuildPng(32, 32, 6, 8, 100), 32, 32, 0, 1, 32};
   test::DirImage count = Clean16(4);
   count.colorCount = 0;
+  // Without a wBitCount the entry's bColorCount is the depth Windows goes by.
+  count.bitCount = 0;
   test::WriteFileBytes("a.bmp", test::BuildBmp(test::Bmp16()));
   test::WriteFileBytes("b.ico", test::BuildIconFile(1, {cut}));
   test::WriteFileBytes("c.ico", test::BuildIconFile(1, {count}));

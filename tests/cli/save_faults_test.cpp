@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "support/bmp_builder.h"
+#include "support/sysctl_posix.h"
 #include "support/temp_dir.h"
 
 namespace gw {
@@ -578,8 +579,9 @@ class OpenGate {
 
 TEST_F(SaveFaults, ASourceDeletedAfterLoadingStillSaves) {
   // The converter loads, then saves, in one run. The first file it opens in the icon's
-  // folder is the temporary copy, the save's first file: the source is deleted while that
-  // open waits, so the loading is done and the saving has not begun.
+  // folder is the old icon, read to see that it is no program before the save makes any
+  // file: the source is deleted while that open waits, so the loading is done and the
+  // temporary copy, made later, is not.
   const File reference = ReferenceIcon();
   const Folders f = NewFolders();
   test::WriteFileBytes(f.icon, OldIcon());
@@ -594,9 +596,10 @@ TEST_F(SaveFaults, ASourceDeletedAfterLoadingStillSaves) {
     });
   }
   ASSERT_FALSE(opened.empty()) << "the save opened nothing in the icon's folder";
+  EXPECT_EQ(opened.front(), "icon.ico");
   // The temporary copy, which has no name: the kernel shows it by its inode.
-  EXPECT_TRUE(opened.front().starts_with("#") && opened.front().ends_with(" (deleted)"))
-      << opened.front();
+  ASSERT_GE(opened.size(), 2u);
+  EXPECT_TRUE(opened[1].starts_with("#") && opened[1].ends_with(" (deleted)")) << opened[1];
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.status, 0);
   EXPECT_FALSE(fs::exists(f.source));
@@ -780,6 +783,14 @@ TEST_F(SaveFaults, AReplacedFileKeepsItsLinksOwnerGroupAndMode) {
       const Folders f = NewFoldersForNobody();
       fs::permissions(f.icons, fs::perms(0777));
       fs::permissions(f.targets, fs::perms(0777));
+      if (c.secondName) {
+        // The user's own folders: in one others may write, the second name could be anyone's
+        // plant, and the name alone would get the new icon.
+        for (const std::string& folder : {f.icons, f.targets}) {
+          GiveToNobody(folder);
+          fs::permissions(folder, fs::perms(0755));
+        }
+      }
       const Placed at = Place(f, p);
       test::WriteFileBytes(at.target, OldIcon());
       if (c.byNobody) {
@@ -943,42 +954,54 @@ TEST_F(SaveFaults, ASourceThatIsNoRegularFileIsRefusedUnread) {
   }
 }
 
-// Sets a file under /proc/sys for the guard's lifetime, then puts back what it was.
-class SysctlAt {
- public:
-  SysctlAt(const std::string& name, const std::string& value) : path_("/proc/sys/" + name) {
-    old_ = Read();
-    set_ = !old_.empty() && Write(value) && Read() == value;
-  }
-  ~SysctlAt() {
-    if (!old_.empty()) Write(old_);
-  }
-  SysctlAt(const SysctlAt&) = delete;
-  SysctlAt& operator=(const SysctlAt&) = delete;
-  bool Set() const { return set_; }
+// argv run in a mount namespace of its own with /proc unmounted, as in a container.
+std::vector<std::string> WithoutProc(std::vector<std::string> argv) {
+  argv.insert(argv.begin(), {"unshare", "-m", "--propagation", "private", "sh", "-c",
+                             "umount -l /proc && test ! -e /proc/self/fd && exec \"$0\" \"$@\""});
+  return argv;
+}
 
- private:
-  std::string Read() const {
-    const File bytes = test::ReadFileBytes(path_);
-    std::string s(bytes.begin(), bytes.end());
-    while (!s.empty() && s.back() == '\n') s.pop_back();
-    return s;
+TEST_F(SaveFaults, SavesWithoutProcMounted) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a sanitized converter cannot run without /proc: its runtime reads its "
+                  "options and checks for leaks there";
+#endif
+  RequireNobody();
+  if (IsSkipped()) return;
+  const Outcome probe = RunIn(WithoutProc({"true"}), dir.Path());
+  if (probe.status != 0)
+    GTEST_SKIP() << "cannot unmount /proc in a mount namespace here: " << probe.err;
+  const File reference = ReferenceIcon();
+  for (const bool asNobody : {false, true}) {
+    for (const bool replacing : {false, true}) {
+      SCOPED_TRACE(std::string(asNobody ? "as nobody" : "as root") +
+                   (replacing ? ", replacing" : ", a new icon"));
+      const Folders f = NewFoldersForNobody();
+      fs::permissions(f.icons, fs::perms(0777));
+      if (replacing) {
+        test::WriteFileBytes(f.icon, OldIcon());
+        if (asNobody) GiveToNobody(f.icon);
+      }
+      Snapshot expected = f.Take();
+      if (replacing) expected[f.icon].content.assign(reference.begin(), reference.end());
+      const Outcome o = RunIn(WithoutProc(asNobody ? AsNobody(f.Convert()) : f.Convert()), f.work);
+      EXPECT_EQ(o.err, "");
+      EXPECT_EQ(o.status, 0);
+      Snapshot got = f.Take();
+      if (!replacing) {
+        // New, with the umask's mode: its bytes are what the case is about.
+        ASSERT_TRUE(got.contains(f.icon));
+        EXPECT_EQ(got[f.icon].content, std::string(reference.begin(), reference.end()));
+        got.erase(f.icon);
+      }
+      EXPECT_EQ(Differences(got, expected), "");
+    }
   }
-  bool Write(const std::string& value) const {
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::write(fd, value.data(), value.size()) == static_cast<ssize_t>(value.size());
-    ::close(fd);
-    return ok;
-  }
-  std::string path_, old_;
-  bool set_ = false;
-};
+}
 
 // Second users of the machine, in a folder they share: root's saves against the user
 // nobody's plants, and nobody's against another user's. In each case the icons folder is
-// shared and sticky, as the system's temporary folder is, and the targets folder is the
-// victim's own.
+// one of the kinds of shared folder, and the targets folder is the victim's own.
 constexpr uid_t kAnotherUser = 4242;
 struct Parties {
   const char* what;
@@ -986,6 +1009,24 @@ struct Parties {
 };
 constexpr Parties kParties[] = {{"root attacked by nobody", false},
                                 {"nobody attacked by another user", true}};
+
+// What makes the icons folder one that others may write.
+enum class Shared {
+  Sticky,       // world-writable with the sticky bit, root's, as the system's temporary folder
+  Open,         // world-writable without the sticky bit, root's
+  GroupSticky,  // the victim's, with the sticky bit, and writable by a group the attacker is in
+  Attackers,    // the attacker's own
+};
+struct SharedKind {
+  const char* what;
+  Shared kind;
+};
+constexpr SharedKind kSharedKinds[] = {
+    {"in a sticky world-writable folder", Shared::Sticky},
+    {"in a world-writable folder without the sticky bit", Shared::Open},
+    {"in a sticky folder the attacker's group may write", Shared::GroupSticky},
+    {"in the attacker's own folder", Shared::Attackers},
+};
 
 enum class Who { Victim, Attacker, FolderOwner };
 
@@ -995,32 +1036,44 @@ class SharedFolderAttacks : public SaveFaults {
   void SetUp() override {
     RequireNobody();
     if (IsSkipped()) return;
-    symlinks_.emplace("fs/protected_symlinks", "0");
-    hardlinks_.emplace("fs/protected_hardlinks", "0");
-    if (!symlinks_->Set() || !hardlinks_->Set())
-      GTEST_SKIP() << "cannot set fs.protected_symlinks and fs.protected_hardlinks to 0 here";
+    guards_.emplace();
+    if (!guards_->Set())
+      GTEST_SKIP() << "cannot set fs.protected_symlinks, protected_hardlinks and "
+                      "protected_regular to 0 here";
     reference = ReferenceIcon();
   }
   uid_t Victim(const Parties& p) const { return p.victimIsNobody ? nobodyUid : 0; }
   uid_t Attacker(const Parties& p) const { return p.victimIsNobody ? kAnotherUser : nobodyUid; }
+  uid_t FolderOwner(const Parties& p) const {
+    return kind_ == Shared::GroupSticky ? Victim(p) : kind_ == Shared::Attackers ? Attacker(p) : 0;
+  }
   uid_t Uid(const Parties& p, Who who) const {
-    return who == Who::Victim ? Victim(p) : who == Who::Attacker ? Attacker(p) : 0;
+    return who == Who::Victim ? Victim(p) : who == Who::Attacker ? Attacker(p) : FolderOwner(p);
   }
   std::vector<std::string> AsVictim(const Parties& p, std::vector<std::string> argv) const {
     return p.victimIsNobody ? AsNobody(std::move(argv)) : argv;
   }
-  // argv run as the attacker, by its number: it needs no account of its own.
+  // argv run as the attacker, by its number: it needs no account of its own, and its group
+  // is the number too.
   std::vector<std::string> AsAttacker(const Parties& p, std::vector<std::string> argv) const {
     const std::string id = std::to_string(Attacker(p));
     argv.insert(argv.begin(),
                 {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"});
     return argv;
   }
-  // The icons folder shared and sticky, the targets folder the victim's own with the
+  // The icons folder shared as kind makes it, the targets folder the victim's own with the
   // victim's old icon in it.
-  Folders NewScene(const Parties& p, fs::perms targetsMode = fs::perms(0700)) {
+  Folders NewScene(const Parties& p, Shared kind = Shared::Sticky,
+                   fs::perms targetsMode = fs::perms(0700)) {
+    kind_ = kind;
     Folders f = NewFoldersForNobody();
-    fs::permissions(f.icons, fs::perms(01777));
+    const uid_t owner = FolderOwner(p);
+    const gid_t group = kind == Shared::GroupSticky ? Attacker(p) : owner;
+    EXPECT_EQ(::chown(f.icons.c_str(), owner, group), 0) << std::strerror(errno);
+    fs::permissions(f.icons, kind == Shared::Sticky        ? fs::perms(01777)
+                             : kind == Shared::Open        ? fs::perms(0777)
+                             : kind == Shared::GroupSticky ? fs::perms(01770)
+                                                           : fs::perms(0755));
     EXPECT_EQ(::chown(f.targets.c_str(), Victim(p), Victim(p)), 0) << std::strerror(errno);
     fs::permissions(f.targets, targetsMode);
     test::WriteFileBytes(f.targets + "/decoy.ico", OldIcon());
@@ -1032,8 +1085,9 @@ class SharedFolderAttacks : public SaveFaults {
   File reference;
 
  private:
-  // Put back after each test, in the reverse order.
-  std::optional<SysctlAt> symlinks_, hardlinks_;
+  Shared kind_ = Shared::Sticky;
+  // Put back after each test.
+  std::optional<test::KernelGuardsOff> guards_;
 };
 
 TEST_F(SharedFolderAttacks, LinksOnThePathAreFollowedOnlyByTheOwnerRule) {
@@ -1102,21 +1156,27 @@ TEST_F(SharedFolderAttacks, LinksOnThePathAreFollowedOnlyByTheOwnerRule) {
        "targets/decoy.ico"},
   };
   for (const Parties& p : kParties) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + ", " + p.what);
-      const Folders f = NewScene(p);
-      const std::string root = RootOf(f);
-      for (const Link& l : c.links) {
-        const std::string to = l.to[0] == '/' ? root + l.to : l.to;
-        ASSERT_NO_FATAL_FAILURE(PlantLink(to, root + "/" + l.at, Uid(p, l.owner)));
-      }
-      const std::string source = c.source ? root + "/" + c.source : f.source;
-      const auto argv = AsVictim(p, ConvertArgs(source, root + "/" + c.icon));
-      if (c.savedInto) {
-        ExpectSavedInto(f, argv, {root + "/" + c.savedInto}, reference);
-      } else {
-        ExpectRefusedLeavingAllAsItWas(
-            f, argv, c.source ? "Cannot open file " + source : std::string("File access denied"));
+    for (const SharedKind& k : kSharedKinds) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + k.what + ", " + p.what);
+        const Folders f = NewScene(p, k.kind);
+        const std::string root = RootOf(f);
+        bool inIcons = false;
+        for (const Link& l : c.links) {
+          const std::string to = l.to[0] == '/' ? root + l.to : l.to;
+          ASSERT_NO_FATAL_FAILURE(PlantLink(to, root + "/" + l.at, Uid(p, l.owner)));
+          inIcons = inIcons || std::string(l.at).starts_with("icons/");
+        }
+        const std::string source = c.source ? root + "/" + c.source : f.source;
+        const auto argv = AsVictim(p, ConvertArgs(source, root + "/" + c.icon));
+        // In a folder the attacker owns, the attacker may have put any link there, the
+        // victim's own and root's among them (a second name of one made elsewhere).
+        if (c.savedInto && !(inIcons && k.kind == Shared::Attackers)) {
+          ExpectSavedInto(f, argv, {root + "/" + c.savedInto}, reference);
+        } else {
+          ExpectRefusedLeavingAllAsItWas(
+              f, argv, c.source ? "Cannot open file " + source : std::string("File access denied"));
+        }
       }
     }
   }
@@ -1136,30 +1196,37 @@ TEST_F(SharedFolderAttacks, ASecondNamePlantedInASharedFolderIsNeverWrittenThrou
       {"the attacker's file that the victim may write", Who::Attacker, true},
   };
   for (const Parties& p : kParties) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + ", " + p.what);
-      // The victim's folder lets others through, so that the attacker can name its file.
-      const Folders f = NewScene(p, fs::perms(0711));
-      const std::string file = f.targets + "/secret.ico";
-      test::WriteFileBytes(file, OldIcon());
-      ASSERT_EQ(::chown(file.c_str(), Uid(p, c.owner), Uid(p, c.owner)), 0);
-      ASSERT_EQ(::chmod(file.c_str(), c.owner == Who::Victim ? 0600 : 0666), 0);
-      const Outcome ln = RunIn(AsAttacker(p, {"ln", file, f.icon}), f.work);
-      ASSERT_EQ(ln.status, 0) << "the attacker could not plant the second name: " << ln.err;
-      const auto argv = AsVictim(p, f.Convert());
-      if (c.refused) {
-        ExpectRefusedLeavingAllAsItWas(f, argv, "File access denied");
-        continue;
+    for (const SharedKind& k : kSharedKinds) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + k.what + ", " + p.what);
+        // The victim's folder lets others through, so that the attacker can name its file.
+        const Folders f = NewScene(p, k.kind, fs::perms(0711));
+        const std::string file = f.targets + "/secret.ico";
+        test::WriteFileBytes(file, OldIcon());
+        ASSERT_EQ(::chown(file.c_str(), Uid(p, c.owner), Uid(p, c.owner)), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.owner == Who::Victim ? 0600 : 0666), 0);
+        const Outcome ln = RunIn(AsAttacker(p, {"ln", file, f.icon}), f.work);
+        ASSERT_EQ(ln.status, 0) << "the attacker could not plant the second name: " << ln.err;
+        const auto argv = AsVictim(p, f.Convert());
+        // In the attacker's own folder the victim never steps to its own file, which the
+        // attacker may have named there; the attacker's file is the folder owner's, and only
+        // root can give the name alone a new file with that owner.
+        const bool refused =
+            k.kind != Shared::Attackers ? c.refused : c.owner == Who::Victim || p.victimIsNobody;
+        if (refused) {
+          ExpectRefusedLeavingAllAsItWas(f, argv, "File access denied");
+          continue;
+        }
+        Snapshot expected = f.Take();
+        expected[file].links = 1;
+        Entry& icon = expected[f.icon];
+        icon.links = 1;
+        icon.content.assign(reference.begin(), reference.end());
+        const Outcome o = RunIn(argv, f.work);
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(Differences(f.Take(), expected), "");
       }
-      Snapshot expected = f.Take();
-      expected[file].links = 1;
-      Entry& icon = expected[f.icon];
-      icon.links = 1;
-      icon.content.assign(reference.begin(), reference.end());
-      const Outcome o = RunIn(argv, f.work);
-      EXPECT_EQ(o.err, "");
-      EXPECT_EQ(o.status, 0);
-      EXPECT_EQ(Differences(f.Take(), expected), "");
     }
   }
 }
@@ -1245,46 +1312,91 @@ TEST_F(SharedFolderAttacks, FoldersSwappedForLinksDuringSavesSteerNothing) {
   if (IsSkipped()) return;
   constexpr int kSaves = 60;
   for (const Parties& p : kParties) {
-    SCOPED_TRACE(p.what);
-    const Folders f = NewScene(p);
-    // Root's own files in the victim's folder, which the save must neither write nor erase.
-    test::WriteFileBytes(f.targets + "/source.bmp.tmp", {'k', 'e', 'e', 'p'});
-    const std::string work = f.icons + "/work", link = f.icons + "/swap";
-    fs::create_directory(work);
-    ASSERT_EQ(::chown(work.c_str(), Attacker(p), Attacker(p)), 0);
-    fs::permissions(work, fs::perms(0777));
-    ASSERT_NO_FATAL_FAILURE(PlantLink(f.targets, link, Attacker(p)));
-    const Snapshot victims = TakeOf({f.targets});
-    // The attacker swaps its folder and its link for as long as the saves go on.
-    const pid_t swapper = ::fork();
-    ASSERT_GE(swapper, 0);
-    if (swapper == 0) {
-      if (::setgid(Attacker(p)) != 0 || ::setuid(Attacker(p)) != 0) _exit(2);
-      for (;;) ::renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
-    }
-    int saved = 0, refused = 0;
-    for (int i = 0; i < kSaves; ++i) {
-      const Outcome o = RunIn(AsVictim(p, ConvertArgs(f.source, work + "/icon.ico")), f.work);
-      if (o.status == 0) {
-        ++saved;
-      } else if (o.err == "glyphwright-convert: File access denied.\n") {
-        ++refused;  // the attacker's link in a shared folder
-      } else {
-        ADD_FAILURE() << o.err;
+    for (const SharedKind& k : kSharedKinds) {
+      SCOPED_TRACE(std::string(k.what) + ", " + p.what);
+      const Folders f = NewScene(p, k.kind);
+      // Root's own files in the victim's folder, which the save must neither write nor erase.
+      test::WriteFileBytes(f.targets + "/source.bmp.tmp", {'k', 'e', 'e', 'p'});
+      const std::string work = f.icons + "/work", link = f.icons + "/swap";
+      fs::create_directory(work);
+      ASSERT_EQ(::chown(work.c_str(), Attacker(p), Attacker(p)), 0);
+      fs::permissions(work, fs::perms(0777));
+      ASSERT_NO_FATAL_FAILURE(PlantLink(f.targets, link, Attacker(p)));
+      const Snapshot victims = TakeOf({f.targets});
+      // The attacker swaps its folder and its link for as long as the saves go on.
+      const pid_t swapper = ::fork();
+      ASSERT_GE(swapper, 0);
+      if (swapper == 0) {
+        if (::setgid(Attacker(p)) != 0 || ::setuid(Attacker(p)) != 0) _exit(2);
+        for (;;) ::renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
       }
+      int saved = 0, refused = 0;
+      for (int i = 0; i < kSaves; ++i) {
+        const Outcome o = RunIn(AsVictim(p, ConvertArgs(f.source, work + "/icon.ico")), f.work);
+        if (o.status == 0) {
+          ++saved;
+        } else if (o.err == "glyphwright-convert: File access denied.\n") {
+          ++refused;  // the attacker's link in a shared folder
+        } else {
+          ADD_FAILURE() << o.err;
+        }
+      }
+      ::kill(swapper, SIGKILL);
+      int status = 0;
+      ::waitpid(swapper, &status, 0);
+      EXPECT_EQ(saved + refused, kSaves);
+      // Both states of the swap were met, or the case proved nothing; but from the victim's
+      // own shared folder the walk never steps into the attacker's.
+      if (k.kind != Shared::GroupSticky) {
+        EXPECT_GT(saved, 0);
+      }
+      EXPECT_GT(refused, 0);
+      EXPECT_EQ(Differences(TakeOf({f.targets}), victims), "");
+      // The attacker's folder, wherever it ended, holds the icon or nothing.
+      const std::string folder = fs::is_symlink(work) ? link : work;
+      for (const auto& e : fs::directory_iterator(folder))
+        EXPECT_EQ(e.path().filename(), "icon.ico") << "left behind";
     }
-    ::kill(swapper, SIGKILL);
-    int status = 0;
-    ::waitpid(swapper, &status, 0);
-    EXPECT_EQ(saved + refused, kSaves);
-    // Both states of the swap were met, or the case proved nothing.
-    EXPECT_GT(saved, 0);
-    EXPECT_GT(refused, 0);
-    EXPECT_EQ(Differences(TakeOf({f.targets}), victims), "");
-    // The attacker's folder, wherever it ended, holds the icon or nothing.
-    const std::string folder = fs::is_symlink(work) ? link : work;
-    for (const auto& e : fs::directory_iterator(folder))
-      EXPECT_EQ(e.path().filename(), "icon.ico") << "left behind";
+  }
+}
+
+TEST_F(SharedFolderAttacks, ALastNameSwappedWithALinkDuringSavesSteersNothing) {
+  if (IsSkipped()) return;
+  constexpr int kSaves = 60;
+  for (const Parties& p : kParties) {
+    for (const SharedKind& k : kSharedKinds) {
+      SCOPED_TRACE(std::string(k.what) + ", " + p.what);
+      const Folders f = NewScene(p, k.kind);
+      // The attacker's own icon, which anyone may write, and its link to the victim's file,
+      // swapped under the icon's name for as long as the saves go on.
+      test::WriteFileBytes(f.icon, OldIcon());
+      ASSERT_EQ(::chown(f.icon.c_str(), Attacker(p), Attacker(p)), 0);
+      ASSERT_EQ(::chmod(f.icon.c_str(), 0666), 0);
+      const std::string link = f.icons + "/swap";
+      ASSERT_NO_FATAL_FAILURE(PlantLink(f.targets + "/decoy.ico", link, Attacker(p)));
+      const Snapshot victims = TakeOf({f.targets});
+      const pid_t swapper = ::fork();
+      ASSERT_GE(swapper, 0);
+      if (swapper == 0) {
+        if (::setgid(Attacker(p)) != 0 || ::setuid(Attacker(p)) != 0) _exit(2);
+        for (;;) ::renameat2(AT_FDCWD, f.icon.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+      }
+      int refused = 0;
+      for (int i = 0; i < kSaves; ++i) {
+        const Outcome o = RunIn(AsVictim(p, f.Convert()), f.work);
+        // Saved into the attacker's folder, or refused: the attacker's link in a shared
+        // folder, or a name that showed another file when it was opened than when looked at.
+        if (o.status != 0) {
+          ++refused;
+          EXPECT_EQ(o.err, "glyphwright-convert: File access denied.\n");
+        }
+      }
+      ::kill(swapper, SIGKILL);
+      int status = 0;
+      ::waitpid(swapper, &status, 0);
+      EXPECT_GT(refused, 0) << "the link was never met";
+      EXPECT_EQ(Differences(TakeOf({f.targets}), victims), "");
+    }
   }
 }
 

@@ -102,7 +102,11 @@ TEST(OneModel, TheSamePictureAndEditsAreTheSameBytesWhateverThePath) {
       EXPECT_EQ(run({"--set"}), fromWindow);
       const File set = run({"--add", "small.bmp"});
       EXPECT_EQ(ImageOf(set, 0), ImageOf(fromWindow, 0));
-      EXPECT_EQ(EntryOf(set, 0), EntryOf(fromWindow, 0));
+      // The same entry, but for the wPlanes and wBitCount every image of a set carries.
+      File entry = EntryOf(fromWindow, 0);
+      PutU16(&entry[ico::kWPlanes], 1);
+      PutU16(&entry[ico::kWBitCount], static_cast<std::uint16_t>(spec.bitCount));
+      EXPECT_EQ(EntryOf(set, 0), entry);
     }
 }
 

@@ -179,6 +179,10 @@ TEST(WineCursors, EveryRealCursorPassesTheCheckerAndReadsAsItSays) {
     SCOPED_TRACE(cur);
     const ProcessResult info = RunProcess(kConvert, {"--info", cur});
     EXPECT_EQ(info.status, 0) << info.out;
+    // What the checker says matches what the converter does: every image it reads.
+    EXPECT_EQ(info.out.find("(unreadable)"), std::string::npos) << info.out;
+    const ProcessResult converted = RunProcess(kConvert, {cur, "converted.cur"});
+    EXPECT_EQ(converted.status, 0) << converted.err;
     const std::vector<std::string> sizes = Sizes(cur, info.out);
     ASSERT_FALSE(sizes.empty()) << info.out;
     if (HasZeroColorCountUnder8Bits(cur)) {

@@ -165,6 +165,8 @@ TEST(AniFile, FilesFromTheWildReadAndArePutRightOnWriting) {
   };
   const File right = Riff({anih, Frames(frames)});
   File oddTop = Riff({anih, Chunk("junk", File{1, 2, 3}, false), Frames(frames)});
+  File cbSize0 = anih;
+  PutU32(&cbSize0[8 + ani::kCbSize], 0);
   const Case cases[] = {
       {"a RIFF size too large",
        Riff({anih, Frames(frames)}, 999999),
@@ -178,10 +180,20 @@ TEST(AniFile, FilesFromTheWildReadAndArePutRightOnWriting) {
        oddTop,
        {"chunk \"junk\" of odd size in the file has no padding byte"},
        Riff({anih, Chunk("junk", File{1, 2, 3}), Frames(frames)})},
-      {"an INFO list before anih",
-       Riff({List("INFO", {Chunk("INAM", File{'x', 0})}), anih, Frames(frames)}),
-       {"LIST \"INFO\" comes before \"anih\""},
-       Riff({anih, List("INFO", {Chunk("INAM", File{'x', 0})}), Frames(frames)})},
+      {"an anih after the frames",
+       Riff({List("INFO", {Chunk("INAM", File{'x', 0})}), Frames(frames), anih}),
+       {"\"anih\" after LIST \"fram\", moved before it"},
+       Riff({List("INFO", {Chunk("INAM", File{'x', 0})}), anih, Frames(frames)})},
+      {"a cbSize of 0", Riff({cbSize0, Frames(frames)}), {"\"anih\" cbSize 0, not 36"}, right},
+      {"flag 2 without a seq",
+       Riff({Anih(2, 2, 10, ani::kFlagIcon | ani::kFlagSequence), Frames(frames)}),
+       {"flag 2 set, but there is no \"seq \""},
+       right},
+      {"a seq without flag 2",
+       Riff({anih, Chunk("seq ", U32s({1, 0})), Frames(frames)}),
+       {"\"seq \" present, but flag 2 is clear"},
+       Riff({Anih(2, 2, 10, ani::kFlagIcon | ani::kFlagSequence), Chunk("seq ", U32s({1, 0})),
+             Frames(frames)})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -192,7 +204,29 @@ TEST(AniFile, FilesFromTheWildReadAndArePutRightOnWriting) {
     EXPECT_EQ(findings[0].text, c.repairs[0]);
     const File out = RewriteAniFile(read);
     EXPECT_EQ(out, c.putRight);
-    EXPECT_TRUE(ReadAniFile(out).repairs.empty());
+    const AniFile again = ReadAniFile(out);
+    EXPECT_TRUE(again.repairs.empty());
+    EXPECT_TRUE(CheckAniFile(again).empty());
+  }
+  // Wine reads an "anih" after the frames: said when moved, but no error.
+  const AniFile late = ReadAniFile(cases[3].file);
+  EXPECT_EQ(CheckAniFile(late).front().severity, Severity::Note);
+}
+
+// The usual layouts, INFO first among them, read with nothing to say and come back whole.
+TEST(AniFile, ACleanFileComesBackByteForByte) {
+  const std::vector<File> frames = {Cursor(32, 10), Cursor(32, 20)};
+  const File info = List("INFO", {Chunk("INAM", File{'S', 'p', 'i', 'n', 0})});
+  const File seq = Chunk("seq ", U32s({1, 0, 1}));
+  const File rate = Chunk("rate", U32s({5, 6, 7}));
+  const File anih = Anih(2, 3, 10, ani::kFlagIcon | ani::kFlagSequence);
+  for (const File& file :
+       {Riff({info, anih, rate, seq, Frames(frames)}), Riff({anih, info, Frames(frames), seq}),
+        Riff({Anih(2, 2, 10, ani::kFlagIcon), Frames(frames), info})}) {
+    const AniFile read = ReadAniFile(file);
+    EXPECT_TRUE(read.repairs.empty());
+    EXPECT_TRUE(CheckAniFile(read).empty());
+    EXPECT_EQ(RewriteAniFile(read), file);
   }
 }
 

@@ -109,10 +109,16 @@ TEST(IconCheck, EachRuleIsFoundInAFileThatBreaksIt) {
        "0: short colour table: 2 of 16 entries"},
       {"compressed", patched([&](File& f) { f[image0 + 16] = 2; }),
        "0: compressed DIB (biCompression 2)"},
-      {"bColorCount 0 at 4 bits", patched([&](File& f) { f[6 + 2] = 0; }),
+      // Without a wBitCount, the entry's bColorCount is the depth a reader goes by.
+      {"bColorCount 0 at 4 bits", patched([&](File& f) { f[6 + 2] = f[6 + 6] = 0; }),
        "0: bColorCount 0, not 16"},
-      {"bColorCount 255 at 8 bits", patched([&](File& f) { f[second + 2] = 255; }),
+      {"bColorCount 255 at 8 bits", patched([&](File& f) {
+         f[second + 2] = 255;
+         f[second + 6] = 0;
+       }),
        "1: bColorCount 255, not 0"},
+      {"bColorCount 0 beside a right wBitCount", patched([&](File& f) { f[6 + 2] = 0; }),
+       "0: note: bColorCount 0, not 16"},
       {"wPlanes 2", patched([&](File& f) { f[6 + 4] = 2; }), "0: wPlanes 2, not 1"},
       {"wBitCount 8 at 4 bits", patched([&](File& f) { f[6 + 6] = 8; }), "0: wBitCount 8, not 4"},
       {"dwBytesInRes 1024 short", patched([&](File& f) {
@@ -204,6 +210,48 @@ TEST(IconCheck, TwinsAndOverlapsAreOneLineAGroup) {
   EXPECT_NE(lines.find("-1: images 0, 1 and 2 overlap\n"), std::string::npos) << lines;
   EXPECT_NE(lines.find("-1: note: images 0, 1 and 2 are all 32x32 at 4 bits\n"), std::string::npos)
       << lines;
+}
+
+// Windows picks among the images of one size by wBitCount: in a program's group, where the
+// entry is all it reads, one of 0 or a wrong one beside another depth is an error; in a file,
+// whose images it reads, a note.
+TEST(IconCheck, ADepthMissingBesideAnotherOfItsSizeIsAnErrorInAGroupAndANoteInAFile) {
+  const File pair =
+      test::EncodeImages(std::vector<DocumentImage>{Entry(32, 4), Entry(32, 8)}, false);
+  struct Case {
+    const char* name;
+    std::uint16_t bitCount0, bitCount1;
+    std::string fileFinding, groupFinding;  // "" for none
+  };
+  const Case cases[] = {
+      {"as written", 4, 8, "", ""},
+      {"both 0", 0, 0,
+       "0: note: wBitCount 0, not 4, beside another 32x32 image: Windows may pick either\n"
+       "1: note: wBitCount 0, not 8, beside another 32x32 image: Windows may pick either\n",
+       "0: wBitCount 0, not 4, beside another 32x32 image: Windows may pick either\n"
+       "1: wBitCount 0, not 8, beside another 32x32 image: Windows may pick either\n"},
+      {"the deeper 0", 4, 0,
+       "1: note: wBitCount 0, not 8, beside another 32x32 image: Windows may pick either\n",
+       "1: wBitCount 0, not 8, beside another 32x32 image: Windows may pick either\n"},
+      // A DIB's wrong wBitCount is an error of its own, said once.
+      {"a wrong one", 8, 8, "0: wBitCount 8, not 4\n", "0: wBitCount 8, not 4\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    File f = pair;
+    PutU16(&f[6 + 6], c.bitCount0);
+    PutU16(&f[6 + 16 + 6], c.bitCount1);
+    EXPECT_EQ(Findings(CheckIconFile(View(f))), c.fileFinding);
+    EXPECT_EQ(Findings(CheckIconFile(View(f), true)), c.groupFinding);
+  }
+  // One image of a size, or two of one depth, leave Windows nothing to pick wrongly.
+  const File one = test::EncodeImages(std::vector<DocumentImage>{Entry(32, 4)}, false);
+  EXPECT_TRUE(CheckIconFile(View(one), true).Clean());
+  // A wrong bColorCount is what Windows reads in a group, whatever wBitCount says.
+  File colours = pair;
+  colours[6 + 2] = 0;
+  EXPECT_EQ(Findings(CheckIconFile(View(colours))), "0: note: bColorCount 0, not 16\n");
+  EXPECT_EQ(Findings(CheckIconFile(View(colours), true)), "0: bColorCount 0, not 16\n");
 }
 
 TEST(IconCheck, AnUnreadableDirectoryRaisesItsError) {

@@ -87,9 +87,9 @@ TEST(IconDocument, EveryKindIsWrittenWithExactFieldsAndReadsBackWithItsIndicesAn
     EXPECT_EQ(raw[ico::kBHeight], size == 256 ? 0 : size);
     EXPECT_EQ(raw[ico::kBColorCount], bits == 8 ? 0 : 1 << bits);
     EXPECT_EQ(raw[ico::kBReserved], 0);
-    // As the one-image icon carries them: readers take both from the image.
-    EXPECT_EQ(dir.entries[i].planes, 0);
-    EXPECT_EQ(dir.entries[i].bitCount, 0);
+    // As every other writer sets them: Windows picks among a program's images by them.
+    EXPECT_EQ(dir.entries[i].planes, 1);
+    EXPECT_EQ(dir.entries[i].bitCount, bits);
     const std::size_t stride = (static_cast<std::size_t>(size) * bits + 31) / 32 * 4;
     const std::size_t maskStride = (static_cast<std::size_t>(size) + 31) / 32 * 4;
     const std::size_t length =

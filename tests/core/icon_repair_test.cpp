@@ -115,6 +115,8 @@ TEST(KeptImageRepair, EachFaultWithOneRightFormIsPutRightAndSaid) {
   };
   test::DirImage count = ours;
   count.colorCount = 0;
+  // Without a wBitCount the entry's bColorCount is the depth Windows goes by.
+  count.bitCount = 0;
   test::DirImage fields = ours;
   fields.planes = 2;
   fields.bitCount = 8;

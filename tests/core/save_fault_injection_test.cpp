@@ -12,11 +12,13 @@
 #include <csignal>
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/status_texts.h"
 #include "platform/errors.h"
 #include "platform/file_api.h"
 #include "platform/messages.h"
@@ -114,6 +116,81 @@ TEST_F(SaveFaultInjection, AFailedSaveLeavesNothingBehindAndLosesNothing) {
         ASSERT_EQ(core.WorkingCopy().RawPixel(x, y), shown.RawPixel(x, y));
   }
 }
+
+#ifndef _WIN32
+// Fails a call of one kind once the new icon has its name: closing a file, or syncing a
+// folder (Windows closes every file before the move and syncs no folder).
+class FailingAfterTheName : public FileApi {
+ public:
+  enum class Call { Close, SyncFolder };
+  explicit FailingAfterTheName(Call call) : call_(call) {}
+
+  FileHandle Open(FileHandle folder, const std::string& name, OpenFor how) override {
+    const FileHandle h = FileApi::Open(folder, name, how);
+    if (how == OpenFor::Folder && h != kNoFile) folders_.push_back(h);
+    return h;
+  }
+  bool Rename(FileHandle folder, const std::string& from, const std::string& to,
+              bool replaceExisting) override {
+    named_ = FileApi::Rename(folder, from, to, replaceExisting);
+    return named_;
+  }
+  bool LinkUnnamed(FileHandle file, FileHandle folder, const std::string& name) override {
+    named_ = FileApi::LinkUnnamed(file, folder, name);
+    return named_;
+  }
+  bool Close(FileHandle file) override {
+    const bool folder = std::erase(folders_, file) > 0;
+    const bool closed = FileApi::Close(file);
+    if (!named_ || folder || call_ != Call::Close) return closed;
+    SetLastSystemError(syserr::kDeviceError);
+    return false;
+  }
+  bool Sync(FileHandle file) override {
+    const bool folder = std::find(folders_.begin(), folders_.end(), file) != folders_.end();
+    if (!named_ || !folder || call_ != Call::SyncFolder) return FileApi::Sync(file);
+    SetLastSystemError(syserr::kDeviceError);
+    return false;
+  }
+
+ private:
+  Call call_;
+  bool named_ = false;
+  std::vector<FileHandle> folders_;
+};
+
+// Once the icon has its name it is whole and in place: what fails after that is told as a
+// warning, and the save stands, with its status.
+TEST_F(SaveFaultInjection, AFailureAfterTheIconTookItsNameLeavesTheSaveStanding) {
+  struct Case {
+    const char* what;
+    FailingAfterTheName::Call call;
+    bool replacing;
+  } cases[] = {
+      {"the new file's close, replacing", FailingAfterTheName::Call::Close, true},
+      {"the new file's close, a new icon", FailingAfterTheName::Call::Close, false},
+      {"the folder's sync, replacing", FailingAfterTheName::Call::SyncFolder, true},
+      {"the folder's sync, a new icon", FailingAfterTheName::Call::SyncFolder, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir.File("out.ico"));
+    if (c.replacing) test::WriteFileBytes(dir.File("out.ico"), Bytes(10000, 0xAB));
+    FailingAfterTheName files(c.call);
+    {
+      ScopedFileApi seam(files);
+      EXPECT_NO_THROW(core.FinishSave(dir.File("out.ico")));
+    }
+    EXPECT_EQ(core.LastSaveLateFailure(), kDeviceError);
+    EXPECT_EQ(core.StatusText(), msg::kStatusSaved);
+    EXPECT_EQ(test::ReadFileBytes(dir.File("out.ico")), reference);
+    EXPECT_EQ(dir.Listing(), "out.ico p.bmp");
+  }
+  // The next save that meets nothing says nothing.
+  core.FinishSave(dir.File("out.ico"));
+  EXPECT_EQ(core.LastSaveLateFailure(), "");
+}
+#endif
 
 // Where the icon cannot go beside the old file and take its place without changing what
 // others see, it is written over the old file itself: the same file, now with the new bytes

@@ -13,6 +13,7 @@
 #include "format/pe_resources.h"
 #include "format/res_file.h"
 #include "support/document_builder.h"
+#include "support/icon_builder.h"
 #include "support/icon_set_builder.h"
 #include "support/pe_builder.h"
 
@@ -257,6 +258,25 @@ TEST(ProgramIcons, HostileProgramsAreRefusedWithTheirReason) {
        "Program is not valid: resource tree deeper than type, name and language", K::Invalid},
       {"no optional header magic", [&](File& f) { f[0x40 + 24] = 0x07; },
        "Program is not valid: optional header magic 263 is neither PE32 nor PE32+", K::Unsupported},
+      // Damaged headers are no program without icons, with or without its resource directory.
+      {"an optional header of 0xFFFF bytes",
+       [&](File& f) {
+         f.resize(0x20000);
+         PutU16(&f[0x40 + 4 + pe::kSizeOfOptionalHeader], 0xFFFF);
+       },
+       "Program is not valid: SizeOfOptionalHeader 65535 puts the section table (65623 to 65663) "
+       "past SizeOfHeaders 512",
+       K::Invalid},
+      {"an optional header of 0xFFFF bytes and no resources",
+       [&](File& f) {
+         f.resize(0x20000);
+         PutU16(&f[0x40 + 4 + pe::kSizeOfOptionalHeader], 0xFFFF);
+         PutU32(&f[0x40 + 24 + pe::kDataDirectory32 + 2 * pe::kDataDirectorySize], 0);
+         PutU32(&f[0x40 + 24 + pe::kDataDirectory32 + 2 * pe::kDataDirectorySize + 4], 0);
+       },
+       "Program is not valid: SizeOfOptionalHeader 65535 puts the section table (65623 to 65663) "
+       "past SizeOfHeaders 512",
+       K::Invalid},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -374,6 +394,83 @@ TEST(ResourceNames, NumbersAreIdsAndNamesMatchWithoutCase) {
   }
   EXPECT_TRUE(ResourceName::Parse("mainicon") == ResourceName::Parse("MAINICON"));
   EXPECT_FALSE(ResourceName::Parse("1") == ResourceName::Parse("\x31\x30"));
+}
+
+// Thousands of groups that share one directory of entries cost what the file holds, and the
+// work such a file asks for is bounded: every entry of every group is counted once.
+TEST(IconGroups, ManyGroupsSharingTheirEntriesAreListedWithinTheBound) {
+  // Each entry with the colours, planes and depth of its image, as a resource file writes
+  // them, so that a group assembled from either container gives the icon back.
+  const auto withDepth = [](test::DirImage image, std::uint16_t bitCount) {
+    image.colorCount = static_cast<std::uint8_t>(bitCount < 8 ? 1 << bitCount : 0);
+    image.planes = 1;
+    image.bitCount = bitCount;
+    return image;
+  };
+  std::vector<test::DirImage> images;
+  for (int i = 0; i < 16; ++i)
+    images.push_back(withDepth(test::DirImageOf(test::BuildIco(16, 16, 4)), 4));
+  const File icon = test::BuildIconFile(1, images);
+  // Of the smallest images, so that the count of entries is the bound met first.
+  std::vector<test::DirImage> tiny;
+  for (int i = 0; i < 16; ++i)
+    tiny.push_back(withDepth(test::DirImageOf(test::BuildIco(1, 1, 1)), 1));
+  const File tinyIcon = test::BuildIconFile(1, tiny);
+  struct Case {
+    const char* what;
+    const File& icon;
+    std::size_t groups;
+    bool res;
+    const char* refusal;  // nullptr: every group listed whole
+  } cases[] = {
+      {"a program of 3000 groups", icon, 3000, false, nullptr},
+      {"a resource file of 1500 groups", icon, 1500, true, nullptr},
+      {"a program of 4096 groups, 16 images each: at the bound", tinyIcon, 4096, false, nullptr},
+      {"a program of 4097 groups", tinyIcon, 4097, false,
+       "its groups name more than 65536 images in all"},
+      {"a resource file of 4097 groups", tinyIcon, 4097, true,
+       "its groups name more than 65536 images in all"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const File file = c.res
+                          ? test::ManyGroupsRes(c.icon, c.groups)
+                          : test::BuildPe(test::ManyGroups(c.icon, c.groups), false, nullptr, true);
+    const Bytes bytes(file.data(), file.size());
+    const std::vector<Resource> resources = c.res ? ReadResFile(bytes) : ReadPeResources(bytes);
+    if (c.refusal) {
+      try {
+        ListIconGroups(resources);
+        ADD_FAILURE() << "listed";
+      } catch (const IconFileError& e) {
+        EXPECT_EQ(std::string(e.what()), c.refusal);
+      }
+      continue;
+    }
+    const std::vector<IconGroup> groups = ListIconGroups(resources);
+    ASSERT_EQ(groups.size(), c.groups);
+    for (const IconGroup& g : groups) ASSERT_TRUE(g.problems.empty()) << g.problems.front();
+    EXPECT_EQ(AssembleIconFile(groups.back()), c.icon);
+  }
+
+  // One large image named again and again: the bytes named are bounded by what the images
+  // hold, not by how often they are named.
+  const File large = test::BuildIconFile(1, {test::DirImageOf(test::BuildIco(256, 256, 8))});
+  for (const std::size_t groups : {std::size_t{200}, std::size_t{300}}) {
+    SCOPED_TRACE(std::to_string(groups) + " groups of one 256 x 256 image");
+    const File file = test::BuildPe(test::ManyGroups(large, groups), false, nullptr, true);
+    const std::vector<Resource> resources = ReadPeResources(Bytes(file.data(), file.size()));
+    if (groups == 200) {
+      EXPECT_EQ(ListIconGroups(resources).size(), groups);
+      continue;
+    }
+    try {
+      ListIconGroups(resources);
+      ADD_FAILURE() << "listed";
+    } catch (const IconFileError& e) {
+      EXPECT_EQ(std::string(e.what()), "its groups name more than 16 MiB of images in all");
+    }
+  }
 }
 
 }  // namespace

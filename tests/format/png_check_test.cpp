@@ -275,8 +275,11 @@ bool Decodes(const std::string& program, const std::vector<std::string>& args) {
   return test::RunProcess(program, args).status == 0;
 }
 
-// ImageMagick reads through libpng, which refuses what the checks call an error; Pillow is
-// laxer, so it is asked only to show every image with no error.
+// ImageMagick reads through libpng, which notices what the checks call an error; Pillow is
+// laxer, so it is asked only to show every image with no error. How a reader treats a
+// damaged file is its own choice, which changes between its releases (libpng's errors are
+// warnings in some): for one, ImageMagick either refuses it or says what it found, and
+// either is taken.
 TEST(PngCheck, AnImageWithAnErrorIsOneLibpngRefusesAndOneWithNoneEveryReaderShows) {
   if (access(kPython, X_OK) != 0 || test::RunProcess(kPython, {"-c", "import PIL"}).status != 0 ||
       test::RunProcess("/bin/sh", {"-c", "command -v convert"}).status != 0)
@@ -286,8 +289,12 @@ TEST(PngCheck, AnImageWithAnErrorIsOneLibpngRefusesAndOneWithNoneEveryReaderShow
     SCOPED_TRACE(c.name);
     test::WriteFileBytes(dir.File("image.png"), c.png);
     const bool error = HasError(CheckPngData(Bytes(c.png.data(), c.png.size())));
-    const bool magick = Decodes("/bin/sh", {"-c", "convert image.png rgba:pixels.raw"});
-    EXPECT_EQ(magick, !error || c.shownByLibpng);
+    const test::ProcessResult magick =
+        test::RunProcess("/bin/sh", {"-c", "convert image.png rgba:pixels.raw"});
+    if (!error || c.shownByLibpng)
+      EXPECT_EQ(magick.status, 0) << magick.err;
+    else
+      EXPECT_TRUE(magick.status != 0 || !magick.err.empty()) << "shown without a word";
     if (!error || c.shownByLibpng) {
       EXPECT_TRUE(Decodes(kPython, {"-c",
                                     "from PIL import Image\n"

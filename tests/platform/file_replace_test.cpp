@@ -181,25 +181,40 @@ class NoUnnamedFiles : public FileApi {
   }
 };
 
+// Unnamed files that could never be named: no /proc/self/fd, and no right to link the
+// descriptor itself.
+class UnnamedFilesNoOneCanName : public NoUnnamedFiles {
+ public:
+  FileHandle CreateUnnamed(FileHandle folder) override { return FileApi::CreateUnnamed(folder); }
+  bool MayLinkUnnamed(FileHandle, FileHandle) override {
+    SetLastSystemError(syserr::kNotSupported);
+    return false;
+  }
+};
+
 TEST(ReplaceRaces, WithoutUnnamedFilesTheSideFileTakesANameNoOneCanGuess) {
   test::TempDir dir;
   // Names an attacker would plant: the ones a predictable search would take first.
   for (const char* planted : {"out.ico.new", "out.ico.new1", "out.ico.new00000000"})
     test::WriteFileBytes(dir.File(planted), kTheirs);
-  for (const bool replacing : {true, false}) {
-    SCOPED_TRACE(replacing ? "replacing" : "a new file");
-    if (replacing) test::WriteFileBytes(dir.File("out.ico"), kOld);
-    NoUnnamedFiles files;
-    {
-      ScopedFileApi seam(files);
-      ReplaceFileWith(dir.File("out.ico"), kNew);
+  for (const bool madeUnnamed : {false, true})
+    for (const bool replacing : {true, false}) {
+      SCOPED_TRACE(std::string(madeUnnamed ? "unnamed files no one can name" : "no unnamed files") +
+                   (replacing ? ", replacing" : ", a new file"));
+      if (replacing) test::WriteFileBytes(dir.File("out.ico"), kOld);
+      NoUnnamedFiles none;
+      UnnamedFilesNoOneCanName unnameable;
+      NoUnnamedFiles& files = madeUnnamed ? unnameable : none;
+      {
+        ScopedFileApi seam(files);
+        ReplaceFileWith(dir.File("out.ico"), kNew);
+      }
+      EXPECT_EQ(test::ReadFileBytes(dir.File("out.ico")), kNew);
+      EXPECT_EQ(dir.Listing(), "out.ico out.ico.new out.ico.new00000000 out.ico.new1");
+      ASSERT_EQ(files.created.size(), 1u);
+      EXPECT_EQ(files.created[0].size(), std::string("out.ico.new").size() + 8);
+      fs::remove(dir.File("out.ico"));
     }
-    EXPECT_EQ(test::ReadFileBytes(dir.File("out.ico")), kNew);
-    EXPECT_EQ(dir.Listing(), "out.ico out.ico.new out.ico.new00000000 out.ico.new1");
-    ASSERT_EQ(files.created.size(), 1u);
-    EXPECT_EQ(files.created[0].size(), std::string("out.ico.new").size() + 8);
-    fs::remove(dir.File("out.ico"));
-  }
 }
 
 // The named side file, and its mode right before each call that hands it the old file's

@@ -5,6 +5,7 @@
 
 #include "format/ani_file.h"
 #include "format/pe_resources.h"
+#include "format/res_file.h"
 #include "platform/byte_order.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"
@@ -40,7 +41,7 @@ void AddUnique(std::vector<ResourceName>& names, const ResourceName& n) {
 }  // namespace
 
 std::vector<std::uint8_t> BuildPe(const std::vector<PeResource>& resources, bool plus,
-                                  PeLayout* layout) {
+                                  PeLayout* layout, bool shareData) {
   // The tree, laid out in the section from offset 0.
   std::vector<ResourceName> types;
   for (const PeResource& r : resources) AddUnique(types, ResourceName::Id(r.type));
@@ -105,13 +106,19 @@ std::vector<std::uint8_t> BuildPe(const std::vector<PeResource>& resources, bool
     for (std::size_t i = 0; i < p.text.size(); ++i) PutU16(&tree[at + 2 + i * 2], p.text[i]);
     PutU32(&tree[p.entry], pe::kHighBit | static_cast<std::uint32_t>(at));
   }
+  std::map<std::vector<std::uint8_t>, std::size_t> stored;
   for (std::size_t i = 0; i < leaves.size(); ++i) {
     const std::size_t entry = dataEntries + i * pe::kDataEntrySize;
     PutU32(&tree[leaves[i].entry + 4], static_cast<std::uint32_t>(entry));
-    tree.resize(Align(tree.size(), 8));
-    const std::size_t at = tree.size();
     const std::vector<std::uint8_t>& data = leaves[i].resource->data;
-    tree.insert(tree.end(), data.begin(), data.end());
+    const auto copy = shareData ? stored.find(data) : stored.end();
+    std::size_t at = copy != stored.end() ? copy->second : 0;
+    if (copy == stored.end()) {
+      tree.resize(Align(tree.size(), 8));
+      at = tree.size();
+      tree.insert(tree.end(), data.begin(), data.end());
+      if (shareData) stored.emplace(data, at);
+    }
     PutU32(&tree[entry + pe::kDataRva], kSectionRva + static_cast<std::uint32_t>(at));
     PutU32(&tree[entry + pe::kDataSize], static_cast<std::uint32_t>(data.size()));
   }
@@ -133,6 +140,8 @@ std::vector<std::uint8_t> BuildPe(const std::vector<PeResource>& resources, bool
   std::uint8_t* optional = &file[optionalAt];
   PutU16(optional, plus ? pe::kMagicPe32Plus : pe::kMagicPe32);
   PutU32(optional + (plus ? pe::kNumberOfRvaAndSizes64 : pe::kNumberOfRvaAndSizes32), 16);
+  // The headers and the section table, up to where the section's raw data starts.
+  PutU32(optional + pe::kSizeOfHeaders, kSectionOffset);
   std::uint8_t* resDir = optional + (plus ? pe::kDataDirectory64 : pe::kDataDirectory32) +
                          pe::kResourceDirectoryIndex * pe::kDataDirectorySize;
   PutU32(resDir, kSectionRva);
@@ -163,6 +172,38 @@ std::vector<PeResource> IconResources(const std::vector<std::uint8_t>& iconFile,
         {type, ResourceName::Id(static_cast<std::uint16_t>(firstId + i)), 0x0409, split.images[i]});
   out.push_back(
       {split.cursor ? rsrc::kTypeGroupCursor : rsrc::kTypeGroupIcon, group, 0x0409, split.group});
+  return out;
+}
+
+std::vector<PeResource> ManyGroups(const std::vector<std::uint8_t>& iconFile, std::size_t groups) {
+  std::vector<PeResource> out = IconResources(iconFile, ResourceName::Id(1));
+  const PeResource group = out.back();
+  out.pop_back();
+  for (std::size_t g = 1; g <= groups; ++g) {
+    out.push_back(group);
+    out.back().name = ResourceName::Id(static_cast<std::uint16_t>(g));
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> ManyGroupsRes(const std::vector<std::uint8_t>& iconFile,
+                                        std::size_t groups) {
+  // Group 1 last, as WriteResFile puts it: its record is copied for every other number.
+  std::vector<std::uint8_t> out = WriteResFile(iconFile, ResourceName::Id(1));
+  std::size_t at = res::kEmptyEntrySize, last = at;
+  while (at < out.size()) {
+    last = at;
+    at = Align(at + U32(out, at + res::kHeaderSize) + U32(out, at + res::kDataSize), res::kAlign);
+  }
+  const std::vector<std::uint8_t> record(out.begin() + static_cast<std::ptrdiff_t>(last),
+                                         out.end());
+  // TYPE is an ordinal (4 bytes); NAME's ID follows its 0xFFFF mark.
+  constexpr std::size_t kNameId = res::kTypeAt + 4 + 2;
+  for (std::size_t g = 2; g <= groups; ++g) {
+    const std::size_t start = out.size();
+    out.insert(out.end(), record.begin(), record.end());
+    PutU16(&out[start + kNameId], static_cast<std::uint16_t>(g));
+  }
   return out;
 }
 

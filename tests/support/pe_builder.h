@@ -25,9 +25,18 @@ struct PeLayout {
 
 // A program of one section, ".rsrc", holding the resources as a linker lays them out:
 // the type, name and language directories, the data entries, the names, then the data,
-// each on an 8-byte boundary. PE32 for a 32-bit program, PE32+ otherwise.
+// each on an 8-byte boundary. PE32 for a 32-bit program, PE32+ otherwise. With shareData,
+// resources of the same bytes point at one copy of them, as a file built to cost the most
+// for its size would have it.
 std::vector<std::uint8_t> BuildPe(const std::vector<PeResource>& resources, bool plus = false,
-                                  PeLayout* layout = nullptr);
+                                  PeLayout* layout = nullptr, bool shareData = false);
+
+// The resources of many icon groups that name the same images: the images of iconFile as
+// RT_ICON 1, 2, ..., and groups 1 to groups, each with the same entries.
+std::vector<PeResource> ManyGroups(const std::vector<std::uint8_t>& iconFile, std::size_t groups);
+// The same as a resource file, laid out as WriteResFile lays out one group.
+std::vector<std::uint8_t> ManyGroupsRes(const std::vector<std::uint8_t>& iconFile,
+                                        std::size_t groups);
 
 // The resources of an icon or cursor file as a resource compiler makes them: images
 // firstId, firstId + 1, ... and the group named group.

@@ -196,6 +196,8 @@ TEST_F(WindowContainersTest, ANameOfAProgramOrResourceFileIsRefused) {
   const File programBytes = BuildPe(IconResources(icon, ResourceName::Id(1), 1));
   WriteFileBytes(program, programBytes);
   const std::string picture = WriteBmp("p.bmp", Bmp16());
+  const std::string disguised = dir.File("disguised.ico");
+  WriteFileBytes(disguised, programBytes);
   struct Case {
     std::string opened, name, error;
   };
@@ -210,6 +212,9 @@ TEST_F(WindowContainersTest, ANameOfAProgramOrResourceFileIsRefused) {
       {program, dir.File("saver.scr"), why + "(.scr)."},
       {program, dir.File("icons.res"), why + "(.res)."},
       {picture, dir.File("fresh.exe"), why + "(.exe)."},
+      {picture, dir.File("driver.SYS"), why + "(.sys)."},
+      // Named as an icon, but a program by its bytes: the save's own rule, the converter's.
+      {picture, disguised, "An icon is never written over a program (" + disguised + ")."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -224,7 +229,8 @@ TEST_F(WindowContainersTest, ANameOfAProgramOrResourceFileIsRefused) {
     EXPECT_EQ(view.status, msg::kStatusSelectColor);
     EXPECT_EQ(Core().EditMode(), EditMode::SelectingColour);
     EXPECT_EQ(ReadFileBytes(program), programBytes);
-    if (c.name != program) {
+    EXPECT_EQ(ReadFileBytes(disguised), programBytes);
+    if (c.name != program && c.name != disguised) {
       EXPECT_FALSE(Exists(c.name));
     }
     script.saveAnswers.push_back(std::nullopt);
