@@ -35,6 +35,10 @@ void CheckPicture(const gw::Picture& p) {
       const std::uint8_t* row = p.IndexRow(y);
       for (int x = 0; x < p.Width(); ++x) Require(row[x] < p.ColorTable().size());
     }
+  } else if (p.HasAlpha()) {
+    // Alpha bitmaps hold every 0xAARRGGBB word; only their size is theirs to keep.
+    Require(p.BitDepth() == 32);
+    Require(p.Width() <= gw::Picture::kMaxAlphaSide && p.Height() <= gw::Picture::kMaxAlphaSide);
   } else {
     Require(p.BitDepth() > 8);
     for (int y = 0; y < p.Height(); ++y)

@@ -20,6 +20,7 @@
 #include "support/icon_builder.h"
 #include "support/icon_set_builder.h"
 #include "support/pe_builder.h"
+#include "support/png_builder.h"
 #include "support/saved_icon.h"
 
 namespace {
@@ -98,6 +99,73 @@ std::vector<std::pair<std::string, BmpSpec>> BmpSeeds() {
   };
 }
 
+// True-colour sources, small: BMPs of every true-colour layout with and without alpha, and
+// PNGs of every colour type and depth.
+std::vector<std::pair<std::string, Bytes>> TrueColourSeeds() {
+  using gw::test::PngSpec;
+  const BmpSpec small = With(gw::test::Bmp16(), [](BmpSpec& s) { s.width = s.height = 6; });
+  const auto alpha = [](int x, int y) {
+    return static_cast<std::uint32_t>(x * 40 + y) << 24 | 0x3366CCu;
+  };
+  std::vector<std::pair<std::string, Bytes>> seeds = {
+      {"24bit.bmp", gw::test::BuildBmp(With(small, [](BmpSpec& s) { s.bitCount = 24; }))},
+      {"32bit-alpha.bmp", gw::test::BuildBmp(With(small,
+                                                  [&](BmpSpec& s) {
+                                                    s.bitCount = 32;
+                                                    s.word = alpha;
+                                                  }))},
+      {"32bit-v5-rgba.bmp",
+       gw::test::BuildBmp(With(small,
+                               [&](BmpSpec& s) {
+                                 s.bitCount = 32;
+                                 s.headerSize = 124;
+                                 s.compression = gw::bmp::kBiBitFields;
+                                 s.bitFieldMasks = {0xFF, 0xFF00, 0xFF0000, 0xFF000000};
+                                 s.word = alpha;
+                               }))},
+      {"16bit-v4-1555.bmp",
+       gw::test::BuildBmp(With(small,
+                               [](BmpSpec& s) {
+                                 s.bitCount = 16;
+                                 s.headerSize = 108;
+                                 s.compression = gw::bmp::kBiBitFields;
+                                 s.bitFieldMasks = {0x7C00, 0x3E0, 0x1F, 0x8000};
+                                 s.word = [](int x, int y) {
+                                   return static_cast<std::uint32_t>((x + y) % 2) << 15 | 0x1234u;
+                                 };
+                               }))},
+  };
+  const struct {
+    const char* name;
+    int colorType, bitDepth;
+    bool interlaced;
+  } kinds[] = {{"grey1", 0, 1, false},      {"grey16", 0, 16, false},
+               {"rgb8", 2, 8, false},       {"rgb16", 2, 16, false},
+               {"palette4", 3, 4, false},   {"greya8", 4, 8, false},
+               {"rgba8", 6, 8, false},      {"rgba16", 6, 16, false},
+               {"rgba8-adam7", 6, 8, true}, {"palette2-adam7", 3, 2, true}};
+  for (const auto& k : kinds) {
+    PngSpec s;
+    s.width = 7;
+    s.height = 5;
+    s.colorType = k.colorType;
+    s.bitDepth = k.bitDepth;
+    s.interlaced = k.interlaced;
+    const int depth = k.bitDepth;
+    s.sample = [depth](int x, int y, int c) {
+      return static_cast<std::uint16_t>((x * 5 + y * 3 + c) % (1 << depth));
+    };
+    if (k.colorType == 3) {
+      for (int i = 0; i < (1 << k.bitDepth); ++i)
+        s.palette.push_back(
+            {static_cast<std::uint8_t>(i * 16), 80, static_cast<std::uint8_t>(255 - i)});
+      s.trns = {0, 128};
+    }
+    seeds.emplace_back(std::string(k.name) + ".png", gw::test::BuildPng(s));
+  }
+  return seeds;
+}
+
 // The road's input: an edit count, the edits (operation, a, b, c), then the source file.
 Bytes RoadInput(const Bytes& edits, const Bytes& bmp) {
   Bytes out;
@@ -138,6 +206,7 @@ int main(int argc, char** argv) {
 
     for (const auto& [name, spec] : BmpSeeds())
       Put(out / "bmp", name + ".bmp", gw::test::BuildBmp(spec));
+    for (const auto& [name, bytes] : TrueColourSeeds()) Put(out / "truecolour", name, bytes);
 
     Put(out / "ico", "16c-32x32.ico", gw::test::BuildIco(32, 32, 4));
     Put(out / "ico", "256c-48x48.ico", gw::test::BuildIco(48, 48, 8));

@@ -43,7 +43,7 @@ constexpr char kUsage[] =
     "  --color RRGGBB   make every cell of exactly this colour (hexadecimal) transparent\n"
     "  --index N        make every cell that uses colour-table entry N transparent\n"
     "  --help           show this text\n"
-    "  --version        show the version\n"
+    "  --version        show the version and the licence\n"
     "\n"
     "       glyphwright-convert SOURCE TARGET [EDITS] [--add SOURCE [EDITS]]... [--set]\n"
     "Writes an icon set, or a cursor when TARGET ends in .cur:\n"
@@ -112,7 +112,10 @@ int Main(int argc, char** argv) {
       return kExitWritten;
     }
     if (cmd.version) {
-      gw::cli::Print(stdout, "%s\n", gw::version::kProductVersion);
+      // Each line shorter than a console of 80 columns, so that none wraps.
+      gw::cli::Print(stdout,
+                     "%s\nLicence: %s (%s)\nThere is no warranty, as far as the law allows.\n",
+                     gw::version::kProductVersion, gw::version::kLicense, gw::version::kLicenseUrl);
       return kExitWritten;
     }
     return gw::cli::RunCommand(cmd);

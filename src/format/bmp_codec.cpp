@@ -33,8 +33,9 @@ struct Channel {
   std::uint32_t mask = 0;
   int shift = 0;
   std::uint32_t max = 0;
+  // In 64 bits: a field may be wider than 24 bits, and its value times 255 would not fit.
   std::uint8_t Scale(std::uint32_t pixel) const {
-    return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255u / max);
+    return static_cast<std::uint8_t>(std::uint64_t{(pixel & mask) >> shift} * 255u / max);
   }
 };
 
@@ -110,6 +111,9 @@ DibFault Check(Bytes dib, bool iconImage, DibGeometry& g) {
       if (g.bitCount == 16 && mask > 0xFFFF) return Invalid;
       seen |= mask;
     }
+    // An icon's alpha is its own reader's; a bitmap file's comes from its alpha mask.
+    const std::uint32_t alpha = g.alphaMask;
+    if (alpha != 0 && ((alpha & seen) != 0 || (g.bitCount == 16 && alpha > 0xFFFF))) return Invalid;
   } else if (c != kBiRgb) {
     return Invalid;
   }
@@ -163,8 +167,14 @@ DibGeometry ReadDibHeader(Bytes dib, bool iconImage) {
   } else if (g.compression == kBiRgb && g.bitCount == 32) {
     g.redMask = 0xFF0000, g.greenMask = 0x00FF00, g.blueMask = 0x0000FF;
   }
-  if (g.headerSize >= kV3HeaderSize && HeaderSizeTaken(g.headerSize) && Fits(dib, 0, g.headerSize))
-    g.alphaMask = U32(dib, kBiAlphaMask);
+  // An icon's alpha is its own reader's. A bitmap file's comes from its alpha mask, in a
+  // header of 56 bytes or more; at 32 bits BI_RGB calls the byte that holds it reserved,
+  // and it is alpha wherever any pixel sets it.
+  if (!iconImage && g.compression == kBiBitFields && g.headerSize >= kV3HeaderSize &&
+      HeaderSizeTaken(g.headerSize) && Fits(dib, 0, g.headerSize))
+    g.alphaMask = U32(dib, kAlphaMask);
+  else if (!iconImage && g.compression == kBiRgb && g.bitCount == 32)
+    g.alphaMask = 0xFF000000;
   if (g.bitCount <= 8)
     g.tableEntries =
         (g.clrUsed == 0 || g.entrySize == 3) ? std::size_t{1} << g.bitCount : g.clrUsed;
@@ -261,8 +271,50 @@ std::vector<TColor> ReadColorTable(Bytes dib, const DibGeometry& l) {
   return table;
 }
 
+// A 16- or 32-bit picture with an alpha channel: an alpha bitmap, or the direct-colour
+// bitmap of the same colours when no pixel sets alpha.
+Picture ReadAlphaPixels(Bytes dib, const DibGeometry& l, std::size_t pixels) {
+  const int width = static_cast<int>(l.width), height = static_cast<int>(l.height);
+  const std::size_t stride = static_cast<std::size_t>(l.rowBytes);
+  const std::array<Channel, 3> channels = {MakeChannel(l.redMask), MakeChannel(l.greenMask),
+                                           MakeChannel(l.blueMask)};
+  std::vector<std::uint32_t> argb(static_cast<std::size_t>(width) *
+                                  static_cast<std::size_t>(height));
+  const Channel a = MakeChannel(l.alphaMask);
+  std::uint32_t anyAlpha = 0;
+  for (int row = 0; row < height; ++row) {
+    const int y = l.topDown ? row : height - 1 - row;
+    const std::uint8_t* p = dib.data() + pixels + static_cast<std::size_t>(row) * stride;
+    std::uint32_t* out =
+        argb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t px = l.bitCount == 16
+                                   ? std::uint32_t{p[2 * x]} | std::uint32_t{p[2 * x + 1]} << 8
+                                   : std::uint32_t{p[4 * x]} | std::uint32_t{p[4 * x + 1]} << 8 |
+                                         std::uint32_t{p[4 * x + 2]} << 16 |
+                                         std::uint32_t{p[4 * x + 3]} << 24;
+      const std::uint32_t alpha = a.Scale(px);
+      anyAlpha |= alpha;
+      out[x] = alpha << 24 | std::uint32_t{channels[0].Scale(px)} << 16 |
+               std::uint32_t{channels[1].Scale(px)} << 8 | channels[2].Scale(px);
+    }
+  }
+  if (anyAlpha != 0) return Picture::AlphaBitmap(width, height, std::move(argb));
+  Picture picture = Picture::BitmapToFill(width, height, static_cast<int>(l.bitCount), {});
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t v = argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                   static_cast<std::size_t>(x)];
+      picture.SetRawPixel(x, y,
+                          RGB(static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                              static_cast<std::uint8_t>(v)));
+    }
+  return picture;
+}
+
 // Decodes the rows starting at pixels; the caller has checked that they are all there.
 Picture ReadPixels(Bytes dib, const DibGeometry& l, std::size_t pixels) {
+  if (l.alphaMask != 0) return ReadAlphaPixels(dib, l, pixels);
   const int width = static_cast<int>(l.width), height = static_cast<int>(l.height);
   // Every row is written below.
   Picture picture =
@@ -441,6 +493,10 @@ Picture DecodeBmp(Bytes file) {
   }
   if (l.compression == kBiRle8 || l.compression == kBiRle4) return ReadRunLength(dib, l, pixels);
   if (!Fits(dib, pixels, l.XorBytes())) Fail(msg::kStreamReadError);
+  // A true-colour source is held whole, in 32 bits a pixel, to be resampled; one whose
+  // rows are all there is refused here, past the sides that holds, before its pixels are.
+  if (l.bitCount >= 16 && (l.width > Picture::kMaxAlphaSide || l.height > Picture::kMaxAlphaSide))
+    Fail(msg::kOutOfResources);
   return ReadPixels(dib, l, static_cast<std::size_t>(pixels));
 }
 

@@ -15,6 +15,13 @@ namespace gw {
 
 // Decodes a whole .bmp file, uncompressed or run-length encoded (RLE8 at 8 bits, RLE4 at
 // 4 bits, bottom-up rows only). An empty file is an empty picture.
+//
+// A 16- or 32-bit picture with an alpha channel (the alpha mask of a header of 56 bytes or
+// more under BI_BITFIELDS, or the fourth byte of a 32-bit BI_RGB pixel) becomes an alpha
+// bitmap, unless its alpha is zero everywhere: many writers leave that byte 0 in opaque
+// pictures, and browsers show such a picture opaque too, as it then is here. True-colour
+// pictures (16 bits and more) larger than Picture::kMaxAlphaSide a side are refused before
+// anything is allocated for them.
 Picture DecodeBmp(Bytes file);
 
 // What a device-independent bitmap's header says of its image, read once for every use of
@@ -38,8 +45,9 @@ struct DibGeometry {
   std::uint32_t sizeImage = 0;  // biSizeImage; 0 when the header has none
   std::uint32_t clrUsed = 0;
   // BI_BITFIELDS' red, green and blue masks (after a 40-byte header, inside a longer one),
-  // and the alpha mask of a header of 56 bytes or more; the implied ones of plain 16 and 32
-  // bits.
+  // the implied ones of plain 16 and 32 bits; a bitmap file's alpha mask (from a header of 56
+  // bytes or more, or BI_RGB's reserved byte at 32 bits), 0 for none and for an icon's image,
+  // whose alpha is its own reader's.
   std::uint32_t redMask = 0, greenMask = 0, blueMask = 0, alphaMask = 0;
 
   std::int64_t height = 0;  // rows of the (XOR) image

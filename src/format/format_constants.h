@@ -27,9 +27,8 @@ inline constexpr std::size_t kBiSizeImage = 20;     // 4 bytes
 inline constexpr std::size_t kBiClrUsed = 32;       // 4 bytes
 inline constexpr std::size_t kBiClrImportant = 36;  // 4 bytes
 inline constexpr std::size_t kBitFieldMasks = 40;   // 3 x 4 bytes: red, green, blue
-// BITMAPV3INFOHEADER, 56 bytes, and the longer ones hold an alpha mask after the three.
-inline constexpr std::size_t kV3HeaderSize = 56;
-inline constexpr std::size_t kBiAlphaMask = 52;  // 4 bytes
+inline constexpr std::size_t kAlphaMask = 52;       // 4 bytes, in headers of 56 bytes and more
+inline constexpr std::size_t kV3HeaderSize = 56;    // the shortest header holding kAlphaMask
 inline constexpr std::size_t kBcWidth = 4, kBcHeight = 6, kBcPlanes = 8, kBcBitCount = 10;
 inline constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitFields = 3, kBiJpeg = 4,
                                kBiPng = 5, kBiAlphaBitFields = 6;

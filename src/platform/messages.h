@@ -11,6 +11,7 @@ inline constexpr char kCannotCreateFile[] = "Cannot create file %s";
 inline constexpr char kBitmapInvalid[] = "Bitmap image is not valid";
 inline constexpr char kIconInvalid[] = "Icon image is not valid";
 inline constexpr char kMetafileInvalid[] = "Metafile is not valid";
+inline constexpr char kPngInvalid[] = "PNG image is not valid";
 inline constexpr char kStreamReadError[] = "Stream read error";
 inline constexpr char kStreamWriteError[] = "Stream write error";
 inline constexpr char kOutOfResources[] = "Out of system resources";

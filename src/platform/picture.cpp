@@ -78,6 +78,37 @@ Picture Picture::NonBitmap(Kind kind, int width, int height, std::vector<std::ui
   return p;
 }
 
+Picture Picture::AlphaBitmap(int width, int height) {
+  return AlphaBitmap(width, height,
+                     std::vector<std::uint32_t>(static_cast<std::size_t>(width) *
+                                                static_cast<std::size_t>(height)));
+}
+
+Picture Picture::AlphaBitmap(int width, int height, std::vector<std::uint32_t> argb) {
+  if (width <= 0 || height <= 0 || width > kMaxAlphaSide || height > kMaxAlphaSide ||
+      argb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+    throw GlyphError(msg::kOutOfResources);
+  Picture p;
+  p.kind_ = Kind::Bitmap;
+  p.width_ = width;
+  p.height_ = height;
+  p.bitDepth_ = 32;
+  p.alpha_ = true;
+  p.colors_ = std::move(argb);
+  return p;
+}
+
+namespace {
+constexpr std::uint32_t ArgbToColor(std::uint32_t argb) {
+  return RGB(static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
+             static_cast<std::uint8_t>(argb));
+}
+constexpr std::uint32_t ColorToOpaqueArgb(TColor c) {
+  return 0xFF000000u | (std::uint32_t{GetRValue(c)} << 16) | (std::uint32_t{GetGValue(c)} << 8) |
+         GetBValue(c);
+}
+}  // namespace
+
 void Picture::RequireBitmap() const {
   if (kind_ != Kind::Bitmap) throw GlyphError(msg::kNotABitmap);
 }
@@ -85,13 +116,16 @@ void Picture::RequireBitmap() const {
 TColor Picture::Pixel(int x, int y) const {
   RequireBitmap();
   if (!Inside(x, y)) return kNoColor;
+  if (alpha_) return ArgbToColor(colors_[At(x, y)]);
   return colorTable_.empty() ? colors_[At(x, y)] : colorTable_[indices_[At(x, y)]];
 }
 
 void Picture::SetPixel(int x, int y, TColor color) {
   RequireBitmap();
   if (!Inside(x, y)) return;
-  if (colorTable_.empty())
+  if (alpha_)
+    colors_[At(x, y)] = ColorToOpaqueArgb(color);
+  else if (colorTable_.empty())
     colors_[At(x, y)] = color & 0xFFFFFF;
   else
     indices_[At(x, y)] = static_cast<std::uint8_t>(NearestIndex(color));
@@ -131,10 +165,8 @@ std::vector<std::uint32_t> Picture::RenderArgb() const {
     if (argb_.size() == count) return argb_;
     return std::vector<std::uint32_t>(count, 0);
   }
-  const auto toArgb = [](TColor c) {
-    return 0xFF000000u | (std::uint32_t{GetRValue(c)} << 16) | (std::uint32_t{GetGValue(c)} << 8) |
-           GetBValue(c);
-  };
+  if (alpha_) return colors_;
+  const auto toArgb = ColorToOpaqueArgb;
   std::vector<std::uint32_t> out(count);
   if (colorTable_.empty()) {
     for (std::size_t i = 0; i < count; ++i) out[i] = toArgb(colors_[i]);

@@ -16,6 +16,10 @@ namespace gw {
 // Palette bitmaps (1, 4, 8 bits) always carry the full 2^depth colour table: a shorter
 // table in the file is padded with black, which is also what a pixel naming a missing
 // entry shows. Direct-colour bitmaps (16, 24, 32 bits) have no table and store colours.
+//
+// An alpha bitmap is a direct-colour bitmap of 32 bits whose pixels carry their own alpha:
+// each is one 0xAARRGGBB word (a BGRA DIB's pixel as it lies in memory), alpha straight,
+// not premultiplied, so that alpha 0 and 255 stay exact through every copy.
 class Picture {
  public:
   enum class Kind { Empty, Bitmap, Icon, Metafile };
@@ -29,6 +33,12 @@ class Picture {
   // An icon or metafile; argb is width * height 0xAARRGGBB pixels, or empty when the
   // decoder did not render the picture (it then shows as fully transparent).
   static Picture NonBitmap(Kind kind, int width, int height, std::vector<std::uint32_t> argb = {});
+  // An alpha bitmap of the given size, every pixel transparent black (0); or one of the
+  // given width * height 0xAARRGGBB pixels, rows top first. Either side at most
+  // kMaxAlphaSide: a decoder refuses a larger source before it calls these.
+  static constexpr int kMaxAlphaSide = 4096;
+  static Picture AlphaBitmap(int width, int height);
+  static Picture AlphaBitmap(int width, int height, std::vector<std::uint32_t> argb);
 
   Kind GetKind() const { return kind_; }
   bool IsBitmap() const { return kind_ == Kind::Bitmap; }
@@ -37,16 +47,19 @@ class Picture {
   int Height() const { return height_; }
   int BitDepth() const { return bitDepth_; }
   bool HasColorTable() const { return !colorTable_.empty(); }
+  bool HasAlpha() const { return alpha_; }
   const std::vector<TColor>& ColorTable() const { return colorTable_; }
 
   // Pixel access; each raises "Can only modify an image if it contains a bitmap" on a
-  // picture of another kind. Reads give the colour, never the index; a read outside the
-  // picture gives kNoColor and a write outside it changes nothing.
+  // picture of another kind. Reads give the colour, never the index (nor an alpha
+  // bitmap's alpha); a read outside the picture gives kNoColor and a write outside it
+  // changes nothing. A write into an alpha bitmap makes the pixel opaque.
   static constexpr TColor kNoColor = 0xFFFFFFFF;
   TColor Pixel(int x, int y) const;
   void SetPixel(int x, int y, TColor color);
 
-  // Raw access for the codecs: the colour-table index (palette) or colour (direct). Outside
+  // Raw access for the codecs: the colour-table index (palette), colour (direct) or
+  // 0xAARRGGBB word (alpha). Outside
   // the picture, or on a picture that is not a bitmap, a read gives kNoColor and a write
   // changes nothing.
   std::uint32_t RawPixel(int x, int y) const {
@@ -64,6 +77,10 @@ class Picture {
   // rows: a pixel at a time is too slow for the largest pictures a file may hold.
   std::uint8_t* IndexRow(int y) { return indices_.data() + At(0, y); }
   const std::uint8_t* IndexRow(int y) const { return indices_.data() + At(0, y); }
+  // Row y of an alpha bitmap's 0xAARRGGBB words, Width() of them; rows follow each other
+  // with no gap, so ArgbRow(0) is the whole picture.
+  std::uint32_t* ArgbRow(int y) { return colors_.data() + At(0, y); }
+  const std::uint32_t* ArgbRow(int y) const { return colors_.data() + At(0, y); }
 
   // The entry a write of color stores: least squared distance in red, green and blue,
   // and among entries equally near the lowest index, so an exact match always wins.
@@ -84,9 +101,10 @@ class Picture {
   int width_ = 0;
   int height_ = 0;
   int bitDepth_ = 0;
+  bool alpha_ = false;
   std::vector<TColor> colorTable_;
   ScratchBytes indices_;             // palette bitmaps
-  std::vector<TColor> colors_;       // direct-colour bitmaps
+  std::vector<TColor> colors_;       // direct-colour bitmaps; 0xAARRGGBB in alpha bitmaps
   std::vector<std::uint32_t> argb_;  // rendered icons and metafiles
   // Each colour of the table with the lowest entry holding it, so that writing a colour of
   // the table (a toggle back to opaque) finds its entry without searching the table. The

@@ -100,7 +100,11 @@ TEST(ConvertUsage, HelpAndVersionExitZero) {
   EXPECT_EQ(help.err, "");
   const ProcessResult version = Convert({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("1.1.00") + test::kLineEnd);
+  EXPECT_EQ(version.out,
+            std::string("1.1.00") + test::kLineEnd +
+                "Licence: GPL-3.0-or-later (https://www.gnu.org/licenses/gpl-3.0.html)" +
+                test::kLineEnd + "There is no warranty, as far as the law allows." +
+                test::kLineEnd);
 }
 
 TEST(ConvertOutcome, RejectedPicturesAndErrorsExitOneWithTheirText) {

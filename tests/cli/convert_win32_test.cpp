@@ -161,7 +161,7 @@ TEST(ConvertOnWindows, AConsoleShowsEveryCharacterOfTheMessages) {
       {{"ça.bmp", "中文.ico", "--color", "123456"},
        L"glyphwright-convert: colour 123456 is not in the picture; nothing marked",
        1},
-      {{"--version"}, L"1.1.00", 1},
+      {{"--version"}, L"1.1.00", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args.back());

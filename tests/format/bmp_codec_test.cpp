@@ -108,6 +108,190 @@ TEST(BmpDecoder, ReadsEveryUncompressedLayout) {
   }
 }
 
+// A true-colour picture given as its stored words and what each must decode to.
+struct TrueColourCase {
+  const char* what;
+  BmpSpec spec;
+  bool alpha;  // an alpha bitmap, or an opaque direct-colour one
+  std::function<std::uint32_t(int x, int y)> argb;  // 0xAARRGGBB expected
+};
+
+BmpSpec TrueColour(int bitCount, std::uint32_t headerSize, std::uint32_t compression,
+                   std::vector<std::uint32_t> masks,
+                   std::function<std::uint32_t(int x, int y)> word) {
+  BmpSpec s = test::Bmp16();
+  s.width = 7;  // rows of 16 and 24 bits that need padding
+  s.height = 5;
+  s.bitCount = bitCount;
+  s.headerSize = headerSize;
+  s.compression = compression;
+  s.bitFieldMasks = std::move(masks);
+  s.word = std::move(word);
+  return s;
+}
+
+// Every alpha from 0 to 255 appears across the cases' pixels.
+std::uint8_t A(int x, int y) {
+  return static_cast<std::uint8_t>((x * 37 + y * 71) % 256);
+}
+std::uint8_t R(int x, int y) {
+  return static_cast<std::uint8_t>(x * 30 + y);
+}
+std::uint8_t G(int x, int y) {
+  return static_cast<std::uint8_t>(200 - y * 40 + x);
+}
+std::uint8_t B(int x, int y) {
+  return static_cast<std::uint8_t>(x * y * 9);
+}
+std::uint32_t Argb(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+  return a << 24 | r << 16 | g << 8 | b;
+}
+
+TEST(BmpDecoder, ReadsTrueColourWithTheAlphaItsHeaderGives) {
+  using bmp::kBiBitFields;
+  using bmp::kBiRgb;
+  const auto five = [](std::uint32_t v) { return v * 255 / 31; };
+  const auto four = [](std::uint32_t v) { return v * 17; };
+  const TrueColourCase cases[] = {
+      {"32 bits BI_RGB, the fourth byte alpha",
+       TrueColour(32, 40, kBiRgb, {},
+                  [](int x, int y) { return Argb(A(x, y), R(x, y), G(x, y), B(x, y)); }),
+       true, [](int x, int y) { return Argb(A(x, y), R(x, y), G(x, y), B(x, y)); }},
+      {"32 bits BI_RGB whose alpha is all zero is opaque",
+       TrueColour(32, 40, kBiRgb, {},
+                  [](int x, int y) { return Argb(0, R(x, y), G(x, y), B(x, y)); }),
+       false, [](int x, int y) { return Argb(255, R(x, y), G(x, y), B(x, y)); }},
+      {"32 bits BI_RGB in a 124-byte header",
+       TrueColour(32, 124, kBiRgb, {},
+                  [](int x, int y) { return Argb(A(x, y), R(x, y), G(x, y), B(x, y)); }),
+       true, [](int x, int y) { return Argb(A(x, y), R(x, y), G(x, y), B(x, y)); }},
+      {"32 bits RGBA bit fields in a 108-byte header",
+       TrueColour(32, 108, kBiBitFields, {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000},
+                  [](int x, int y) { return Argb(A(x, y), B(x, y), G(x, y), R(x, y)); }),
+       true, [](int x, int y) { return Argb(A(x, y), R(x, y), G(x, y), B(x, y)); }},
+      {"32 bits bit fields in a 124-byte header with alpha all zero",
+       TrueColour(32, 124, kBiBitFields, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+                  [](int x, int y) { return Argb(0, R(x, y), G(x, y), B(x, y)); }),
+       false, [](int x, int y) { return Argb(255, R(x, y), G(x, y), B(x, y)); }},
+      {"32 bits bit fields in a 124-byte header with no alpha mask",
+       TrueColour(32, 124, kBiBitFields, {0x00FF0000, 0x0000FF00, 0x000000FF, 0},
+                  [](int x, int y) { return Argb(A(x, y), R(x, y), G(x, y), B(x, y)); }),
+       false, [](int x, int y) { return Argb(255, R(x, y), G(x, y), B(x, y)); }},
+      {"32 bits of 10-bit fields, 2 bits of alpha",
+       TrueColour(32, 124, kBiBitFields, {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000},
+                  [](int x, int y) {
+                    return std::uint32_t(x % 4) << 30 | std::uint32_t{R(x, y)} << 22 |
+                           std::uint32_t{G(x, y)} << 12 | std::uint32_t{B(x, y)} << 2;
+                  }),
+       true,
+       [](int x, int y) {
+         // Each field scaled down as the 5-bit ones are, truncating.
+         const auto ten = [](std::uint32_t v) { return v * 4 * 255 / 1023; };
+         return Argb(std::uint32_t(x % 4) * 85, ten(R(x, y)), ten(G(x, y)), ten(B(x, y)));
+       }},
+      {"16 bits 5-6-5 bit fields after a 40-byte header",
+       TrueColour(
+           16, 40, kBiBitFields, {0xF800, 0x07E0, 0x001F},
+           [](int x, int y) { return std::uint32_t(x) << 11 | std::uint32_t(y * 12) << 5 | 31; }),
+       false,
+       [&](int x, int y) {
+         return Argb(255, five(std::uint32_t(x)), std::uint32_t(y * 12) * 255 / 63, 255);
+       }},
+      {"16 bits 1-5-5-5 with an alpha mask in a 108-byte header",
+       TrueColour(16, 108, kBiBitFields, {0x7C00, 0x03E0, 0x001F, 0x8000},
+                  [](int x, int y) {
+                    return std::uint32_t((x + y) % 2) << 15 | std::uint32_t(x) << 10 |
+                           std::uint32_t(y) << 5 | 7;
+                  }),
+       true,
+       [&](int x, int y) {
+         return Argb((x + y) % 2 ? 255 : 0, five(std::uint32_t(x)), five(std::uint32_t(y)),
+                     five(7));
+       }},
+      {"16 bits 4-4-4-4 in a 124-byte header",
+       TrueColour(16, 124, kBiBitFields, {0x0F00, 0x00F0, 0x000F, 0xF000},
+                  [](int x, int y) {
+                    return std::uint32_t(x + y) << 12 | std::uint32_t(x) << 8 |
+                           std::uint32_t(y) << 4 | 15;
+                  }),
+       true,
+       [&](int x, int y) {
+         return Argb(four(std::uint32_t(x + y)), four(std::uint32_t(x)), four(std::uint32_t(y)),
+                     255);
+       }},
+  };
+  for (const TrueColourCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Picture p = DecodeBmp(Span(BuildBmp(c.spec)));
+    ASSERT_TRUE(p.IsBitmap());
+    ASSERT_EQ(p.Width(), c.spec.width);
+    ASSERT_EQ(p.Height(), c.spec.height);
+    EXPECT_EQ(p.HasAlpha(), c.alpha);
+    const std::vector<std::uint32_t> argb = p.RenderArgb();
+    for (int y = 0; y < p.Height(); ++y)
+      for (int x = 0; x < p.Width(); ++x)
+        ASSERT_EQ(argb[static_cast<std::size_t>(y * p.Width() + x)], c.argb(x, y))
+            << "pixel " << x << "," << y;
+  }
+}
+
+TEST(BmpDecoder, RefusesBitFieldsThatOverlapOrLeaveNoBits) {
+  using bmp::kBiBitFields;
+  const auto word = [](int, int) { return 0x12345678u; };
+  const struct {
+    const char* what;
+    BmpSpec spec;
+  } cases[] = {
+      {"red and green overlap", TrueColour(32, 40, kBiBitFields, {0xFF0000, 0x01FF00, 0xFF}, word)},
+      {"blue leaves no bits", TrueColour(32, 40, kBiBitFields, {0xFF0000, 0xFF00, 0}, word)},
+      {"alpha overlaps blue",
+       TrueColour(32, 124, kBiBitFields, {0xFF0000, 0xFF00, 0xFF, 0x1FF}, word)},
+      {"a 16-bit field past 16 bits",
+       TrueColour(16, 40, kBiBitFields, {0x1F0000, 0x7E0, 0x1F}, word)},
+      {"a 16-bit alpha past 16 bits",
+       TrueColour(16, 108, kBiBitFields, {0x7C00, 0x3E0, 0x1F, 0x10000}, word)},
+      {"bit fields at 24 bits", TrueColour(24, 40, kBiBitFields, {0xFF0000, 0xFF00, 0xFF}, word)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      DecodeBmp(Span(BuildBmp(c.spec)));
+      ADD_FAILURE() << "decoded";
+    } catch (const GlyphError& e) {
+      EXPECT_STREQ(e.what(), msg::kBitmapInvalid);
+    }
+  }
+}
+
+TEST(BmpDecoder, HoldsTrueColourUpToItsLimitAndRefusesMore) {
+  const int most = Picture::kMaxAlphaSide;
+  for (const auto& [w, h] : {std::pair{most, 2}, std::pair{2, most}}) {
+    BmpSpec s = TrueColour(24, 40, bmp::kBiRgb, {}, nullptr);
+    s.width = w;
+    s.height = h;
+    EXPECT_EQ(DecodeBmp(Span(BuildBmp(s))).Width(), w);
+    BmpSpec wider = s;
+    (w > h ? wider.width : wider.height) += 1;
+    SCOPED_TRACE(std::to_string(wider.width) + " x " + std::to_string(wider.height));
+    try {
+      DecodeBmp(Span(BuildBmp(wider)));
+      ADD_FAILURE() << "decoded";
+    } catch (const GlyphError& e) {
+      EXPECT_STREQ(e.what(), msg::kOutOfResources);
+    }
+  }
+  // A 32-bit picture cut inside its rows is a short read, as every bitmap's is.
+  std::vector<std::uint8_t> cut = BuildBmp(TrueColour(
+      32, 124, bmp::kBiRgb, {}, [](int x, int) { return 0x80000000u | std::uint32_t(x); }));
+  cut.resize(cut.size() - 3);
+  try {
+    DecodeBmp(Span(cut));
+    ADD_FAILURE() << "decoded";
+  } catch (const GlyphError& e) {
+    EXPECT_STREQ(e.what(), msg::kStreamReadError);
+  }
+}
+
 TEST(BmpDecoder, AnEmptyFileIsAnEmptyPicture) {
   EXPECT_TRUE(DecodeBmp(Bytes()).IsEmpty());
 }

@@ -67,7 +67,8 @@ elseif(STEP STREQUAL "metainfo")
                  "<mediatype>image/bmp</mediatype>"
                  "<mediatype>image/vnd.microsoft.icon</mediatype>"
                  "<mediatype>image/x-icon</mediatype>"
-                 "<mediatype>image/x-win-bitmap</mediatype>")
+                 "<mediatype>image/x-win-bitmap</mediatype>"
+                 "<project_license>GPL-3.0-or-later</project_license>")
     string(FIND "${xml}" "${wanted}" at)
     if(at EQUAL -1)
       message(FATAL_ERROR "${metainfo} lacks ${wanted}")

@@ -33,6 +33,8 @@ foreach(status 0 1 2)
   endif()
 endforeach()
 execute_process(COMMAND ${CONVERT} --version OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE)
+# The version is the first line; the licence follows it.
+string(REGEX REPLACE "\n.*" "" version "${version}")
 if(NOT page MATCHES "^\\.TH GLYPHWRIGHT-CONVERT 1 \"[0-9-]+\" \"Glyphwright ${version}\"")
   message(FATAL_ERROR "the page's title line does not carry the version ${version}")
 endif()

@@ -22,6 +22,7 @@
 #include "format/icon_groups.h"
 #include "format/pe_resources.h"
 #include "format/picture_decode.h"
+#include "format/png_pixels.h"
 #include "format/res_file.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
@@ -30,6 +31,7 @@
 #include "support/icon_builder.h"
 #include "support/icon_set_builder.h"
 #include "support/pe_builder.h"
+#include "support/png_builder.h"
 
 // The largest single allocation while a decoder runs, so a test can tell a refusal made
 // from the header from one made after reserving what the header claims.
@@ -801,6 +803,132 @@ TEST(HostileContainers, CostNoMoreThanTheFileBacks) {
     EXPECT_TRUE(refused);
     EXPECT_LE(gLargest, std::max(kRefusalAllocationBound, c.file.size()));
   }
+}
+
+// True-colour sources, BMP and PNG: their largest claims are refused from the header, and
+// a damaged or cut one costs no more than the pixels it holds. What libspng takes before it
+// refuses is its context and zlib's inflate window.
+constexpr std::size_t kPngRefusalAllocationBound = 64 * 1024;
+
+template <typename Decode>
+Outcome Tracked(Decode decode, const File& file) {
+  Outcome out;
+  gLargest = 0;
+  gTracking = true;
+  try {
+    out.picture = decode(Bytes(file.data(), file.size()));
+  } catch (const GlyphError& e) {
+    out.message = e.what();
+  }
+  gTracking = false;
+  out.largestAllocation = gLargest;
+  return out;
+}
+
+File PngClaiming(std::uint32_t width, std::uint32_t height, int depth, int colorType, File idat) {
+  return test::AssemblePng(
+      {{{'I', 'H', 'D', 'R'}, test::PngHeader(width, height, depth, colorType, false)},
+       {{'I', 'D', 'A', 'T'}, std::move(idat)},
+       {{'I', 'E', 'N', 'D'}, {}}});
+}
+
+TEST(HostileTrueColour, AreRefusedWithTheirMessageInTheMemoryTheirDataBacks) {
+  // A few hundred bytes of deflate that inflate to 256 KiB of zeros.
+  const File zeros = [] {
+    test::PngSpec s;
+    s.width = 512;
+    s.height = 128;
+    s.sample = [](int, int, int) { return std::uint16_t{0}; };
+    const File png = test::BuildPng(s);
+    const std::size_t at = 8 + 25;  // the IDAT after the signature and IHDR
+    const std::uint32_t length = std::uint32_t{png[at]} << 24 | std::uint32_t{png[at + 1]} << 16 |
+                                 std::uint32_t{png[at + 2]} << 8 | png[at + 3];
+    return File(png.begin() + static_cast<long>(at + 8),
+                png.begin() + static_cast<long>(at + 8 + length));
+  }();
+  test::PngSpec small;
+  small.width = small.height = 64;
+  small.sample = [](int x, int y, int c) {
+    return static_cast<std::uint16_t>((x * 3 + y * 5 + c) & 255);
+  };
+  const File sound = test::BuildPng(small);
+  const auto cut = [](File f, std::size_t drop) {
+    f.resize(f.size() - drop);
+    return f;
+  };
+  const auto flipped = [](File f, std::size_t at) {
+    f[at] ^= 0x40;
+    return f;
+  };
+  struct PngCase {
+    const char* what;
+    File png;
+    const char* message;
+    std::size_t bound;
+  };
+  const PngCase pngs[] = {
+      {"65535 x 65535 over a small IDAT", PngClaiming(65535, 65535, 8, 6, zeros),
+       msg::kOutOfResources, kPngRefusalAllocationBound},
+      {"4097 x 1", PngClaiming(4097, 1, 8, 6, zeros), msg::kOutOfResources,
+       kPngRefusalAllocationBound},
+      {"4096 x 4096 at 16 bits over 256 KiB of zeros", PngClaiming(4096, 4096, 16, 6, zeros),
+       msg::kOutOfResources, kPngRefusalAllocationBound},
+      {"2048 x 2048 grey over the same", PngClaiming(2048, 2048, 8, 0, zeros), msg::kOutOfResources,
+       kPngRefusalAllocationBound},
+      {"cut inside IDAT", cut(sound, 40), msg::kStreamReadError,
+       64 * 64 * 4 + kPngRefusalAllocationBound},
+      {"cut inside IHDR", cut(sound, sound.size() - 20), msg::kStreamReadError,
+       kPngRefusalAllocationBound},
+      {"IDAT damaged", flipped(sound, 8 + 25 + 8 + 100), msg::kPngInvalid,
+       64 * 64 * 4 + kPngRefusalAllocationBound},
+  };
+  for (const PngCase& c : pngs) {
+    SCOPED_TRACE(c.what);
+    const Outcome out = Tracked(DecodePngPixels, c.png);
+    EXPECT_EQ(out.message, c.message);
+    EXPECT_LE(out.largestAllocation, c.bound);
+  }
+
+  // Bit fields that overlap or leave no bits, and true colour past its sides.
+  const auto bitFields = [](int bitCount, std::uint32_t headerSize,
+                            std::vector<std::uint32_t> masks) {
+    return Built(Spec16With([&](BmpSpec& s) {
+      s.width = s.height = 4;
+      s.bitCount = bitCount;
+      s.headerSize = headerSize;
+      s.compression = bmp::kBiBitFields;
+      s.bitFieldMasks = masks;
+    }));
+  };
+  const Case bmps[] = {
+      {"red and blue overlap", "bmp", bitFields(32, 40, {0xFF00FF, 0xFF00, 0xFF}),
+       msg::kBitmapInvalid},
+      {"green leaves no bits", "bmp", bitFields(16, 40, {0xF800, 0, 0x1F}), msg::kBitmapInvalid},
+      {"alpha overlaps red", "bmp", bitFields(32, 124, {0xFF0000, 0xFF00, 0xFF, 0xFF800000}),
+       msg::kBitmapInvalid},
+      {"a 16-bit alpha past 16 bits", "bmp", bitFields(16, 108, {0x7C00, 0x3E0, 0x1F, 0x18000}),
+       msg::kBitmapInvalid},
+      {"32-bit 65535 x 65535 claimed by 60 bytes", "bmp", ClaimOnly(65535, 65535, 32),
+       msg::kOutOfResources},
+      {"24-bit 4097 wide with every row there", "bmp", Built(Spec16With([](BmpSpec& s) {
+         s.bitCount = 24;
+         s.width = 4097;
+         s.height = 2;
+       })),
+       msg::kOutOfResources},
+      {"32-bit with alpha, its last row cut", "bmp",
+       [] {
+         File f = Built(Spec16With([](BmpSpec& s) {
+           s.bitCount = 32;
+           s.headerSize = 124;
+           s.word = [](int x, int y) { return static_cast<std::uint32_t>(x * y) << 24 | 0x123456; };
+         }));
+         f.resize(f.size() - 4);
+         return f;
+       }(),
+       msg::kStreamReadError},
+  };
+  for (const Case& c : bmps) ExpectRefused(c);
 }
 
 }  // namespace

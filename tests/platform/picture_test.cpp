@@ -190,5 +190,55 @@ TEST(Picture, RendersEveryPixelInRowsTopFirst) {
   }
 }
 
+TEST(Picture, AnAlphaBitmapKeepsEveryAlphaExactly) {
+  // Not square, and every alpha from 0 to 255 in it, with colours that differ per pixel.
+  std::vector<std::uint32_t> argb(16 * 17);
+  for (std::size_t i = 0; i < argb.size(); ++i)
+    argb[i] = (static_cast<std::uint32_t>(i % 256) << 24) | static_cast<std::uint32_t>(i * 977);
+  const Picture p = Picture::AlphaBitmap(16, 17, argb);
+  EXPECT_TRUE(p.IsBitmap());
+  EXPECT_TRUE(p.HasAlpha());
+  EXPECT_FALSE(p.HasColorTable());
+  EXPECT_EQ(p.BitDepth(), 32);
+  EXPECT_EQ(p.RenderArgb(), argb);
+  EXPECT_EQ(std::vector<std::uint32_t>(p.ArgbRow(0), p.ArgbRow(0) + argb.size()), argb);
+  EXPECT_EQ(p.ArgbRow(3)[5], argb[3 * 16 + 5]);
+  // The colour a read gives leaves alpha out, as every other picture's colour does.
+  const std::uint32_t at = argb[2 * 16 + 9];
+  EXPECT_EQ(p.Pixel(9, 2), RGB(static_cast<std::uint8_t>(at >> 16),
+                               static_cast<std::uint8_t>(at >> 8), static_cast<std::uint8_t>(at)));
+  EXPECT_EQ(p.RawPixel(9, 2), at);
+  // Other pictures are not alpha bitmaps, a 32-bit direct one included.
+  EXPECT_FALSE(Picture::Bitmap(2, 2, 32).HasAlpha());
+  EXPECT_FALSE(SmallPalettePicture().HasAlpha());
+}
+
+TEST(Picture, AWriteIntoAnAlphaBitmapMakesThePixelOpaque) {
+  Picture p = Picture::AlphaBitmap(3, 2);
+  EXPECT_EQ(p.RawPixel(2, 1), 0u);  // transparent black to start with
+  p.SetPixel(2, 1, RGB(0x12, 0x34, 0x56));
+  EXPECT_EQ(p.RawPixel(2, 1), 0xFF123456u);
+  p.SetRawPixel(0, 0, 0x80FF0000u);
+  EXPECT_EQ(p.RenderArgb()[0], 0x80FF0000u);
+  p.SetRawPixel(3, 0, 0xFFFFFFFFu);  // outside: nothing changes
+  EXPECT_EQ(p.RenderArgb(), (std::vector<std::uint32_t>{0x80FF0000u, 0, 0, 0, 0, 0xFF123456u}));
+}
+
+TEST(Picture, AnAlphaBitmapLargerThanItsLimitIsRefused) {
+  const int most = Picture::kMaxAlphaSide;
+  EXPECT_EQ(Picture::AlphaBitmap(most, 1).Width(), most);
+  for (const auto& [w, h] : {std::pair{most + 1, 1}, std::pair{1, most + 1}, std::pair{0, 4}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    try {
+      Picture::AlphaBitmap(w, h);
+      ADD_FAILURE() << "accepted";
+    } catch (const GlyphError& e) {
+      EXPECT_STREQ(e.what(), msg::kOutOfResources);
+    }
+  }
+  // Pixels that do not fill the picture are refused too.
+  EXPECT_THROW(Picture::AlphaBitmap(2, 2, std::vector<std::uint32_t>(3)), GlyphError);
+}
+
 }  // namespace
 }  // namespace gw

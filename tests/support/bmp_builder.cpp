@@ -48,7 +48,7 @@ std::vector<std::uint8_t> BuildBmp(const BmpSpec& s) {
   std::vector<TColor> table = s.colorTable.empty() ? DefaultTable(s.bitCount) : s.colorTable;
   if (s.clrUsed && *s.clrUsed <= table.size()) table.resize(*s.clrUsed);
   const std::size_t entry = core ? 3 : 4;
-  const std::size_t masks = s.bitFieldMasks.size() * 4;
+  const std::size_t masks = s.headerSize <= 40 ? s.bitFieldMasks.size() * 4 : 0;
   const std::size_t tableAt = 14 + s.headerSize + masks;
   const std::size_t pixelsAt = tableAt + table.size() * entry + s.gapBeforePixels;
   const std::size_t stride = (static_cast<std::size_t>(s.width) * s.bitCount + 31) / 32 * 4;
@@ -95,6 +95,14 @@ std::vector<std::uint8_t> BuildBmp(const BmpSpec& s) {
     std::uint8_t* p = &f[pixelsAt + row * stride];
     for (int x = 0; x < s.width; ++x) {
       const std::uint32_t v = s.pixel ? s.pixel(x, y) : DefaultPixel(x, y, s.bitCount);
+      if (s.word && s.bitCount == 16) {
+        PutU16(p + 2 * x, static_cast<std::uint16_t>(s.word(x, y)));
+        continue;
+      }
+      if (s.word && s.bitCount == 32) {
+        PutU32(p + 4 * x, s.word(x, y));
+        continue;
+      }
       switch (s.bitCount) {
         case 1:
           p[x / 8] |= static_cast<std::uint8_t>((v & 1) << (7 - x % 8));

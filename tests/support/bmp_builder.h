@@ -21,17 +21,22 @@ struct BmpSpec {
   std::uint32_t headerSize = 40;  // 12 writes a BITMAPCOREHEADER
   std::uint16_t planes = 1;
   std::uint32_t compression = 0;
-  std::vector<TColor> colorTable;            // empty: DefaultTable(bitCount)
-  std::optional<std::uint32_t> clrUsed;      // biClrUsed; the table written has that many
-  std::optional<std::uint32_t> offBits;      // bfOffBits; default right after the table
-  std::vector<std::uint32_t> bitFieldMasks;  // written after a 40-byte header when given
-  std::size_t gapBeforePixels = 0;           // bytes between the table and the rows
+  std::vector<TColor> colorTable;        // empty: DefaultTable(bitCount)
+  std::optional<std::uint32_t> clrUsed;  // biClrUsed; the table written has that many
+  std::optional<std::uint32_t> offBits;  // bfOffBits; default right after the table
+  // Red, green, blue (and alpha): after a 40-byte header, inside a longer one (at offset
+  // 40, where BITMAPV4HEADER keeps them), when given.
+  std::vector<std::uint32_t> bitFieldMasks;
+  std::size_t gapBeforePixels = 0;  // bytes between the table and the rows
   // A run-length stream written in place of the rows (see rle:: below). biCompression
   // is then RLE8 at 8 bits and RLE4 at 4 bits unless compression says otherwise.
   std::optional<std::vector<std::uint8_t>> rleStream;
   std::optional<std::uint32_t> sizeImage;  // biSizeImage; default the length of the rows
   // The stored value of pixel (x, y): a table index, or 0x00BBGGRR for 16 to 32 bits.
   std::function<std::uint32_t(int x, int y)> pixel;
+  // The stored 16- or 32-bit word of pixel (x, y) as it stands, in place of pixel: for
+  // bit fields and alpha.
+  std::function<std::uint32_t(int x, int y)> word;
 };
 
 // A table of 2^bitCount distinct colours (none of them pure black or white beyond the

@@ -42,7 +42,9 @@ void ImageControl::PixelChanged(int x, int y) {
   // A stroke changes one pixel per move; converting the whole picture for it would cost
   // the same on every move as a rebuild.
   if (!shownStale_ && picture_ && picture_->IsBitmap() && shown_.valid(x, y))
-    shown_.setPixel(x, y, ToQRgb(picture_->Pixel(x, y)));
+    // An alpha bitmap's raw pixel is already the QRgb that Format_ARGB32 holds.
+    shown_.setPixel(
+        x, y, picture_->HasAlpha() ? picture_->RawPixel(x, y) : ToQRgb(picture_->Pixel(x, y)));
   else
     shownStale_ = true;
   update();

@@ -27,6 +27,7 @@ std::uint32_t Over(std::uint32_t argb, TColor background) {
 void PictureDib::Assign(const Picture& picture, TColor background) {
   width_ = picture.Width();
   height_ = picture.Height();
+  background_ = background;
   bits_.clear();
   if (picture.IsEmpty() || width_ <= 0 || height_ <= 0) {
     width_ = height_ = 0;
@@ -71,9 +72,13 @@ void PictureDib::UpdateCell(const Picture& picture, int x, int y) {
     bits_[at + static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(picture.RawPixel(x, y));
     return;
   }
+  auto* row = reinterpret_cast<std::uint32_t*>(bits_.data() + at);
+  if (picture.HasAlpha()) {
+    row[x] = Over(picture.RawPixel(x, y), background_);
+    return;
+  }
   const TColor c = picture.Pixel(x, y);
-  reinterpret_cast<std::uint32_t*>(bits_.data() + at)[x] =
-      (std::uint32_t{GetRValue(c)} << 16) | (std::uint32_t{GetGValue(c)} << 8) | GetBValue(c);
+  row[x] = (std::uint32_t{GetRValue(c)} << 16) | (std::uint32_t{GetGValue(c)} << 8) | GetBValue(c);
 }
 
 void PictureDib::Draw(HDC dc, const RECT& dest) const {

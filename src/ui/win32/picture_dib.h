@@ -40,6 +40,7 @@ class PictureDib {
   int width_ = 0, height_ = 0;
   std::size_t stride_ = 0;
   bool indexed_ = false;
+  TColor background_ = clBlack;  // what an alpha bitmap's changed cell is laid over
 };
 
 }  // namespace gw::win32

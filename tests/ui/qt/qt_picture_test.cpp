@@ -51,6 +51,15 @@ TEST(QtPicture, AnIconKeepsItsTransparentPixels) {
   EXPECT_EQ(image.pixel(1, 0), qRgba(0x33, 0x66, 0x99, 0xFF));
 }
 
+TEST(QtPicture, AnAlphaBitmapKeepsEachPixelsAlpha) {
+  const Picture p = Picture::AlphaBitmap(3, 1, {0x00FFFFFFu, 0x80336699u, 0xFF010203u});
+  const QImage image = ToQImage(p);
+  ASSERT_EQ(image.size(), QSize(3, 1));
+  EXPECT_EQ(image.pixel(0, 0), qRgba(255, 255, 255, 0));
+  EXPECT_EQ(image.pixel(1, 0), qRgba(0x33, 0x66, 0x99, 0x80));
+  EXPECT_EQ(image.pixel(2, 0), qRgba(1, 2, 3, 255));
+}
+
 TEST(QtPicture, NothingToShowGivesANullImage) {
   EXPECT_TRUE(ToQImage(Picture()).isNull());
   EXPECT_TRUE(ToQImage(Picture::NonBitmap(Picture::Kind::Metafile, 0, 5)).isNull());
