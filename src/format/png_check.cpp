@@ -132,36 +132,6 @@ class Findings {
   std::vector<ImageFault> faults;
 };
 
-// The one walk of a PNG's chunks, from the one after the signature: each chunk's length,
-// type and CRC (zlib's) where it stands.
-class ChunkWalker {
- public:
-  explicit ChunkWalker(Bytes image) : image_(image) {}
-  std::size_t At() const { return at_; }
-  // Whether the next chunk's length, type and CRC fields are there.
-  bool HeaderThere() const { return Fits(image_, at_, kChunkOverhead); }
-  std::uint32_t Length() const { return BigU32(image_, at_); }
-  // Whether the whole chunk is there, data and CRC.
-  bool Whole() const {
-    return Length() <= kMaxChunkLength && Fits(image_, at_, kChunkOverhead + Length());
-  }
-  bool Is(const char (&type)[5]) const {
-    return std::memcmp(image_.data() + at_ + 4, type, 4) == 0;
-  }
-  Bytes TypeAndData() const { return image_.subspan(at_ + 4, 4 + Length()); }
-  Bytes Data() const { return image_.subspan(at_ + 8, Length()); }
-  bool CrcMatches() const {
-    const Bytes typeAndData = TypeAndData();
-    const uLong crc = crc32(0L, typeAndData.data(), static_cast<uInt>(typeAndData.size()));
-    return crc == BigU32(image_, at_ + 8 + Length());
-  }
-  void Next() { at_ += kChunkOverhead + Length(); }
-
- private:
-  Bytes image_;
-  std::size_t at_ = kSignatureSize;
-};
-
 std::string ChunkName(Bytes image, std::size_t at) {
   std::string name(reinterpret_cast<const char*>(image.data() + at + 4), 4);
   for (char& c : name)
@@ -352,6 +322,12 @@ PngHeader CheckPng(Bytes image) {
   h.bitCount = depth * Channels(colorType);
   h.colorType = colorType;
   return h;
+}
+
+bool ChunkWalker::CrcMatches() const {
+  const Bytes typeAndData = TypeAndData();
+  const uLong crc = crc32(0L, typeAndData.data(), static_cast<uInt>(typeAndData.size()));
+  return crc == BigU32(image_, at_ + 8 + Length());
 }
 
 std::optional<PngSize> PngIhdrSize(Bytes image) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,33 @@
 #include "platform/byte_order.h"
 
 namespace gw {
+
+// The one walk of a PNG's chunks, from the one after the signature: each chunk's length,
+// type, data and CRC where it stands. What the chunks say is the caller's to judge.
+class ChunkWalker {
+ public:
+  explicit ChunkWalker(Bytes image) : image_(image) {}
+  std::size_t At() const { return at_; }
+  // Whether the next chunk's length, type and CRC fields are there.
+  bool HeaderThere() const { return Fits(image_, at_, png::kChunkOverhead); }
+  std::uint32_t Length() const { return BigU32(image_, at_); }
+  // Whether the whole chunk is there, data and CRC.
+  bool Whole() const {
+    return Length() <= png::kMaxChunkLength && Fits(image_, at_, png::kChunkOverhead + Length());
+  }
+  bool Is(const char (&type)[5]) const {
+    return std::memcmp(image_.data() + at_ + 4, type, 4) == 0;
+  }
+  Bytes TypeAndData() const { return image_.subspan(at_ + 4, 4 + Length()); }
+  Bytes Data() const { return image_.subspan(at_ + 8, Length()); }
+  // The stored CRC against zlib's of the type and data.
+  bool CrcMatches() const;
+  void Next() { at_ += png::kChunkOverhead + Length(); }
+
+ private:
+  Bytes image_;
+  std::size_t at_ = png::kSignatureSize;
+};
 
 // Whether the bytes start with the PNG signature.
 bool IsPng(Bytes image);
