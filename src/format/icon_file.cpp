@@ -79,10 +79,11 @@ Bytes ImageBytes(Bytes file, const IconDirectory& directory, std::size_t index) 
 std::vector<std::uint8_t> WriteIconFile(bool cursor, std::span<const IconFileImage> images) {
   using namespace ico;
   const std::size_t directoryEnd = kIconDirSize + images.size() * kEntrySize;
-  std::vector<std::size_t> lengths(images.size());
+  const auto lengthOf = [](const IconFileImage& m) {
+    return m.dib ? DibSize(*m.dib) : m.bytes.size();
+  };
   std::size_t total = directoryEnd;
-  for (std::size_t i = 0; i < images.size(); ++i)
-    total += lengths[i] = images[i].dib ? DibSize(*images[i].dib) : images[i].bytes.size();
+  for (const IconFileImage& m : images) total += lengthOf(m);
   // The directory first, then each image appended: the storage is reserved, so nothing
   // moves, and an image's bytes are copied once, with no zero fill before them.
   std::vector<std::uint8_t> file;
@@ -102,9 +103,10 @@ std::vector<std::uint8_t> WriteIconFile(bool cursor, std::span<const IconFileIma
     d[kBReserved] = e.reserved;
     PutU16(d + kWPlanes, e.planes);
     PutU16(d + kWBitCount, e.bitCount);
-    PutU32(d + kDwBytesInRes, static_cast<std::uint32_t>(lengths[i]));
+    const std::size_t length = lengthOf(images[i]);
+    PutU32(d + kDwBytesInRes, static_cast<std::uint32_t>(length));
     PutU32(d + kDwImageOffset, static_cast<std::uint32_t>(offset));
-    offset += lengths[i];
+    offset += length;
   }
   for (std::size_t i = 0; i < images.size(); ++i) {
     const IconFileImage& m = images[i];
@@ -113,16 +115,17 @@ std::vector<std::uint8_t> WriteIconFile(bool cursor, std::span<const IconFileIma
       continue;
     }
     const std::size_t at = file.size();
-    file.resize(at + lengths[i]);
+    file.resize(at + lengthOf(m));
     WriteDib(*m.dib, std::span(file).subspan(at));
   }
   return file;
 }
 
 ImageHeader ReadImageHeader(Bytes image) {
+  // One header returned from one place, so that its geometry is never copied.
+  ImageHeader h;
   if (IsPng(image)) {
     const PngHeader png = CheckPng(image);
-    ImageHeader h;
     h.isPng = true;
     h.width = png.width;
     h.height = png.height;
@@ -130,7 +133,6 @@ ImageHeader ReadImageHeader(Bytes image) {
     h.pngColorType = png.colorType;
     return h;
   }
-  ImageHeader h;
   h.dib = ReadDibGeometry(image, true);
   if (h.dib.fault != DibFault::None) {
     // The DIB decoder words every fault alike; ours keeps an image that ends early apart.
