@@ -161,17 +161,39 @@ void BM_DoSaveIcon(benchmark::State& state, Kind kind, bool replacing) {
   if (size != (kind == Kind::Icon16 ? 766u : 3774u)) state.SkipWithError("wrong icon size");
 }
 
-// The points of a stroke: the middle of each cell in turn, along the rows, so every move
-// enters a new cell and toggles it; on a checkerboard the toggles alternate.
-constexpr int kStrokeMoves = 100;
-std::vector<gw::IconCore::Cell> StrokePoints(const BenchCore& w, int count) {
+// The middle of cell (cx, cy) in view pixels.
+gw::IconCore::Cell CellMiddle(const BenchCore& w, int cx, int cy) {
   const int cells = w.Source().Width();
   const int view = w.ViewWidth();
+  return {(2 * cx + 1) * view / (2 * cells), (2 * cy + 1) * view / (2 * cells)};
+}
+
+// The points of a stroke: the middle of each cell of a closed tour of 100 cells, along four
+// rows there and back over columns 1 to 24 and up column 0 to the start, so that every
+// move, the one from the last point to the first included, enters one new cell next to the
+// last and toggles it alone (a move is a line; a jump would cross cells). On a checkerboard
+// the toggles alternate. count points go round the tour.
+constexpr int kStrokeMoves = 100;
+std::vector<gw::IconCore::Cell> StrokePoints(const BenchCore& w, int count) {
+  std::vector<std::pair<int, int>> tour{{0, 0}};
+  for (int row = 0; row < 4; ++row)
+    for (int i = 0; i < 24; ++i) tour.push_back({row % 2 == 0 ? 1 + i : 24 - i, row});
+  for (int row = 3; row >= 1; --row) tour.push_back({0, row});
   std::vector<gw::IconCore::Cell> points;
   for (int i = 0; i < count; ++i) {
-    const int cx = i % cells, cy = (i / cells) % cells;
-    points.push_back({(2 * cx + 1) * view / (2 * cells), (2 * cy + 1) * view / (2 * cells)});
+    const auto [cx, cy] = tour[static_cast<std::size_t>(i) % tour.size()];
+    points.push_back(CellMiddle(w, cx, cy));
   }
+  return points;
+}
+
+// The middle of every cell, row after row, there and back, so each move enters the next.
+std::vector<gw::IconCore::Cell> EveryCellPoints(const BenchCore& w) {
+  const int cells = w.Source().Width();
+  std::vector<gw::IconCore::Cell> points;
+  for (int cy = 0; cy < cells; ++cy)
+    for (int i = 0; i < cells; ++i)
+      points.push_back(CellMiddle(w, cy % 2 == 0 ? i : cells - 1 - i, cy));
   return points;
 }
 
@@ -217,7 +239,7 @@ void BM_UndoRedo(benchmark::State& state, Kind kind) {
   BenchCore w;
   Load(state, w, kind);
   w.EnterPaintReady();
-  const auto points = StrokePoints(w, CellCount(kind));
+  const auto points = EveryCellPoints(w);
   w.Image2MouseDown(points[0].x, points[0].y);
   for (const auto& p : points) w.Image2MouseMove(p.x, p.y);
   w.Image2MouseUp(points.back().x, points.back().y);

@@ -1,6 +1,7 @@
 # glyphwright_add_artwork(gen_dir)
 # The artwork is kept as text maps; the build draws them into BMPs and makes the program's
-# icon from its BMP with the program's own writer. Defines the target glyphwright_artwork
+# icon from them with the program's own converter: the 32 x 32 image first, then one image
+# of each other size Windows asks for, all in 16 colours. Defines the target glyphwright_artwork
 # and the global properties GLYPHWRIGHT_ICON_ICO and GLYPHWRIGHT_ABOUT_PICTURE_BMP.
 function(glyphwright_add_artwork gen_dir)
   set(art_dir ${PROJECT_SOURCE_DIR}/artwork)
@@ -21,15 +22,32 @@ function(glyphwright_add_artwork gen_dir)
     set(convert ${wine} $<TARGET_FILE:glyphwright-convert>)
   endif()
 
+  # 20 and 40 are what Windows asks for at 125 % scaling, 24 and 48 at 150 %.
+  set(icon_sizes 16 20 24 40 48 64 256)
+  set(draw_sizes)
+  set(add_sizes)
+  set(size_maps)
+  set(size_bmps)
+  foreach(size IN LISTS icon_sizes)
+    set(map ${art_dir}/program_icon_${size}.txt)
+    set(bmp ${gen_dir}/program_icon_${size}.bmp)
+    list(APPEND draw_sizes COMMAND ${pixmap_to_bmp} ${map} ${bmp})
+    list(APPEND add_sizes --add ${bmp} --color ${icon_transparent_color})
+    list(APPEND size_maps ${map})
+    list(APPEND size_bmps ${bmp})
+  endforeach()
+
   file(MAKE_DIRECTORY ${gen_dir})
-  # One rule for all three, run in turn: under Wine, two first starts at once could race to
-  # make the prefix.
-  add_custom_command(OUTPUT ${icon_source_bmp} ${icon_ico} ${picture_bmp}
+  # One rule for all of them, run in turn: under Wine, two first starts at once could race
+  # to make the prefix.
+  add_custom_command(OUTPUT ${icon_source_bmp} ${size_bmps} ${icon_ico} ${picture_bmp}
     COMMAND ${pixmap_to_bmp} ${art_dir}/program_icon.txt ${icon_source_bmp}
+    ${draw_sizes}
     # The writer leaves its temporary copy in the current directory while it works.
     COMMAND ${convert} ${icon_source_bmp} ${icon_ico} --color ${icon_transparent_color}
+            ${add_sizes}
     COMMAND ${pixmap_to_bmp} ${art_dir}/about_picture.txt ${picture_bmp}
-    DEPENDS pixmap_to_bmp glyphwright-convert ${art_dir}/program_icon.txt
+    DEPENDS pixmap_to_bmp glyphwright-convert ${art_dir}/program_icon.txt ${size_maps}
             ${art_dir}/about_picture.txt
     WORKING_DIRECTORY ${gen_dir}
     COMMENT "Drawing the artwork and making the program icon with glyphwright-convert")

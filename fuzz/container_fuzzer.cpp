@@ -3,10 +3,12 @@
 // be read or refused with one of our errors, within the reader's own bounds. What reads
 // must keep its promises:
 // - program and res: a group with no problem assembles into an icon file whose directory
-//   reads, and that file put into a .res and taken out again is the same file;
+//   reads, and that file put into a .res and taken out again holds the same images, and
+//   does not change on a second trip;
 // - ani: the checker words every finding, a rewrite reads again with nothing left to put
 //   right and the same frames, and a frame replaced by itself changes nothing more.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +34,16 @@ void RequireAt(bool condition, int line) {
 
 constexpr std::string_view kContainer = GLYPHWRIGHT_FUZZ_CONTAINER;
 
+// The icon file put into a .res and taken out again.
+std::vector<std::uint8_t> ThroughRes(const std::vector<std::uint8_t>& icon,
+                                     const gw::ResourceName& name) {
+  const std::vector<std::uint8_t> res = gw::WriteResFile(icon, name);
+  const std::vector<gw::Resource> back = gw::ReadResFile(res);  // points into res
+  const std::vector<gw::IconGroup> again = gw::ListIconGroups(back);
+  Require(again.size() == 1 && again[0].problems.empty());
+  return gw::AssembleIconFile(again[0]);
+}
+
 void Groups(const std::vector<gw::Resource>& resources) {
   for (const gw::IconGroup& g : gw::ListIconGroups(resources)) {
     if (!g.problems.empty()) {
@@ -47,11 +59,16 @@ void Groups(const std::vector<gw::Resource>& resources) {
     const std::vector<std::uint8_t> icon = gw::AssembleIconFile(g);
     const gw::IconDirectory dir = gw::ReadIconDirectory(icon);
     Require(dir.IsCursor() == g.cursor && dir.entries.size() == g.images.size());
-    const std::vector<std::uint8_t> res = gw::WriteResFile(icon, g.group->name);
-    const std::vector<gw::Resource> back = gw::ReadResFile(res);
-    const std::vector<gw::IconGroup> again = gw::ListIconGroups(back);
-    Require(again.size() == 1 && again[0].problems.empty());
-    Require(gw::AssembleIconFile(again[0]) == icon);
+    // A .res gives each entry its image's own fields, so the first trip may mend entries;
+    // the images come back byte for byte, and a second trip changes nothing.
+    const std::vector<std::uint8_t> back = ThroughRes(icon, g.group->name);
+    const gw::IconDirectory backDir = gw::ReadIconDirectory(back);
+    Require(backDir.entries.size() == dir.entries.size());
+    for (std::size_t i = 0; i < dir.entries.size(); ++i) {
+      const gw::Bytes was = gw::ImageBytes(icon, dir, i), is = gw::ImageBytes(back, backDir, i);
+      Require(std::equal(was.begin(), was.end(), is.begin(), is.end()));
+    }
+    Require(ThroughRes(back, g.group->name) == back);
   }
 }
 

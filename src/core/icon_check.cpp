@@ -207,7 +207,10 @@ CheckReport CheckIconFile(Bytes file, bool inGroup) {
     for (std::size_t n = 0; n < count; ++n)
       if (k.report.images[n].readable)
         bySize[{k.report.images[n].width, k.report.images[n].height}].push_back(n);
-    for (const auto& [size, group] : bySize) {
+    // Not a structured binding: clang before 16 lets no lambda capture one.
+    for (const auto& sized : bySize) {
+      const std::pair<int, int>& size = sized.first;
+      const std::vector<std::size_t>& group = sized.second;
       // Images of one depth are twins, said below: whichever is picked looks the same.
       const bool depths = std::any_of(group.begin(), group.end(), [&](std::size_t n) {
         return k.report.images[n].bitCount != k.report.images[group.front()].bitCount;

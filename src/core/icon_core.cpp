@@ -1,6 +1,8 @@
 #include "core/icon_core.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -94,7 +96,22 @@ void IconCore::StartEditing() {
 }
 
 void IconCore::DoLoadBMP(const std::string& path) {
-  OpenSource(path, {});
+  try {
+    OpenSource(path, {});
+  } catch (...) {
+    LeaveNoPicture();
+    throw;
+  }
+  if (!pictureValid_) LeaveNoPicture();
+}
+
+void IconCore::LeaveNoPicture() {
+  // The view would go on showing the previous picture and its marks, which no command can
+  // act on any more: a save has nothing that fits either icon layout.
+  SetViewShown(false);
+  if (!editingItemsEnabled_) return;
+  editingItemsEnabled_ = false;
+  view_.EditingItemsEnabledChanged(false);
 }
 
 void IconCore::ShowSource(Picture picture) {
@@ -453,15 +470,71 @@ void IconCore::Image2MouseDown(std::int32_t X, std::int32_t Y) {
   ToggleCell(cell.x, cell.y);
   lastCellX_ = cell.x;
   lastCellY_ = cell.y;
+  lastPointX_ = X;
+  lastPointY_ = Y;
 }
 
 void IconCore::Image2MouseMove(std::int32_t X, std::int32_t Y) {
   if (editMode_ != gw::EditMode::Painting) return;
-  if (X < 0 || X >= viewWidth_ || Y < 0 || Y >= viewHeight_) return;
-  const Cell cell = ViewToCell(X, Y);
-  if (cell.x != lastCellX_ || cell.y != lastCellY_) ToggleCell(cell.x, cell.y);
-  lastCellX_ = cell.x;
-  lastCellY_ = cell.y;
+  // The pointer reports only some of the points it passes: the stroke follows the straight
+  // path from the last one, inside the view, and toggles each cell as the path enters it.
+  const std::int32_t fromX = lastPointX_, fromY = lastPointY_;
+  lastPointX_ = X;
+  lastPointY_ = Y;
+  const auto inside = ClipToView(fromX, fromY, X, Y);
+  if (!inside) return;
+  // Bresenham over view pixels: the cell of each is what a move to it would have found.
+  std::int32_t x = inside->x0, y = inside->y0;
+  const std::int32_t dx = std::abs(inside->x1 - x), dy = -std::abs(inside->y1 - y);
+  const std::int32_t sx = x < inside->x1 ? 1 : -1, sy = y < inside->y1 ? 1 : -1;
+  std::int32_t err = dx + dy;
+  for (;;) {
+    const Cell cell = ViewToCell(x, y);
+    if (cell.x != lastCellX_ || cell.y != lastCellY_) {
+      ToggleCell(cell.x, cell.y);
+      lastCellX_ = cell.x;
+      lastCellY_ = cell.y;
+    }
+    if (x == inside->x1 && y == inside->y1) break;
+    const std::int32_t e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+std::optional<IconCore::Segment> IconCore::ClipToView(std::int32_t x0, std::int32_t y0,
+                                                      std::int32_t x1, std::int32_t y1) const {
+  if (viewWidth_ <= 0 || viewHeight_ <= 0) return std::nullopt;
+  // Liang-Barsky against the view's pixels, so that a captured pointer far outside costs no
+  // more than a path across the view.
+  const double right = viewWidth_ - 1, bottom = viewHeight_ - 1;
+  const double dx = static_cast<double>(x1) - x0, dy = static_cast<double>(y1) - y0;
+  double enter = 0, leave = 1;
+  const auto clip = [&](double p, double q) {
+    if (p == 0) return q >= 0;
+    const double t = q / p;
+    if (p < 0) {
+      if (t > leave) return false;
+      enter = std::max(enter, t);
+    } else {
+      if (t < enter) return false;
+      leave = std::min(leave, t);
+    }
+    return true;
+  };
+  if (!clip(-dx, x0) || !clip(dx, right - x0) || !clip(-dy, y0) || !clip(dy, bottom - y0))
+    return std::nullopt;
+  const auto at = [](double from, double d, double t, double last) {
+    return static_cast<std::int32_t>(std::clamp(std::round(from + d * t), 0.0, last));
+  };
+  return Segment{at(x0, dx, enter, right), at(y0, dy, enter, bottom), at(x0, dx, leave, right),
+                 at(y0, dy, leave, bottom)};
 }
 
 void IconCore::Image2MouseUp(std::int32_t X, std::int32_t Y) {

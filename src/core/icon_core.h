@@ -101,7 +101,9 @@ class IconCore {
   void StartEditing();
   // Loads path into the preview, probes byte 28 (an icon of a kind we write: its image's
   // bit count) and accepts or rejects the picture; an accepted icon brings back its marks.
-  // An icon or cursor opens whole, on its first image of a kind the window edits.
+  // An icon or cursor opens whole, on its first image of a kind the window edits. A load
+  // rejected or failed hides the view and turns the editing items off until one is
+  // accepted.
   void DoLoadBMP(const std::string& path);
   // How the converter opens a source. anySetKind: a picture or image of any set kind is
   // accepted, not only the window's two; image: the image of an icon or cursor that takes
@@ -213,6 +215,13 @@ class IconCore {
   bool IsEditableCell(int x, int y) const;
 
  private:
+  // The part of the path from (x0, y0) to (x1, y1) that lies over the view, in view
+  // pixels, or nothing when the path misses the view.
+  struct Segment {
+    std::int32_t x0, y0, x1, y1;
+  };
+  std::optional<Segment> ClipToView(std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                                    std::int32_t y1) const;
   // The walk bounds: the source picture's size, never beyond the grid.
   int CellColumns() const;
   int CellRows() const;
@@ -220,6 +229,8 @@ class IconCore {
   void SetStatusText(const std::string& text);
   void SetViewShown(bool shown);
   void BeginOpen(const std::string& path);
+  // The window's state while no accepted picture is loaded: view hidden, items off.
+  void LeaveNoPicture();
   // from, when given, is the container bytes came from: the document keeps it once it is
   // replaced by what bytes hold.
   void OpenIcon(const std::string& path, std::shared_ptr<const std::vector<std::uint8_t>> file,
@@ -245,6 +256,9 @@ class IconCore {
   bool pictureValid_ = false;
   std::int32_t lastCellX_ = 0;
   std::int32_t lastCellY_ = 0;
+  // The point of the stroke's latest press or move, inside the view or not.
+  std::int32_t lastPointX_ = 0;
+  std::int32_t lastPointY_ = 0;
   TColor backColor_ = clWhite;
   std::uint8_t bitCount_ = 0;
   // Every image of the file opened, the edited one at edited_ (none when edited_ is past

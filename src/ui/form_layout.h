@@ -26,4 +26,33 @@ inline constexpr int kPanel2Left = 288;
 inline constexpr int kPanel2Bevel = 1;
 inline constexpr int kSwatchSize = gw::layout::kSwatchSize;
 
+// The layout at other pixel densities (the Windows window follows its monitor's): each
+// length scaled from 96 dots per inch, rounded to the nearest pixel.
+constexpr int Scaled(int pixels, int dpi) {
+  return (pixels * dpi + 48) / 96;
+}
+// Panel1 at dpi: its bevels, its border, and the side of the face inside them, where the
+// view goes (the layout's 266 at 96).
+constexpr int Panel1BevelAt(int dpi) {
+  return Scaled(kPanel1Bevel, dpi);
+}
+constexpr int Panel1BorderAt(int dpi) {
+  return Scaled(kPanel1Border, dpi);
+}
+constexpr int Panel1FaceAt(int dpi) {
+  return Scaled(kPanel1Size, dpi) - 2 * (2 * Panel1BevelAt(dpi) + Panel1BorderAt(dpi));
+}
+static_assert(Panel1FaceAt(96) == kViewSize);
+// The enlarged view's side for a picture cells wide, at dpi: the face of Panel1, which at
+// 96 is the layout's 266 and the view as drawn. At any other density the view shows each
+// cell as a whole number of screen pixels, as many as fit the face (at least one), so that
+// no cell is drawn wider than another; it sits in the middle of the face. Without a
+// picture (cells 0), the face.
+constexpr int ViewSideAt(int dpi, int cells) {
+  const int face = Panel1FaceAt(dpi);
+  if (dpi == 96 || cells <= 0) return face;
+  const int perCell = face / cells;
+  return (perCell > 0 ? perCell : 1) * cells;
+}
+
 }  // namespace gw::ui::layout

@@ -12,6 +12,16 @@ namespace gw::ui {
 
 namespace {
 
+// The window writes no program (the converter's rule) and, unlike the converter, no
+// resource file either.
+bool IsRefusedSaveName(const std::string& path) {
+  return IsProgramName(path) || IsResPath(path);
+}
+
+GlyphError SaveRefusal(const std::string& path) {
+  return GlyphError(FormatMessage(msg::kSaveNotIntoProgram, ExtensionOf(path)));
+}
+
 std::string CurrentFolder() {
   std::error_code ignored;
   const std::u8string folder = std::filesystem::current_path(ignored).u8string();
@@ -19,6 +29,11 @@ std::string CurrentFolder() {
 }
 
 }  // namespace
+
+std::optional<std::string> SaveNameRefusal(const std::string& path) {
+  if (!IsRefusedSaveName(path)) return std::nullopt;
+  return ErrorBoxText(SaveRefusal(path));
+}
 
 TForm1::TForm1(FormView& view, FormDialogs& dialogs)
     : view_(view), dialogs_(dialogs), core_(view) {}
@@ -104,16 +119,19 @@ void TForm1::FinishOpen() {
 }
 
 void TForm1::Selectcolor1Click() {
+  if (!core_.EditingItemsEnabled()) return;
   core_.EnterSelectingColour();
   ShowCursorOfMode();
 }
 
 void TForm1::Painttotoggletransparency1Click() {
+  if (!core_.EditingItemsEnabled()) return;
   core_.EnterPaintReady();
   ShowCursorOfMode();
 }
 
 void TForm1::SaveICO1Click() {
+  if (!core_.EditingItemsEnabled()) return;
   // A rejected or failed load leaves nothing that fits either icon layout; the core says
   // so on the status line instead of a file being asked for.
   if (!core_.BeginSave()) return;
@@ -126,16 +144,17 @@ void TForm1::SaveICO1Click() {
   if (!path) return;
   // Kept, so that the dialog opens on it again to be put right.
   SaveDialog1.FileName = *path;
-  // The window writes no program (the converter's rule, which the save applies again to
-  // what the file holds) and, unlike the converter, no resource file either.
-  if (IsProgramName(*path) || IsResPath(*path))
-    throw GlyphError(FormatMessage(msg::kSaveNotIntoProgram, ExtensionOf(*path)));
+  // Both toolkits' dialogs refuse such a name before they close; a dialog that let one
+  // through still writes nothing, and the save applies the converter's rule again to what
+  // the file holds.
+  if (IsRefusedSaveName(*path)) throw SaveRefusal(*path);
   MakeFolderCurrent(*path);
   core_.FinishSave(*path);
   ShowCursorOfMode();
 }
 
 void TForm1::Refresh1Click() {
+  if (!core_.EditingItemsEnabled()) return;
   core_.RefreshImage();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -38,6 +39,8 @@ class TForm1 {
   // A file dropped on the window: opened as "&Open BMP" opens a file confirmed in its
   // dialog, after the same question.
   void FormDropFile(const std::string& path);
+  // The items of "&Mask Icon", "&Save ICO" and "&Refresh" do nothing while their items are
+  // off: before a picture is accepted and after a load that was rejected or failed.
   void Selectcolor1Click();
   void Painttotoggletransparency1Click();
   void SaveICO1Click();
@@ -113,6 +116,12 @@ class TForm1 {
   FormDialogs& dialogs_;
   IconCore core_;
 };
+
+// Why a name confirmed in the save dialog is refused, in the error box's words (its final
+// "." included), or nothing when an icon or cursor may be written there: never into a
+// program, a driver or a resource file. Each toolkit's save dialog asks it before it closes
+// and, on a refusal, shows the text and stays open.
+std::optional<std::string> SaveNameRefusal(const std::string& path);
 
 // A key pressed with Ctrl held, and the handler it runs wherever the focus is in the main
 // window. Each toolkit binds these and no other keys.

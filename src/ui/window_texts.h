@@ -36,6 +36,9 @@ inline constexpr char kSaveAniFilter[] =
 inline constexpr char kSaveNotIntoProgram[] =
     "Icons and cursors are saved as .ico, .cur or .ani files, never into a program or a "
     "resource file (.%s)";
+// Asked by the Windows save dialog before a confirmed name that exists is replaced, in the
+// system's own words; %s: the file's name.
+inline constexpr char kReplaceQuestion[] = "%s already exists.\nDo you want to replace it?";
 
 // About box.
 inline constexpr char kAboutCaption[] = "About Glyphwright";

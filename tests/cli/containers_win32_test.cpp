@@ -34,15 +34,26 @@ TEST(ProgramsOnWindows, TheWindowsIconComesOutOfItsProgramAsTheBuildWroteIt) {
       test::RunProcess(kConvert, {GLYPHWRIGHT_WINDOW_PROGRAM, "main.ico", "--group", "mainicon"});
   ASSERT_EQ(r.status, 0) << r.err;
   // windres fills an entry's wPlanes and wBitCount of 0, as the one-image layout leaves
-  // them, from the image's own header: the rest is the file as the build wrote it.
+  // them, from the image's own header: the rest is the file as the build wrote it. The
+  // program's icon is a set: every entry.
   const std::vector<std::uint8_t> built = test::ReadFileBytes(GLYPHWRIGHT_WINDOW_ICON);
   std::vector<std::uint8_t> out = test::ReadFileBytes("main.ico");
   ASSERT_EQ(out.size(), built.size());
-  constexpr std::size_t kWPlanes = 6 + 4, kWBitCount = 6 + 6, kBiBitCount = 14;
-  const std::size_t image = built[18] | (built[19] << 8);  // dwImageOffset
-  EXPECT_EQ(out[kWPlanes], 1);
-  EXPECT_EQ(out[kWBitCount], built[image + kBiBitCount]);
-  for (std::size_t at : {kWPlanes, kWPlanes + 1, kWBitCount, kWBitCount + 1}) out[at] = built[at];
+  ASSERT_GT(built.size(), 6u);
+  const std::size_t count = built[4] | (built[5] << 8);  // idCount
+  ASSERT_GT(count, 1u);
+  ASSERT_GE(built.size(), 6 + 16 * count);
+  for (std::size_t e = 0; e < count; ++e) {
+    SCOPED_TRACE(e);
+    const std::size_t entry = 6 + 16 * e;
+    const std::size_t wPlanes = entry + 4, wBitCount = entry + 6, kBiBitCount = 14;
+    std::size_t image = 0;  // dwImageOffset, 4 bytes
+    for (int b = 3; b >= 0; --b) image = image << 8 | built[entry + 12 + b];
+    ASSERT_LT(image + kBiBitCount, built.size());
+    EXPECT_EQ(out[wPlanes], 1);
+    EXPECT_EQ(out[wBitCount], built[image + kBiBitCount]);
+    for (std::size_t at : {wPlanes, wPlanes + 1, wBitCount, wBitCount + 1}) out[at] = built[at];
+  }
   EXPECT_EQ(out, built);
 }
 #endif

@@ -112,7 +112,7 @@ TEST_F(DoLoadBMPTest, AnAcceptedLoadClearsTheMarksAndShowsTheView) {
   EXPECT_EQ(core.SourceFileName(), dir.File("b.bmp"));
 }
 
-TEST_F(DoLoadBMPTest, ARejectedLoadAfterAnAcceptedOneChangesOnlyWhatItMust) {
+TEST_F(DoLoadBMPTest, ARejectedLoadAfterAnAcceptedOneHidesWhatItLeftAndTurnsTheItemsOff) {
   core.DoLoadBMP(Write("a.bmp", test::Bmp16()));
   core.EnterPaintReady();
   core.ToggleCell(1, 2);
@@ -122,7 +122,8 @@ TEST_F(DoLoadBMPTest, ARejectedLoadAfterAnAcceptedOneChangesOnlyWhatItMust) {
   EXPECT_EQ(core.SourceFileName(), dir.File("big.bmp"));
   EXPECT_EQ(core.EditMode(), EditMode::PaintReady);
   EXPECT_EQ(core.Mask(), marks);
-  EXPECT_TRUE(core.EditingItemsEnabled());
+  EXPECT_FALSE(core.EditingItemsEnabled());
+  EXPECT_FALSE(core.ViewShown());
   EXPECT_EQ(core.Source().Width(), 64);  // the preview shows the rejected picture
   EXPECT_EQ(core.StatusText(), msg::kStatusInvalid);
 }

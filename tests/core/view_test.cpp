@@ -87,7 +87,7 @@ TEST_F(ViewTest, StartAndAcceptedLoadTellTheViewEachChangeInOrder) {
   EXPECT_EQ(core.StatusText(), msg::kStatusLoaded);
 }
 
-TEST_F(ViewTest, ARejectedLoadMovesThePreviewAndSaysSoOnly) {
+TEST_F(ViewTest, ARejectedLoadMovesThePreviewSaysSoAndHidesWhatItLeft) {
   ASSERT_NO_FATAL_FAILURE(LoadAccepted(test::Bmp16()));
   test::BmpSpec big = test::Bmp256();
   big.width = big.height = 64;
@@ -95,8 +95,17 @@ TEST_F(ViewTest, ARejectedLoadMovesThePreviewAndSaysSoOnly) {
   EXPECT_EQ(view.Take(), (std::vector<std::string>{
                              "preview 64x64 at 0,0 size 64x64",
                              std::string("status ") + msg::kStatusInvalid,
+                             "hidden",
+                             "items disabled",
                          }));
-  EXPECT_TRUE(core.EditingItemsEnabled());
+  EXPECT_FALSE(core.EditingItemsEnabled());
+  // A second one has nothing more to turn off.
+  core.DoLoadBMP(Write("big.bmp", test::BuildBmp(big)));
+  EXPECT_EQ(view.Take(), (std::vector<std::string>{
+                             "preview 64x64 at 0,0 size 64x64",
+                             std::string("status ") + msg::kStatusInvalid,
+                             "hidden",
+                         }));
 }
 
 TEST_F(ViewTest, EditsTellOneCellOrOneWholeCopy) {
@@ -156,16 +165,19 @@ TEST_F(ViewTest, TheViewSizeTheWindowGivesMapsItsPoints) {
   EXPECT_EQ(core.ViewToCell(2, 4).y, 1);
 }
 
-// After a load that fails in the probe the source is the empty picture the decoder gave:
-// the pointer then finds no cell to touch, and its release hides the view.
+// After a load that fails in the probe the source is the empty picture the decoder gave and
+// the view is hidden; points that reach the core all the same find no cell to touch.
 TEST_F(ViewTest, AfterAProbeFailureThePointerTouchesNothingAndTheReleaseHidesTheView) {
   ASSERT_NO_FATAL_FAILURE(LoadAccepted(test::Bmp16()));
   core.ToggleCell(4, 4);
   const Mask marks = core.Mask();
+  view.Take();
   EXPECT_THROW(core.DoLoadBMP(Write("empty.bmp", {})), InOutError);
   ASSERT_TRUE(core.Source().IsEmpty());
-  ASSERT_TRUE(core.ViewShown());
-  view.Take();
+  EXPECT_FALSE(core.ViewShown());
+  EXPECT_FALSE(core.EditingItemsEnabled());
+  EXPECT_EQ(view.Take(), (std::vector<std::string>{"preview 0x0 at 16,16 size 32x32", "hidden",
+                                                   "items disabled"}));
 
   core.EnterSelectingColour();
   EXPECT_NO_THROW(core.Image2MouseUp(100, 100));

@@ -2,7 +2,8 @@
 """The real program in a real X server, driven by xdotool: on a picture whose colour table
 has no white, marks show pure white (the swatch's colour, not the entry nearest it), and a
 menu opened by Alt+M in the middle of a stroke ends the stroke, so that moving the pointer
-over the view afterwards, no button held, paints nothing.
+over the view afterwards, no button held, paints nothing; and a fast drag, three cells a
+move, marks every cell it crosses.
 
 usage: marks_e2e.py SAMPLE.bmp COMMAND...
 SAMPLE is a 48 x 48 picture whose table has no white; COMMAND runs the program (under Wine,
@@ -146,7 +147,27 @@ def main():
                 return 1
             if shot.getpixel(at["e"]) != WHITE:
                 return 1
-            print("marks show pure white, and Alt+M ended the stroke")
+
+            # A fast drag along row 20, three cells a move over ten cells: every cell the
+            # pointer crossed is marked, not only those the reported points landed on.
+            row = [cell_point(client, (x, 20), cells) for x in range(5, 15)]
+            if any(expected.getpixel((x, 20)) == WHITE for x in range(5, 15)):
+                sys.exit(f"{sample}: row 20 holds white, so it cannot tell the fault")
+            xdotool("mousemove", *map(str, row[0]))
+            xdotool("mousedown", "1")
+            for point in row[3::3]:
+                time.sleep(0.1)
+                xdotool("mousemove", *map(str, point))
+            time.sleep(0.1)
+            xdotool("mouseup", "1")
+            shot = wait_for("waiting for the drag's cells to show white",
+                            lambda s: all(s.getpixel(p) == WHITE for p in row))
+            if shot is None:
+                shot = screenshot(env, shot_path)
+                print("cells of the fast drag left unmarked:",
+                      [5 + i for i, p in enumerate(row) if shot.getpixel(p) != WHITE])
+                return 1
+            print("marks show pure white, Alt+M ended the stroke, a fast drag marked its path")
             return 0
         finally:
             stop(app, server)

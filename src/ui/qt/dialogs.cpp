@@ -1,5 +1,7 @@
 #include "ui/qt/dialogs.h"
 
+#include <memory>
+
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileIconProvider>
@@ -9,6 +11,7 @@
 #include <QMimeDatabase>
 #include <QSettings>
 
+#include "ui/main_form.h"
 #include "ui/qt/about_box.h"
 #include "ui/qt/qt_picture.h"
 #include "ui/window_texts.h"
@@ -48,7 +51,9 @@ class NameOnlyProvider : public QFileIconProvider {
 
 std::optional<std::string> RunFileDialog(QWidget* parent, const ui::FileDialogRequest& request,
                                          bool saving) {
-  QFileDialog dialog(parent);
+  std::unique_ptr<QFileDialog> made =
+      saving ? std::make_unique<SaveFileDialog>(parent) : std::make_unique<QFileDialog>(parent);
+  QFileDialog& dialog = *made;
   PrepareFileDialog(dialog, request, saving);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();
@@ -57,6 +62,19 @@ std::optional<std::string> RunFileDialog(QWidget* parent, const ui::FileDialogRe
 }
 
 }  // namespace
+
+void SaveFileDialog::accept() {
+  const QStringList files = selectedFiles();
+  if (!files.isEmpty()) {
+    if (const auto refusal = ui::SaveNameRefusal(files.first().toStdString())) {
+      QMessageBox box(this);
+      PrepareErrorBox(box, msg::kApplicationTitle, *refusal);
+      box.exec();
+      return;
+    }
+  }
+  QFileDialog::accept();
+}
 
 void KeepNoSettingsBetweenRuns() {
   // A file below a device: every open fails, so nothing is read and nothing is created.
@@ -77,6 +95,9 @@ void PrepareFileDialog(QFileDialog& dialog, const ui::FileDialogRequest& request
   // The name typed need not exist: a missing file is for the load to report.
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.OverwritePrompt);
+  // A desktop's own save dialog closes before the program sees the name, so it could not
+  // refuse one and stay open; Qt's own dialog asks SaveFileDialog::accept first.
+  dialog.setOption(QFileDialog::DontUseNativeDialog, saving);
   // No default suffix: a name typed without an extension is used as typed.
   dialog.setDefaultSuffix(QString());
   dialog.setNameFilters(QtNameFilters(request.Filter));

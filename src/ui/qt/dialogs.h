@@ -3,13 +3,13 @@
 #include <optional>
 #include <string>
 
+#include <QFileDialog>
 #include <QStringList>
 
 #include "platform/tcolor.h"
 #include "ui/form_dialogs.h"
 
 class QAbstractFileIconProvider;
-class QFileDialog;
 class QMessageBox;
 class QWidget;
 
@@ -34,6 +34,15 @@ class QtDialogs : public ui::FormDialogs {
  private:
   QWidget* owner_;
   AboutBox* aboutBox_ = nullptr;
+};
+
+// The save dialog: a name the window never writes to (ui::SaveNameRefusal) is refused as
+// it is confirmed, before the question about replacing a file, in the error box over the
+// dialog, which then stays open for another name.
+class SaveFileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+  void accept() override;
 };
 
 // Qt's file and colour dialogs remember folders, history and custom colours in a settings

@@ -9,7 +9,10 @@
 namespace gw::qt {
 
 QIcon ProgramIcon() {
-  return QIcon(QPixmap::fromImage(ProgramIconImage()));
+  // Every size of the set, so that the desktop draws the one it needs rather than scaling.
+  QIcon icon;
+  for (const QImage& image : ProgramIconImages()) icon.addPixmap(QPixmap::fromImage(image));
+  return icon;
 }
 
 void ApplyProgramIdentity(QApplication& app) {

@@ -6,7 +6,7 @@ class QApplication;
 
 namespace gw::qt {
 
-// The program's own 32 x 32, 16-colour icon: the window's, the application's and the
+// The program's own icon, every size of its set: the window's, the application's and the
 // About box's.
 QIcon ProgramIcon();
 

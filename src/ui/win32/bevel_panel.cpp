@@ -46,6 +46,11 @@ void BevelPanel::Create(HWND parent, const RECT& bounds, Style style) {
                  parent, nullptr);
 }
 
+void BevelPanel::SetStyle(Style style) {
+  style_ = style;
+  if (Handle()) InvalidateRect(Handle(), nullptr, TRUE);
+}
+
 void BevelPanel::SetColor(TColor color) {
   color_ = color;
   colorSet_ = true;

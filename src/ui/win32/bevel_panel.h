@@ -21,6 +21,8 @@ class BevelPanel : public Window {
 
   void Create(HWND parent, const RECT& bounds, Style style);
 
+  // New bevel and border widths (another pixel density); the panel repaints.
+  void SetStyle(Style style);
   TColor Color() const { return color_; }
   void SetColor(TColor color);
   // The face inside both bevels and the border, in the panel's own coordinates.

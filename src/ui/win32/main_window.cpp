@@ -25,6 +25,32 @@ constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBO
 
 constexpr int kStatusBar1Id = 1;
 
+// The window's density: its monitor's where the system tells it per window (Windows 10
+// and later), the system's otherwise. Looked up at run time so that older systems still
+// load the program.
+int WindowDpi(HWND window) {
+  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (getDpiForWindow)
+    if (const UINT dpi = getDpiForWindow(window)) return static_cast<int>(dpi);
+  HDC dc = GetDC(window);
+  const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
+  if (dc) ReleaseDC(window, dc);
+  return dpi > 0 ? dpi : 96;
+}
+
+// The side of the icons the system shows for a window at dpi: large and small.
+int IconSide(int metric, int dpi) {
+  using GetSystemMetricsForDpiFunction = int(WINAPI*)(int, UINT);
+  static const auto forDpi =
+      reinterpret_cast<GetSystemMetricsForDpiFunction>(reinterpret_cast<void*>(
+          GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
+  if (forDpi)
+    if (const int side = forDpi(metric, static_cast<UINT>(dpi)); side > 0) return side;
+  return ui::layout::Scaled(metric == SM_CXICON ? 32 : 16, dpi);
+}
+
 void AppendCommand(HMENU menu, UINT command, const char* caption, bool enabled) {
   AppendMenuW(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), command, Wide(caption).c_str());
 }
@@ -33,27 +59,81 @@ void AppendCommand(HMENU menu, UINT command, const char* caption, bool enabled) 
 
 MainWindow::MainWindow(std::unique_ptr<ui::FormDialogs> dialogs)
     : dialogs_(dialogs ? std::move(dialogs) : MakeCommonDialogs()), form_(*this, *dialogs_) {
-  // The layout was drawn for this face at 11 pixels; the window keeps its pixel sizes at
-  // every density, so the font does too.
-  font_ = CreateFontW(-kFontPixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                      DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
-  icon_ = LoadProgramIcon(32);
-  smallIcon_ = LoadProgramIcon(16);
   RegisterClassOnce(kClassName, LoadCursorW(nullptr, IDC_ARROW),
                     reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
   Create(kClassName, Wide(msg::kApplicationTitle).c_str(), kStyle, 0, kFormLeft, kFormTop,
          kClientWidth, kClientHeight, nullptr, nullptr);
+  dpi_ = WindowDpi(Handle());
   if (common_) common_->SetOwner(Handle());
-  if (icon_) SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-  if (smallIcon_)
-    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
   BuildMenu();
   BuildAccelerators();
   BuildControls();
-  FitFrameToClient();
+  LayOut();
   // A picture dragged from the file manager opens as if chosen in the open dialog.
   DragAcceptFiles(Handle(), TRUE);
+}
+
+void MainWindow::LayOut() {
+  // The layout was drawn for this face at 11 pixels at 96 dots per inch; it scales with
+  // the rest.
+  HFONT font = CreateFontW(-Px(kFontPixelHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+  SendMessageW(StatusBar1, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  if (font_) DeleteObject(font_);
+  font_ = font;
+
+  HICON icon = LoadProgramIcon(IconSide(SM_CXICON, dpi_));
+  HICON smallIcon = LoadProgramIcon(IconSide(SM_CXSMICON, dpi_));
+  if (icon) SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+  if (smallIcon)
+    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+  if (icon_) DestroyIcon(icon_);
+  if (smallIcon_) DestroyIcon(smallIcon_);
+  icon_ = icon;
+  smallIcon_ = smallIcon;
+
+  constexpr UINT kMove = SWP_NOZORDER | SWP_NOACTIVATE;
+  Panel1.SetStyle({BevelPanel::Bevel::Raised, BevelPanel::Bevel::Lowered,
+                   ui::layout::Panel1BevelAt(dpi_), ui::layout::Panel1BorderAt(dpi_)});
+  SetWindowPos(Panel1.Handle(), nullptr, 0, 0, Px(kPanel1Size), Px(kPanel1Size), kMove);
+  PlaceView();
+  Panel2.SetStyle({BevelPanel::Bevel::Lowered, BevelPanel::Bevel::None, Px(kPanel2Bevel), 0});
+  SetWindowPos(Panel2.Handle(), nullptr, Px(kPanel2Left), 0, Px(kSwatchSize), Px(kSwatchSize),
+               kMove);
+  PlacePreview();
+  const int clientHeight = Px(kClientHeight), statusHeight = Px(kStatusBarHeight);
+  SetWindowPos(StatusBar1, nullptr, 0, clientHeight - statusHeight, Px(kClientWidth), statusHeight,
+               kMove);
+  FitFrameToClient();
+}
+
+void MainWindow::PlaceView() {
+  // The picture's cells; the preview's size is the source picture's.
+  const Picture& source = Core().Source();
+  const int width = ui::layout::ViewSideAt(dpi_, source.IsEmpty() ? 0 : source.Width());
+  const int height = ui::layout::ViewSideAt(dpi_, source.IsEmpty() ? 0 : source.Height());
+  const RECT inside = Panel1.ClientRect();
+  SetWindowPos(Image2.Handle(), nullptr, inside.left + (inside.right - inside.left - width) / 2,
+               inside.top + (inside.bottom - inside.top - height) / 2, width, height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  form_.Core().SetViewSize(width, height);
+}
+
+void MainWindow::PlacePreview() {
+  const IconCore& core = Core();
+  int left = Px(core.PreviewLeft()), top = Px(core.PreviewTop());
+  int width = Px(core.PreviewWidth()), height = Px(core.PreviewHeight());
+  if (!core.Source().IsEmpty()) {
+    // A picture is shown at its own size, whatever the density, and centred as the core
+    // centres it at 96: no rim of less than a pixel.
+    width = core.PreviewWidth();
+    height = core.PreviewHeight();
+    const int swatch = Px(kSwatchSize);
+    left = width < swatch - 2 ? (swatch - width) / 2 : 0;
+    top = height < swatch - 2 ? (swatch - height) / 2 : 0;
+  }
+  SetWindowPos(Image1.Handle(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 MainWindow::~MainWindow() {
@@ -139,7 +219,6 @@ void MainWindow::BuildControls() {
       0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN, 0,
       kClientHeight - kStatusBarHeight, kClientWidth, kStatusBarHeight, Handle(),
       reinterpret_cast<HMENU>(kStatusBar1Id), GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(StatusBar1, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   SendMessageW(StatusBar1, SB_SIMPLE, TRUE, 0);
 
   Hints = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
@@ -169,9 +248,10 @@ void MainWindow::FitFrameToClient() {
     RECT window{}, client{};
     GetWindowRect(Handle(), &window);
     GetClientRect(Handle(), &client);
-    if (client.right == kClientWidth && client.bottom == kClientHeight) return;
-    SetWindowPos(Handle(), nullptr, 0, 0, window.right - window.left - client.right + kClientWidth,
-                 window.bottom - window.top - client.bottom + kClientHeight,
+    const int width = Px(kClientWidth), height = Px(kClientHeight);
+    if (client.right == width && client.bottom == height) return;
+    SetWindowPos(Handle(), nullptr, 0, 0, window.right - window.left - client.right + width,
+                 window.bottom - window.top - client.bottom + height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
@@ -294,11 +374,17 @@ LRESULT MainWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) form_.Dispatch(&TForm1::Image2CancelMode);
       return Default(message, wParam, lParam);
-    case WM_DPICHANGED:
-      // The layout keeps its pixels on every monitor; only the frame and the menu bar,
-      // drawn by the system, change size.
-      FitFrameToClient();
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another density: the place the system suggests, then the
+      // whole layout at the new density (the frame and the menu bar the system's).
+      dpi_ = HIWORD(wParam);
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(Handle(), nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      LayOut();
       return 0;
+    }
     case WM_DESTROY:
       if (quitOnClose_) PostQuitMessage(0);
       return 0;
@@ -309,9 +395,12 @@ LRESULT MainWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // --- What the core and the form tell their view ---
 
-void MainWindow::PreviewChanged(const Picture& source, int left, int top, int width, int height) {
+void MainWindow::PreviewChanged(const Picture& source, int, int, int, int) {
   Image1.SetPicture(source);
-  SetWindowPos(Image1.Handle(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The core's place is the layout's at 96 dots per inch; the window's density decides.
+  PlacePreview();
+  // A picture of another size has other cells: the view's whole pixels a cell follow.
+  PlaceView();
 }
 
 void MainWindow::SwatchColorChanged(TColor color) {

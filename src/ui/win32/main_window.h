@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/form_layout.h"
 #include "ui/form_view.h"
 #include "ui/main_form.h"
 #include "ui/win32/bevel_panel.h"
@@ -52,6 +53,8 @@ class MainWindow : public Window, private ui::FormView {
 
   // The status line as it is shown.
   std::string StatusText() const;
+  // The pixel density the window is laid out for: its monitor's.
+  int Dpi() const { return dpi_; }
 
   // The message loop's step before TranslateMessage: a key of the accelerator table pressed
   // in this window or one of its controls becomes its command. True when it did, and the
@@ -93,6 +96,15 @@ class MainWindow : public Window, private ui::FormView {
   void AddHint(HWND control);
   // Sizes the frame so that the client area below the menu bar is exactly the layout's.
   void FitFrameToClient();
+  // A length of the layout at the window's density.
+  int Px(int pixels) const { return ui::layout::Scaled(pixels, dpi_); }
+  // Places every control, and sizes the font and the icons, for the window's density.
+  void LayOut();
+  // The enlarged view: a whole number of screen pixels a cell of the picture shown, centred
+  // in its panel; the core maps the pointer by its size.
+  void PlaceView();
+  // The preview: one screen pixel a picture pixel, centred in the swatch.
+  void PlacePreview();
   void RunCommand(UINT command);
   void BuildAccelerators();
   void RunAccelerator(UINT command);
@@ -103,6 +115,7 @@ class MainWindow : public Window, private ui::FormView {
   std::unique_ptr<ui::FormDialogs> dialogs_;
   HFONT font_ = nullptr;
   HICON icon_ = nullptr, smallIcon_ = nullptr;
+  int dpi_ = 96;
   bool quitOnClose_ = false;
   ui::TForm1 form_;
 };

@@ -13,6 +13,7 @@
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"
 #include "support/icon_set_builder.h"
+#include "ui/form_layout.h"
 #include "ui/window_texts.h"
 
 namespace gw::test {
@@ -79,6 +80,54 @@ TEST_F(MainFormTest, StartUpLoadsTheFirstArgumentOrIgnoresIt) {
     EXPECT_EQ(view.editingItemsEnabled, c.accepted);
     EXPECT_EQ(view.cursor, TCursor::crDefault);
     if (c.accepted) ExpectViewFollowsMask(Core());
+  }
+}
+
+// The layout at other densities: at 96 as drawn; elsewhere each cell of the enlarged view
+// a whole number of screen pixels, as many as fit the panel's face.
+TEST(ViewSideAt, KeepsTheLayoutAt96AndWholePixelsACellElsewhere) {
+  const struct {
+    int dpi, cells, side;
+  } cases[] = {
+      {96, 0, 266},   {96, 32, 266},  {96, 48, 266},   // 8.3 and 5.5 pixels a cell, as drawn
+      {144, 0, 396},  {144, 32, 384}, {144, 48, 384},  // 12 and 8
+      {120, 32, 320}, {120, 48, 288},                  // a face of 334: 10 and 6
+      {192, 32, 512}, {192, 48, 528},                  // a face of 532: 16 and 11
+      {72, 48, 192},                                   // below 96 too: a face of 198, 4
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dpi << " dpi, " << c.cells << " cells");
+    EXPECT_EQ(ui::layout::ViewSideAt(c.dpi, c.cells), c.side);
+  }
+  EXPECT_EQ(ui::layout::Scaled(359, 144), 539);
+  EXPECT_EQ(ui::layout::Scaled(11, 144), 17);
+}
+
+// What both toolkits' save dialogs ask before they close: only the extension counts.
+TEST(SaveNameRefusal, RefusesProgramsDriversAndResourceFilesOnly) {
+  const struct {
+    const char* path;
+    const char* refusedExtension;  // null: may be written
+  } cases[] = {
+      {"/icons/tool.exe", "exe"}, {"C:\\icons\\shell32.DLL", "dll"},
+      {"panel.cpl", "cpl"},       {"control.ocx", "ocx"},
+      {"saver.scr", "scr"},       {"driver.sys", "sys"},
+      {"strings.res", "res"},     {"/icons/tool.exe.ico", nullptr},
+      {"pointer.cur", nullptr},   {"busy.ani", nullptr},
+      {"/icons/exe", nullptr},    {"/icons.exe/icon", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto refusal = ui::SaveNameRefusal(c.path);
+    if (!c.refusedExtension) {
+      EXPECT_FALSE(refusal) << *refusal;
+      continue;
+    }
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(*refusal,
+              "Icons and cursors are saved as .ico, .cur or .ani files, never into a program or "
+              "a resource file (." +
+                  std::string(c.refusedExtension) + ").");
   }
 }
 
@@ -201,7 +250,7 @@ TEST_F(MainFormTest, CancelledOpenKeepsTheModeButResetsCursorAndRebuilds) {
   ExpectViewFollowsMask(Core());
 }
 
-TEST_F(MainFormTest, RejectedLoadAfterAnAcceptedOneHidesTheViewOnly) {
+TEST_F(MainFormTest, RejectedLoadAfterAnAcceptedOneHidesTheViewAndTurnsTheItemsOff) {
   ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
   Run(&TForm1::Selectcolor1Click);
   Mark(1, 2);
@@ -216,9 +265,62 @@ TEST_F(MainFormTest, RejectedLoadAfterAnAcceptedOneHidesTheViewOnly) {
   EXPECT_EQ(view.previewWidth, 64);
   EXPECT_EQ(Core().Source().Width(), 64);
   EXPECT_FALSE(view.viewShown);
-  EXPECT_TRUE(view.editingItemsEnabled);
+  EXPECT_FALSE(view.editingItemsEnabled);
   EXPECT_EQ(Core().EditMode(), EditMode::SelectingColour);
   EXPECT_TRUE(Marked(1, 2));
+}
+
+// Whatever ends a load without a picture to edit, the view is hidden and "&Mask Icon",
+// "&Save ICO" and "&Refresh" do nothing until a picture is accepted.
+TEST_F(MainFormTest, AfterALoadWithoutAPictureTheEditingItemsDoNothingUntilOneIsAccepted) {
+  BmpSpec wrongDepth = Bmp16();
+  wrongDepth.bitCount = 8;  // 32 x 32 at 256 colours is neither kind
+  const File whole = BuildBmp(Bmp16());
+  const struct Case {
+    const char* what;
+    File bytes;
+    const char* name;
+    bool error;
+  } cases[] = {
+      {"a picture of the wrong kind", BuildBmp(wrongDepth), "wrong.bmp", false},
+      {"an icon of the wrong kind", BuildIco(16, 16, 4), "small.ico", false},
+      {"an empty file", {}, "empty.bmp", true},
+      {"a truncated file", File(whole.begin(), whole.begin() + 20), "cut.bmp", true},
+      {"an unknown extension", whole, "s.dib", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(CreateLoaded(Bmp16()));
+    Run(&TForm1::Painttotoggletransparency1Click);
+    Mark(3, 3);
+    script.discardAnswers.push_back(true);
+    WriteFileBytes(dir.File(c.name), c.bytes);
+    Open(dir.File(c.name));
+    EXPECT_EQ(view.errors.size(), c.error ? 1u : 0u);
+    EXPECT_FALSE(Core().PictureValid());
+    EXPECT_FALSE(view.viewShown);
+    EXPECT_FALSE(view.editingItemsEnabled);
+
+    const std::string status = view.status, listing = dir.Listing();
+    const int rebuilds = view.rebuilds, saves = static_cast<int>(script.saveAsked.size());
+    for (void (TForm1::*item)() :
+         {&TForm1::Selectcolor1Click, &TForm1::Painttotoggletransparency1Click,
+          &TForm1::SaveICO1Click, &TForm1::Refresh1Click}) {
+      Run(item);
+      EXPECT_EQ(Core().EditMode(), EditMode::PaintReady);
+      EXPECT_EQ(view.status, status);
+      EXPECT_EQ(view.rebuilds, rebuilds);
+      EXPECT_FALSE(view.viewShown);
+    }
+    EXPECT_EQ(static_cast<int>(script.saveAsked.size()), saves);
+    EXPECT_EQ(dir.Listing(), listing);
+
+    Open(WriteBmp("good.bmp", Bmp256()));
+    EXPECT_TRUE(view.editingItemsEnabled);
+    EXPECT_TRUE(view.viewShown);
+    EXPECT_EQ(view.status, msg::kStatusLoaded);
+    ExpectViewFollowsMask(Core());
+  }
 }
 
 TEST_F(MainFormTest, FailedOpenShowsTheErrorAndSkipsTheLaterSteps) {
@@ -231,10 +333,11 @@ TEST_F(MainFormTest, FailedOpenShowsTheErrorAndSkipsTheLaterSteps) {
   EXPECT_EQ(view.errors[0].text, "Unknown picture file extension (.dib).");
   EXPECT_FALSE(Core().PictureValid());
   EXPECT_EQ(Core().SourceFileName(), dir.File("s.dib"));
-  // Neither the cursor reset nor the rebuild ran: the view still shows the last copy.
+  // Neither the cursor reset nor the rebuild ran, but the previous picture is hidden.
   EXPECT_EQ(view.cursor, TCursor::crCross);
   EXPECT_EQ(view.rebuilds, rebuilds);
-  EXPECT_TRUE(view.viewShown);
+  EXPECT_FALSE(view.viewShown);
+  EXPECT_FALSE(view.editingItemsEnabled);
   EXPECT_EQ(view.status, msg::kStatusPaint);
 }
 
@@ -359,12 +462,12 @@ TEST_F(MainFormTest, SaveWithoutAValidPictureAsksNothingAndWritesNothing) {
   wrong.bitCount = 8;  // 32 x 32 at 256 colours is not one of the two kinds
   Open(WriteBmp("wrong.bmp", wrong));
   ASSERT_FALSE(Core().PictureValid());
-  Run(&TForm1::Selectcolor1Click);
+  Run(&TForm1::Selectcolor1Click);  // off, as "&Save ICO" is
   const std::string listing = dir.Listing();
   Run(&TForm1::SaveICO1Click);
   EXPECT_TRUE(script.saveAsked.empty());
   EXPECT_EQ(view.status, msg::kStatusInvalid);
-  EXPECT_EQ(Core().EditMode(), EditMode::SelectingColour);
+  EXPECT_EQ(Core().EditMode(), EditMode::PictureLoaded);
   EXPECT_EQ(dir.Listing(), listing);
 }
 
@@ -623,7 +726,7 @@ TEST_F(MainFormTest, AFailedOpenAfterDiscardingLeavesTheViewAsAnyFailedOpen) {
   ASSERT_EQ(view.errors.size(), 1u);
   EXPECT_EQ(view.errors[0].text, "Unknown picture file extension (.dib).");
   EXPECT_EQ(view.rebuilds, rebuilds);
-  EXPECT_TRUE(view.viewShown);
+  EXPECT_FALSE(view.viewShown);
   EXPECT_EQ(view.status, msg::kStatusPaint);
   // Nothing valid is left, so nothing more is asked.
   bool canClose = false;

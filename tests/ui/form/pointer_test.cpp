@@ -135,33 +135,73 @@ TEST_F(PointerTest, StrokesLeaveMaskViewAndModeAsDrawn) {
       {"leaving the view and coming back to the last cell",
        32,
        Start::Painting,
-       {At(Act::Press, 32, 3, 4),
-        At(Act::Move, 32, 4, 4),
-        {Act::Move, -20, 40},
-        {Act::Move, 40, -3},
-        At(Act::Move, 32, 4, 4),
-        At(Act::Release, 32, 4, 4)},
-       {{3, 4}, {4, 4}},
+       {At(Act::Press, 32, 0, 4),
+        {Act::Move, -20, Centre(4, 32)},
+        {Act::Move, -40, -3},
+        {Act::Move, -40, Centre(4, 32)},
+        At(Act::Move, 32, 0, 4),
+        At(Act::Release, 32, 0, 4)},
+       {{0, 4}},
        {},
        EditMode::PaintReady,
        1},
       {"leaving the view and coming back to another cell",
        32,
        Start::Painting,
-       {At(Act::Press, 32, 3, 4),
-        {Act::Move, -20, 40},
-        At(Act::Move, 32, 10, 10),
-        At(Act::Release, 32, 10, 10)},
-       {{3, 4}, {10, 10}},
+       {At(Act::Press, 32, 0, 4),
+        {Act::Move, -20, Centre(4, 32)},
+        {Act::Move, -20, Centre(10, 32)},
+        At(Act::Move, 32, 0, 10),
+        At(Act::Release, 32, 0, 10)},
+       {{0, 4}, {0, 10}},
        {},
        EditMode::PaintReady,
        1},
-      {"a fast stroke skips the cells between its points",
+      {"a fast stroke three cells a move toggles all ten it crosses",
        32,
        Start::Painting,
-       {At(Act::Press, 32, 0, 5), At(Act::Move, 32, 5, 5), At(Act::Move, 32, 10, 5),
-        At(Act::Release, 32, 10, 5)},
-       {{0, 5}, {5, 5}, {10, 5}},
+       {At(Act::Press, 32, 0, 5), At(Act::Move, 32, 3, 5), At(Act::Move, 32, 6, 5),
+        At(Act::Move, 32, 9, 5), At(Act::Release, 32, 9, 5)},
+       {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}, {6, 5}, {7, 5}, {8, 5}, {9, 5}},
+       {},
+       EditMode::PaintReady,
+       1},
+      {"a fast diagonal stroke toggles the cells of its diagonal",
+       32,
+       Start::Painting,
+       {At(Act::Press, 32, 2, 2), At(Act::Move, 32, 8, 8), At(Act::Release, 32, 8, 8)},
+       {{2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}},
+       {},
+       EditMode::PaintReady,
+       1},
+      {"a fast stroke back over its own path",
+       32,
+       Start::Painting,
+       {At(Act::Press, 32, 0, 5), At(Act::Move, 32, 4, 5), At(Act::Move, 32, 0, 5),
+        At(Act::Release, 32, 0, 5)},
+       {{4, 5}},
+       {},
+       EditMode::PaintReady,
+       1},
+      {"a fast move out of the view toggles the cells up to its edge",
+       32,
+       Start::Painting,
+       {At(Act::Press, 32, 28, 5), {Act::Move, 300, Centre(5, 32)}, {Act::Release, 300, 0}},
+       {{28, 5}, {29, 5}, {30, 5}, {31, 5}},
+       {},
+       EditMode::PaintReady,
+       1},
+      {"a path from far outside across the view toggles the row it crosses",
+       32,
+       Start::Painting,
+       {At(Act::Press, 32, 0, 0),
+        {Act::Move, -100000, Centre(10, 32)},
+        {Act::Move, 100000, Centre(10, 32)},
+        {Act::Release, 100000, 0}},
+       {{0, 0},   {0, 10},  {1, 10},  {2, 10},  {3, 10},  {4, 10},  {5, 10},  {6, 10},  {7, 10},
+        {8, 10},  {9, 10},  {10, 10}, {11, 10}, {12, 10}, {13, 10}, {14, 10}, {15, 10}, {16, 10},
+        {17, 10}, {18, 10}, {19, 10}, {20, 10}, {21, 10}, {22, 10}, {23, 10}, {24, 10}, {25, 10},
+        {26, 10}, {27, 10}, {28, 10}, {29, 10}, {30, 10}, {31, 10}},
        {},
        EditMode::PaintReady,
        1},
@@ -295,6 +335,30 @@ TEST_F(PointerTest, StrokesLeaveMaskViewAndModeAsDrawn) {
   }
 }
 
+// A steep fast move: the path walks down its rows, each entered once, with no gap between
+// one cell and the next and never back against the line's direction.
+TEST_F(PointerTest, AFastSteepStrokeTogglesAConnectedRunOfCellsInEachRow) {
+  ASSERT_NO_FATAL_FAILURE(Load(32));
+  ASSERT_NO_FATAL_FAILURE(Enter(Start::Painting));
+  Send(At(Act::Press, 32, 4, 0));
+  Send(At(Act::Move, 32, 9, 20));
+  Send(At(Act::Release, 32, 9, 20));
+  int lastColumn = 4;
+  for (int y = 0; y <= 20; ++y) {
+    SCOPED_TRACE(y);
+    std::vector<int> columns;
+    for (int x = 0; x < kMaskSize; ++x)
+      if (Marked(x, y)) columns.push_back(x);
+    ASSERT_FALSE(columns.empty());
+    EXPECT_EQ(columns.back() - columns.front() + 1, static_cast<int>(columns.size()));
+    EXPECT_GE(columns.front(), lastColumn);
+    EXPECT_LE(columns.front(), lastColumn + 1);
+    lastColumn = columns.back();
+  }
+  EXPECT_EQ(lastColumn, 9);
+  EXPECT_LE(Core().Mask().MarkedCount(), 21 + 5);
+}
+
 TEST_F(PointerTest, PressesOutsidePaintReadyDoNothing) {
   for (Start start : {Start::Loaded, Start::Selecting, Start::Saved}) {
     SCOPED_TRACE(static_cast<int>(start));
@@ -343,19 +407,21 @@ TEST_F(PointerTest, AMoveDuringAStrokeRedrawsOnceAndRebuildsNothing) {
 TEST_F(PointerTest, CellsOutsideThePictureAreNeverEditedWhateverThePreviewHolds) {
   ASSERT_NO_FATAL_FAILURE(Load(32));
   ASSERT_NO_FATAL_FAILURE(Enter(Start::Painting));
-  // A rejected picture larger than the grid, loaded without the rebuild that would hide
-  // the view: view points now map to cells beyond the working copy and beyond the marks,
-  // which keep the size of the 32 x 32 picture accepted before. Only cells inside both
-  // take marks (the next accepted load clears them); nothing beyond is touched.
+  // A rejected picture larger than the grid hides the view, so no toolkit hands it these
+  // points; should any arrive, view points map to cells beyond the working copy and beyond
+  // the marks, which keep the size of the 32 x 32 picture accepted before. Only cells inside
+  // both take marks (the next accepted load clears them); nothing beyond is touched.
   BmpSpec big = Bmp256();
   big.width = big.height = 64;
   form->Core().DoLoadBMP(WriteBmp("big.bmp", big));
   ASSERT_FALSE(Core().PictureValid());
-  ASSERT_TRUE(view.viewShown);
+  ASSERT_FALSE(view.viewShown);
   Send({Act::Press, 260, 260});  // cell (62, 62)
   Send({Act::Move, 200, 200});   // cell (48, 48): in the grid, beyond the 32 x 32 marks
-  Send({Act::Move, 20, 10});     // cell (4, 2)
-  Send({Act::Move, 180, 10});    // cell (43, 2)
+  Send({Act::Release, 200, 200});
+  Send({Act::Press, 20, 10});  // cell (4, 2)
+  Send({Act::Release, 20, 10});
+  Send({Act::Press, 180, 10});  // cell (43, 2)
   Send({Act::Release, 180, 10});
   const auto ExpectOnlyThoseTwoMarked = [&] {
     for (int x = 0; x < kMaskSize; ++x)
@@ -366,7 +432,7 @@ TEST_F(PointerTest, CellsOutsideThePictureAreNeverEditedWhateverThePreviewHolds)
   EXPECT_EQ(Core().EditMode(), EditMode::PaintReady);
   EXPECT_FALSE(view.viewShown);  // the rebuild hides a view with no valid picture
 
-  Run(&TForm1::Selectcolor1Click);
+  form->Core().EnterSelectingColour();  // the menu item is off
   Send({Act::Press, 260, 10});
   Send({Act::Release, 260, 10});  // cell (62, 2)
   ExpectOnlyThoseTwoMarked();
@@ -378,14 +444,14 @@ TEST_F(PointerTest, AfterAnEmptyPictureFailedToLoadThePointerTouchesNoCell) {
     SCOPED_TRACE(start == Start::Selecting ? "a colour pick" : "a stroke");
     ASSERT_NO_FATAL_FAILURE(Load(32));
     ASSERT_NO_FATAL_FAILURE(Enter(start));
-    // The picture decodes as nothing, and reading its byte 28 then fails: the view keeps
-    // the last working copy on screen while the preview has lost its picture.
+    // The picture decodes as nothing, and reading its byte 28 then fails: the view is
+    // hidden, and points that reach the form all the same find no cell to touch.
     WriteFileBytes(dir.File("empty.bmp"), {});
     Open(dir.File("empty.bmp"));
     ASSERT_EQ(view.errors.size(), 1u);
     EXPECT_EQ(view.errors[0].text, "Read beyond end of file.");
     EXPECT_TRUE(Core().Source().IsEmpty());
-    ASSERT_TRUE(view.viewShown);
+    ASSERT_FALSE(view.viewShown);
 
     view.errors.clear();
     Send(At(Act::Press, 32, 3, 4));

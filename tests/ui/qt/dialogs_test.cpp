@@ -11,12 +11,15 @@
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include "support/bmp_builder.h"
 #include "support/temp_dir.h"
@@ -80,6 +83,69 @@ TEST(PrepareFileDialog, SetsModeFiltersPromptFolderAndTheLastName) {
     } else {
       EXPECT_EQ(std::filesystem::canonical(dialog.directory().absolutePath().toStdString()),
                 std::filesystem::canonical(c.request.InitialFolder));
+    }
+  }
+}
+
+// The boxes shown over a dialog while it confirms a name, each answered at once.
+struct BoxesSeen {
+  std::vector<std::string> texts;
+  std::vector<QMessageBox::Icon> icons;
+};
+void ConfirmAnswering(QFileDialog& dialog, BoxesSeen& seen) {
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    seen.texts.push_back(box->text().toStdString());
+    seen.icons.push_back(box->icon());
+    box->done(QMessageBox::Ok);
+  });
+  answer.start(10);
+  // As the user does: the dialog's Save button.
+  auto* buttons = dialog.findChild<QDialogButtonBox*>();
+  ASSERT_NE(buttons, nullptr);
+  QPushButton* save = buttons->button(QDialogButtonBox::Save);
+  ASSERT_NE(save, nullptr);
+  ASSERT_TRUE(save->isEnabled());
+  save->click();
+}
+
+TEST(SaveFileDialog, RefusesAProgramNameBeforeAskingToReplaceAndStaysOpen) {
+  test::TempDir dir;
+  test::WriteFileBytes(dir.File("tool.exe"), {'M', 'Z'});
+  const struct Case {
+    const char* name;
+    const char* refusedExtension;  // null: the name is confirmed
+  } cases[] = {
+      {"tool.exe", "exe"},  // exists: no question about replacing it comes first
+      {"shell.DLL", "dll"}, {"panel.cpl", "cpl"},      {"control.ocx", "ocx"},
+      {"saver.scr", "scr"}, {"driver.sys", "sys"},     {"strings.res", "res"},
+      {"new.ico", nullptr}, {"no extension", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SaveFileDialog dialog;
+    PrepareFileDialog(dialog, {msg::kSaveFilter, true, dir.File(c.name), ""}, true);
+    EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+    dialog.open();  // not exec(): no modal loop to wait on
+    BoxesSeen seen;
+    ASSERT_NO_FATAL_FAILURE(ConfirmAnswering(dialog, seen));
+    if (c.refusedExtension) {
+      ASSERT_EQ(seen.texts.size(), 1u);
+      EXPECT_EQ(seen.texts[0],
+                "Icons and cursors are saved as .ico, .cur or .ani files, never into a program "
+                "or a resource file (." +
+                    std::string(c.refusedExtension) + ").");
+      EXPECT_EQ(seen.icons[0], QMessageBox::Critical);
+      EXPECT_TRUE(dialog.isVisible());
+      EXPECT_NE(dialog.result(), QDialog::Accepted);
+      dialog.reject();
+    } else {
+      EXPECT_TRUE(seen.texts.empty());
+      EXPECT_FALSE(dialog.isVisible());
+      EXPECT_EQ(dialog.result(), QDialog::Accepted);
+      EXPECT_EQ(dialog.selectedFiles().first().toStdString(), dir.File(c.name));
     }
   }
 }

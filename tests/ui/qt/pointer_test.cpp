@@ -49,7 +49,9 @@ TEST_F(PointerTest, AReleaseOutsideTheViewStillReachesItAfterALeftPress) {
   QTest::mouseRelease(View(), Qt::LeftButton, {}, QPoint(-30, 40));
   EXPECT_EQ(window->Core().EditMode(), EditMode::PaintReady);
   EXPECT_FALSE(window->Image2->HasCapture());
-  EXPECT_EQ(MarkedCells(), (std::set<std::pair<int, int>>{{3, 4}, {4, 4}}));
+  // The release comes with a move to its place: the captured path left the view across
+  // the row, toggling the first cell back and those beyond it.
+  EXPECT_EQ(MarkedCells(), (std::set<std::pair<int, int>>{{0, 4}, {1, 4}, {2, 4}, {4, 4}}));
 }
 
 TEST_F(PointerTest, OtherButtonsReachTheSameHandlers) {
@@ -65,7 +67,8 @@ TEST_F(PointerTest, OtherButtonsReachTheSameHandlers) {
   QTest::mouseRelease(View(), Qt::RightButton, {}, QPoint(Mid(12), Mid(12)));
   QTest::mouseMove(View(), QPoint(Mid(15), Mid(15)));
   QTest::mouseRelease(View(), Qt::LeftButton, {}, QPoint(Mid(15), Mid(15)));
-  EXPECT_EQ(MarkedCells(), (std::set<std::pair<int, int>>{{3, 4}, {4, 4}, {10, 10}, {12, 12}}));
+  EXPECT_EQ(MarkedCells(), (std::set<std::pair<int, int>>{
+                               {0, 4}, {1, 4}, {2, 4}, {4, 4}, {10, 10}, {11, 11}, {12, 12}}));
   EXPECT_FALSE(window->Image2->HasCapture());
 }
 
@@ -161,7 +164,9 @@ TEST_F(PointerTest, AMenuOrALostFocusEndsAStroke) {
     EXPECT_EQ(window->Core().EditMode(), EditMode::PaintReady);
     EXPECT_FALSE(window->Image2->HasCapture());
     QTest::mouseMove(View(), QPoint(Mid(20), Mid(20)));
-    EXPECT_EQ(MarkedCells(), (std::set<std::pair<int, int>>{{3, 4}, {12, 4}}));
+    std::set<std::pair<int, int>> crossed;
+    for (int x = 3; x <= 12; ++x) crossed.insert({x, 4});
+    EXPECT_EQ(MarkedCells(), crossed);
     window->Form().Dispatch(&ui::TForm1::Undo1Execute);  // one step
     EXPECT_TRUE(MarkedCells().empty());
   }

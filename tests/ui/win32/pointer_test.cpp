@@ -30,17 +30,18 @@ class PointerTest : public WindowTest {
 TEST_F(PointerTest, ALeftPressHoldsThePointerUntilItsRelease) {
   ASSERT_NO_FATAL_FAILURE(Load(32));
   Paint();
-  Press(Mid(2, 32), Mid(2, 32));
+  Press(Mid(0, 32), Mid(2, 32));
   EXPECT_EQ(GetCapture(), View());
-  // Moves outside the view reach it while it holds the pointer, and paint nothing.
-  Move(-20, 40);
-  Move(300, 40);
+  // Moves outside the view reach it while it holds the pointer; a path that stays outside
+  // paints nothing.
+  Move(-20, Mid(2, 32));
+  Move(-40, Mid(2, 32));
   EXPECT_EQ(Marked(), 1);
-  // Back into the cell of the last point inside: nothing; into another cell: toggled.
-  Move(Mid(2, 32), Mid(2, 32));
+  // Back into the cell of the last point inside: nothing; on into the row: each cell.
+  Move(Mid(0, 32), Mid(2, 32));
   EXPECT_EQ(Marked(), 1);
   Move(Mid(5, 32), Mid(2, 32));
-  EXPECT_EQ(Marked(), 2);
+  EXPECT_EQ(Marked(), 6);
   Release(-30, -30);
   EXPECT_NE(GetCapture(), View());
   EXPECT_EQ(form->Core().EditMode(), EditMode::PaintReady);
@@ -139,7 +140,7 @@ TEST_F(PointerTest, LosingThePointerEndsAStroke) {
     ReleaseCapture();
     EXPECT_EQ(form->Core().EditMode(), EditMode::PaintReady);
     SendMessageW(View(), WM_MOUSEMOVE, 0, At(Mid(20, 32), Mid(20, 32)));
-    EXPECT_EQ(Marked(), 2);
+    EXPECT_EQ(Marked(), 10);  // the ten cells from 3 to 12 the stroke crossed
     form->Form().Dispatch(&ui::TForm1::Undo1Execute);  // the stroke was one step
     EXPECT_EQ(Marked(), 0);
   }

@@ -74,7 +74,7 @@ TEST(ConverterResources, CarryTheVersionsAndAManifestButNoIcon) {
   FreeLibrary(module);
 }
 
-TEST(ProgramResources, MainIconIsOne32x32SixteenColourImage) {
+TEST(ProgramResources, MainIconHoldsASixteenColourImageOfEachSizeWindowsAsksFor) {
   // An icon resource is a directory (RT_GROUP_ICON) naming its images (RT_ICON).
 #pragma pack(push, 2)
   struct GroupEntry {
@@ -88,19 +88,31 @@ TEST(ProgramResources, MainIconIsOne32x32SixteenColourImage) {
     GroupEntry entries[1];
   };
 #pragma pack(pop)
+  constexpr int kSizes[] = {32, 16, 20, 24, 40, 48, 64, 256};
   HRSRC found = FindResourceW(nullptr, win32::kMainIconName, RT_GROUP_ICON);
   ASSERT_NE(found, nullptr);
   const auto* group = static_cast<const Group*>(LockResource(LoadResource(nullptr, found)));
   ASSERT_NE(group, nullptr);
-  ASSERT_EQ(group->count, 1);
-  EXPECT_EQ(group->entries[0].width, 32);
-  EXPECT_EQ(group->entries[0].height, 32);
-  EXPECT_EQ(group->entries[0].colorCount, 16);
-  EXPECT_EQ(group->entries[0].bytesInRes, 766u - 22u);  // the file less its 22-byte header
-
-  HICON icon = win32::LoadProgramIcon(32);
-  ASSERT_NE(icon, nullptr);
-  DestroyIcon(icon);
+  ASSERT_EQ(group->count, std::size(kSizes));
+  for (std::size_t i = 0; i < std::size(kSizes); ++i) {
+    const int size = kSizes[i];
+    SCOPED_TRACE(size);
+    const GroupEntry& entry = group->entries[i];
+    EXPECT_EQ(entry.width, size & 0xFF);  // 0 stands for 256
+    EXPECT_EQ(entry.height, size & 0xFF);
+    EXPECT_EQ(entry.colorCount, 16);
+    // Header, 16-entry table, 4-bit rows and mask rows, each padded to 32 bits.
+    const DWORD rows = static_cast<DWORD>(size);
+    EXPECT_EQ(entry.bytesInRes,
+              40 + 64 + rows * ((rows * 4 + 31) / 32 * 4) + rows * ((rows + 31) / 32 * 4));
+    // Windows picks that very image for the size, rather than scaling another.
+    EXPECT_EQ(LookupIconIdFromDirectoryEx(reinterpret_cast<PBYTE>(const_cast<Group*>(group)), TRUE,
+                                          size, size, LR_DEFAULTCOLOR),
+              entry.id);
+    HICON icon = win32::LoadProgramIcon(size);
+    EXPECT_NE(icon, nullptr);
+    if (icon) DestroyIcon(icon);
+  }
 }
 
 TEST(ProgramResources, AboutPictureIs250x180SixteenColours) {
