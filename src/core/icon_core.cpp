@@ -12,7 +12,7 @@
 #include "core/picture_file.h"
 #include "core/shown_copy.h"
 #include "core/status_texts.h"
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "format/picture_decode.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
