@@ -18,7 +18,7 @@
 #include "core/icon_core.h"
 #include "core/icon_document.h"
 #include "core/icon_view.h"
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "platform/picture.h"
 #include "sample_bmp.h"
 

@@ -15,8 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ani_file.h"
-#include "format/icon_directory.h"
+#include "core/icon_check.h"
+#include "format/ani_file.h"
+#include "format/icon_file.h"
 #include "format/icon_groups.h"
 #include "format/pe_resources.h"
 #include "format/res_file.h"

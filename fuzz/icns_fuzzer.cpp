@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "format/icns_file.h"
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 
 namespace {
 

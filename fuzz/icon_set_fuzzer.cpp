@@ -20,7 +20,7 @@
 #include "core/icon_check.h"
 #include "core/icon_document.h"
 #include "core/icon_repair.h"
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "platform/errors.h"
 
 namespace {

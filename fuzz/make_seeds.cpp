@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/ani_file.h"
+#include "format/ani_file.h"
 #include "format/bmp_codec.h"
 #include "format/icns_file.h"
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "format/res_file.h"
 #include "format/xcursor_file.h"
 #include "support/bmp_builder.h"
@@ -282,6 +282,14 @@ int main(int argc, char** argv) {
     for (const auto& [name, bytes] : pngs)
       Put(out / "png", name,
           std::vector<std::uint8_t>(bytes.begin() + gw::png::kSignatureSize, bytes.end()));
+    // Single images of an icon: DIBs of each depth and layout, and a PNG with its signature.
+    Put(out / "image", "16c-32x32.dib", large.bytes);
+    Put(out / "image", "16c-16x16.dib", little.bytes);
+    Put(out / "image", "256c-48x48.dib", big256.bytes);
+    Put(out / "image", "1bit-16x16.dib", gw::test::DirImageOf(gw::test::BuildIco(16, 16, 1)).bytes);
+    Put(out / "image", "4bit-5x3.dib", gw::test::DirImageOf(gw::test::BuildIco(5, 3, 4)).bytes);
+    Put(out / "image", "rgba-48.png", png.bytes);
+    Put(out / "image", "palette-16.png", gw::test::BuildPng(16, 16, 3));
     Put(out / "set", "named-16.ico", setInput(gw::test::BuildIconFile(1, {large, little}), 1));
     Put(out / "set", "window-choice.ico",
         setInput(gw::test::BuildIconFile(1, {little, png, large}), 0xFE));

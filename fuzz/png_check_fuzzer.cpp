@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "format/png_check.h"
 
 namespace {

@@ -27,6 +27,7 @@
 #include "core/icon_layout.h"
 #include "core/icon_view.h"
 #include "format/icon_codec.h"
+#include "format/icon_file.h"
 #include "platform/errors.h"
 
 namespace {
@@ -200,7 +201,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const gw::IconKind& v = gw::VariantFor(w.BitCount());
   const std::vector<std::uint8_t> icon = ReadAll(kIcon);
-  Require(icon.size() == v.fileSize);
+  // An icon whose marks no edit changed keeps its image as it came: the bytes from its
+  // entry's offset, as many as it holds, though its entry claimed more or less (bytes outside
+  // it go); any other save is the kind's own layout.
+  const bool asItCame = [&] {
+    if (!icoSource || !(marks == cameMarked) || icon.size() == v.fileSize) return false;
+    const gw::Bytes source(sourceBytes, size - sourceAt), saved(icon.data(), icon.size());
+    const gw::Bytes is = gw::ImageBytes(saved, gw::ReadIconDirectory(saved), 0);
+    const std::size_t at = gw::ReadIconDirectory(source).entries.front().imageOffset;
+    return at <= source.size() && is.size() <= source.size() - at &&
+           std::equal(is.begin(), is.end(), source.begin() + static_cast<std::ptrdiff_t>(at));
+  }();
+  Require(icon.size() == v.fileSize || asItCame);
   const gw::Picture back = gw::DecodeIco(gw::Bytes(icon.data(), icon.size()));
   Require(back.GetKind() == gw::Picture::Kind::Icon);
   Require(back.Width() == v.size && back.Height() == v.size);

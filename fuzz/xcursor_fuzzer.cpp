@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "format/xcursor_file.h"
 
 namespace {

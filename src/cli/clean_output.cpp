@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "console_output.h"
-#include "core/ani_file.h"
 #include "core/icon_check.h"
 #include "core/icon_repair.h"
-#include "format/icon_directory.h"
+#include "format/ani_file.h"
+#include "format/icon_file.h"
 #include "options.h"
 #include "platform/errors.h"
 

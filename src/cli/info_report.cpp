@@ -7,7 +7,7 @@
 #include "console_output.h"
 #include "container_command.h"
 #include "core/icon_document.h"
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "format/icon_groups.h"
 #include "format/pe_resources.h"
 #include "format/res_file.h"
@@ -17,10 +17,6 @@
 namespace gw::cli {
 
 namespace {
-
-std::string N(std::uint64_t v) {
-  return std::to_string(v);
-}
 
 // "1 image", "2 images".
 std::string Count(std::uint64_t n, const std::string& one, const std::string& many = "") {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ani_file.h"
 #include "core/icon_check.h"
+#include "format/ani_file.h"
 
 namespace gw::cli {
 

@@ -6,20 +6,16 @@
 
 #include "core/icon_document.h"
 #include "format/bmp_codec.h"
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
+#include "format/png_check.h"
 
 namespace gw {
 
 namespace {
 
-std::string N(std::uint64_t v) {
-  return std::to_string(v);
-}
-
 struct Checker {
-  Bytes file;
-  const IconDocument& directory;
-  bool inGroup;
+  bool cursor = false;
+  bool inGroup = false;
   CheckReport report;
 
   void Find(int image, std::string text) {
@@ -30,7 +26,7 @@ struct Checker {
   }
 
   void CheckPngImage(int i, Bytes image, const IconEntry& entry, CheckedImage& c) {
-    ImageHeader h;
+    PngHeader h;
     try {
       h = CheckPng(image);
     } catch (const IconFileError& e) {
@@ -56,22 +52,19 @@ struct Checker {
   }
 
   void CheckDib(int i, Bytes image, const IconEntry& entry, CheckedImage& c) {
+    const DibGeometry g = ReadDibHeader(image, true);
     if (!Fits(image, bmp::kBiSize, 4)) {
       Find(i, "image ends inside its header");
       return;
     }
-    const std::uint32_t headerSize = U32(image, bmp::kBiSize);
-    if (headerSize != bmp::kInfoHeaderSize)
-      Find(i, "header is " + N(headerSize) + " bytes, not 40");
-    if (headerSize < bmp::kInfoHeaderSize || !Fits(image, 0, headerSize)) {
-      if (headerSize >= bmp::kInfoHeaderSize) Find(i, "image ends inside its header");
+    if (g.headerSize != bmp::kInfoHeaderSize)
+      Find(i, "header is " + N(g.headerSize) + " bytes, not 40");
+    if (g.headerSize < bmp::kInfoHeaderSize || !Fits(image, 0, g.headerSize)) {
+      if (g.headerSize >= bmp::kInfoHeaderSize) Find(i, "image ends inside its header");
       return;
     }
-    const std::int32_t width = I32(image, bmp::kBiWidth);
-    const std::int32_t doubled = I32(image, bmp::kBiHeight);
-    const unsigned bits = U16(image, bmp::kBiBitCount);
-    const std::uint32_t compression = U32(image, bmp::kBiCompression);
-    const std::uint32_t clrUsed = U32(image, bmp::kBiClrUsed);
+    const unsigned bits = g.bitCount;
+    const std::int32_t width = g.width, doubled = g.storedHeight;
     const bool depth =
         bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
     if (depth && width > 0 && doubled > 0 &&
@@ -87,33 +80,30 @@ struct Checker {
                   " at " + N(bits) + " bits)");
       return;
     }
-    const int height = doubled / 2;
     c.readable = true;
-    c.width = width;
-    c.height = height;
+    c.width = g.width;
+    c.height = static_cast<int>(g.height);
     c.bitCount = bits;
-    if (compression != bmp::kBiRgb)
-      Find(i, "compressed DIB (biCompression " + N(compression) + ")");
+    if (g.compression != bmp::kBiRgb)
+      Find(i, "compressed DIB (biCompression " + N(g.compression) + ")");
 
-    std::uint64_t tableEntries = 0;
+    // Direct colour's optimisation palette is no part of the image's length here.
+    const std::uint64_t tableEntries = bits <= 8 ? g.tableEntries : 0;
     if (bits <= 8) {
       const std::uint64_t full = std::uint64_t{1} << bits;
-      tableEntries = clrUsed == 0 ? full : clrUsed;
       if (tableEntries < full)
         Find(i, "short colour table: " + N(tableEntries) + " of " + N(full) + " entries");
       else if (tableEntries > full)
-        Find(i, "biClrUsed " + N(clrUsed) + " is more than " + N(full) + " entries");
+        Find(i, "biClrUsed " + N(g.clrUsed) + " is more than " + N(full) + " entries");
     }
     c.colors = static_cast<unsigned>(std::min<std::uint64_t>(tableEntries, 256));
 
-    const std::uint64_t w = static_cast<std::uint64_t>(width),
-                        h = static_cast<std::uint64_t>(height);
-    const std::uint64_t head = headerSize + tableEntries * 4;
-    const std::uint64_t rows = bmp::RowStride(w, bits) * h, rowsTight = (w * bits + 7) / 8 * h;
-    const std::uint64_t mask = bmp::RowStride(w, 1) * h, maskTight = (w + 7) / 8 * h;
+    const std::uint64_t head = g.headerSize + tableEntries * 4;
+    const std::uint64_t rows = g.XorBytes(), rowsTight = g.TightXorBytes();
+    const std::uint64_t mask = g.MaskBytes(), maskTight = g.TightMaskBytes();
     const std::uint64_t length = head + rows + mask;
     const std::uint64_t have = entry.bytesInRes;
-    if (compression == bmp::kBiRgb && have != length) {
+    if (g.compression == bmp::kBiRgb && have != length) {
       if (rowsTight != rows && have == head + rowsTight + mask)
         Find(i, "XOR rows not padded to 4 bytes");
       else if (maskTight != mask && have == head + rows + maskTight)
@@ -131,13 +121,13 @@ struct Checker {
     // image. In a program's group the entry is all it reads.
     if (entry.colorCount != expectColors) {
       std::string text = "bColorCount " + N(entry.colorCount) + ", not " + N(expectColors);
-      if (directory.IsCursor() || (!inGroup && entry.bitCount == bits))
+      if (cursor || (!inGroup && entry.bitCount == bits))
         Note(i, std::move(text));
       else
         Find(i, std::move(text));
     }
     // In an icon's entry 0 is allowed for both: readers then take them from the image.
-    if (!directory.IsCursor()) {
+    if (!cursor) {
       if (entry.planes > 1) Find(i, "wPlanes " + N(entry.planes) + ", not 1");
       if (entry.bitCount != 0 && entry.bitCount != bits)
         Find(i, "wBitCount " + N(entry.bitCount) + ", not " + N(bits));
@@ -160,7 +150,7 @@ std::string DescribeImage(const CheckedImage& c) {
 
 CheckReport CheckIconFile(Bytes file, bool inGroup) {
   const IconDocument document = ReadIconDocument(file);
-  Checker k{file, document, inGroup, {}};
+  Checker k{document.IsCursor(), inGroup, {}};
   const std::size_t count = document.Images().size();
   const std::uint64_t directoryEnd = ico::kIconDirSize + count * ico::kEntrySize;
   std::vector<bool> inside(count, false);
@@ -251,6 +241,26 @@ CheckReport CheckIconFile(Bytes file, bool inGroup) {
                    " at " + N(m.bitCount) + " bits");
   }
   return k.report;
+}
+
+std::vector<CheckFinding> CheckAniFile(const AniFile& file) {
+  const AniFaults faults = CheckAniLayout(file);
+  std::vector<CheckFinding> findings;
+  for (const ImageFault& f : faults.file) findings.push_back({-1, f.rule, f.severity});
+  for (std::size_t i = 0; i < file.frames.size(); ++i) {
+    for (const ImageFault& f : faults.frames[i]) findings.push_back({-1, f.rule, f.severity});
+    const std::string frame = "frame " + N(i) + ": ";
+    try {
+      const CheckReport report = CheckIconFile(file.frames[i]);
+      // A frame's note stays a note: the frame is read as any cursor is.
+      for (const CheckFinding& f : report.findings)
+        findings.push_back(
+            {-1, frame + (f.image >= 0 ? "image " + N(f.image) + ": " : "") + f.text, f.severity});
+    } catch (const std::exception& e) {
+      findings.push_back({-1, frame + MessageWithRule(e)});
+    }
+  }
+  return findings;
 }
 
 }  // namespace gw

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "format/ani_file.h"
 #include "format/png_check.h"
 #include "platform/byte_order.h"
 
@@ -54,6 +55,11 @@ struct CheckReport {
 // else a note; a wrong bColorCount is likewise a note in a file whose wBitCount is right.
 // A directory that cannot be read raises its IconFileError.
 CheckReport CheckIconFile(Bytes file, bool inGroup = false);
+
+// Everything a careful reader would say of an animated cursor, beyond what ReadAniFile
+// refuses: the repairs, a header whose flags, sizes or depth disagree with the frames, frames
+// of other sizes or kinds than the first, and each frame's own findings as an icon.
+std::vector<CheckFinding> CheckAniFile(const AniFile& file);
 
 // "32x32, 4 bits, 16 colours, DIB, 744 bytes[, hotspot X,Y]"
 std::string DescribeImage(const CheckedImage& image);

@@ -1,7 +1,7 @@
 #include "core/icon_container.h"
 
 #include "core/icon_document.h"
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "format/pe_resources.h"
 #include "format/res_file.h"
 #include "platform/errors.h"

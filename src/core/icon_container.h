@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ani_file.h"
+#include "format/ani_file.h"
 #include "format/icon_groups.h"
 #include "platform/byte_order.h"
 

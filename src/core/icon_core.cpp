@@ -18,7 +18,7 @@
 #include "core/shown_copy.h"
 #include "core/status_texts.h"
 #include "format/bmp_codec.h"
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "format/picture_decode.h"
 #include "platform/errors.h"
 #include "platform/file_batch.h"
@@ -696,15 +696,12 @@ IconCore::EncodedSave IconCore::EncodeSave(const std::string& path, std::optiona
   // Each image a save encodes goes through its temporary copy; the icon is made from the
   // source and the marks alone, so it never depends on whether the view was rebuilt since
   // the last edit.
-  const RowsSource throughCopy = [&](const Picture& picture, const DocumentImage& image) {
-    const std::size_t tableBytes = std::size_t{4} << image.bitCount;
-    const std::size_t pixelBytes = static_cast<std::size_t>(bmp::RowStride(
-                                       static_cast<std::uint64_t>(image.width), image.bitCount)) *
-                                   static_cast<std::size_t>(image.height);
-    TempCopyContents copy =
-        MakeTempCopy(EncodeBmp(picture), target,
-                     image.source.empty() ? sourceFileName_ : image.source, tableBytes, pixelBytes);
-    return TableAndRows{std::move(copy.table), std::move(copy.pixels)};
+  const DibSink throughCopy = [&](const DibImage& dib, const DocumentImage& image) {
+    // Written whole by the DIB writer: no zero fill first.
+    ScratchBytes bytes(DibSize(dib));
+    WriteDib(dib, bytes);
+    return MakeTempCopy(std::move(bytes), target,
+                        image.source.empty() ? sourceFileName_ : image.source);
   };
   save.file = EncodeIconDocument(document_, cursor, throughCopy, &save.report);
   return save;

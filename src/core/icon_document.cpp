@@ -13,15 +13,12 @@
 #include "format/png_check.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
+#include "platform/placed_file.h"
 #include "platform/record_file.h"
 
 namespace gw {
 
 namespace {
-
-std::string N(std::uint64_t v) {
-  return std::to_string(v);
-}
 
 std::uint8_t DirectorySide(int side) {
   return side >= ico::kMaxSide ? 0 : static_cast<std::uint8_t>(side);
@@ -71,13 +68,8 @@ std::string ReadImage(const std::shared_ptr<const std::vector<std::uint8_t>>& sh
     const Bytes stated = Fits(file, e.imageOffset, e.bytesInRes)
                              ? file.subspan(e.imageOffset, e.bytesInRes)
                              : Bytes{};
-    IconDibInfo info;
-    try {
-      info = MeasureIconDib(stated);
-    } catch (const GlyphError&) {
-      info = h.dib;
-    }
-    own = info.length;
+    const DibGeometry info = ReadDibGeometry(stated, true);
+    own = info.fault == DibFault::None ? info.length : h.dib.length;
   }
   image.width = h.width;
   image.height = h.height;
@@ -150,7 +142,7 @@ DocumentImage DocumentImage::FromPicture(Picture picture, std::string source) {
 }
 
 DocumentImage DocumentImage::FromPng(std::vector<std::uint8_t> png, std::string source) {
-  const ImageHeader h = CheckPng(png);
+  const PngHeader h = CheckPng(png);
   const std::size_t length = PngLength(png);
   if (length == 0)
     throw IconFileError(IconFileError::Kind::Truncated, msg::kStreamReadError,
@@ -294,7 +286,7 @@ std::string IconDocument::WhyNotEditable(std::size_t i) const {
   if (!SetKind(image))
     return "it is " + KindText(image.width, image.height, image.bitCount) +
            ", no kind of icon image this program writes";
-  const IconDibInfo d = MeasureIconDib(image.bytes);
+  const DibGeometry d = MeasureIconDib(image.bytes);
   if (!d.plainHeader) return "its header is not the plain 40-byte one, uncompressed";
   if (!d.fullTable) return "its colour table is not full";
   if (!d.wholeMask && !d.tightMask) return "it has no AND mask";
@@ -438,78 +430,8 @@ Picture PictureWithBlack(const DocumentImage& image, const std::optional<BlackEn
   return out;
 }
 
-namespace {
-
-std::size_t RowBytesOf(const DocumentImage& image) {
-  return static_cast<std::size_t>(
-             bmp::RowStride(static_cast<std::uint64_t>(image.width), image.bitCount)) *
-         static_cast<std::size_t>(image.height);
-}
-
-std::size_t DibSizeOf(const DocumentImage& image) {
-  return bmp::kInfoHeaderSize + (std::size_t{4} << image.bitCount) + RowBytesOf(image) +
-         image.marks.AndMaskBytes();
-}
-
-// Appends the image's DIB to out, DibSizeOf(image) bytes.
-void AppendImageDib(const DocumentImage& image, Bytes table, Bytes rows,
-                    const std::optional<BlackEntry>& black, std::vector<std::uint8_t>& out) {
-  const unsigned bits = image.bitCount;
-  const std::size_t tableBytes = (std::size_t{4} << bits);
-  const std::size_t rowBytes = RowBytesOf(image);
-  if (table.size() < tableBytes || rows.size() < rowBytes)
-    throw std::invalid_argument("EncodeImageDib: the table or the rows are short of the image's");
-  std::array<std::uint8_t, bmp::kInfoHeaderSize> header{};
-  std::uint8_t* h = header.data();
-  PutU32(h + bmp::kBiSize, bmp::kInfoHeaderSize);
-  PutU32(h + bmp::kBiWidth, static_cast<std::uint32_t>(image.width));
-  // The height covers the XOR image and the AND mask together.
-  PutU32(h + bmp::kBiHeight, static_cast<std::uint32_t>(2 * image.height));
-  PutU16(h + bmp::kBiPlanes, 1);
-  PutU16(h + bmp::kBiBitCount, static_cast<std::uint16_t>(bits));
-  PutU32(h + bmp::kBiCompression, bmp::kBiRgb);
-  PutU32(h + bmp::kBiSizeImage, static_cast<std::uint32_t>(rowBytes + image.marks.AndMaskBytes()));
-  // 256 spelt out at 8 bits, 0 (the full table) below.
-  PutU32(h + bmp::kBiClrUsed, bits == 8 ? 256 : 0);
-  out.insert(out.end(), header.begin(), header.end());
-  const std::size_t tableAt = out.size();
-  out.insert(out.end(), table.begin(), table.begin() + static_cast<std::ptrdiff_t>(tableBytes));
-  // Only the freed entry leaves the source's table: no opaque pixel uses it.
-  if (black && black->kind == BlackEntry::Kind::FreedEntry) {
-    const std::size_t at = static_cast<std::size_t>(black->index) * icon::kRgbQuadSize;
-    if (at + icon::kRgbQuadSize <= tableBytes)
-      std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(tableAt + at), icon::kRgbQuadSize, 0);
-  }
-  out.insert(out.end(), rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(rowBytes));
-  const std::size_t maskAt = out.size();
-  out.resize(maskAt + image.marks.AndMaskBytes());
-  image.marks.PackAndMask(std::span(out).subspan(maskAt));
-}
-
-}  // namespace
-
-std::vector<std::uint8_t> EncodeImageDib(const DocumentImage& image, Bytes table, Bytes rows,
-                                         const std::optional<BlackEntry>& black) {
-  std::vector<std::uint8_t> dib;
-  dib.reserve(DibSizeOf(image));
-  AppendImageDib(image, table, rows, black, dib);
-  return dib;
-}
-
-TableAndRows RowsInMemory(const Picture& picture, const DocumentImage& image) {
-  const std::vector<std::uint8_t> bmpFile = EncodeBmp(picture);
-  const std::size_t tableAt = bmp::kFileHeaderSize + bmp::kInfoHeaderSize;
-  const std::size_t rowsAt = U32(bmpFile, bmp::kBfOffBits);
-  const std::size_t tableBytes = std::size_t{4} << image.bitCount;
-  TableAndRows out;
-  out.table.assign(bmpFile.begin() + static_cast<std::ptrdiff_t>(tableAt),
-                   bmpFile.begin() + static_cast<std::ptrdiff_t>(tableAt + tableBytes));
-  out.rows.assign(bmpFile.begin() + static_cast<std::ptrdiff_t>(rowsAt), bmpFile.end());
-  return out;
-}
-
 std::vector<std::uint8_t> EncodeIconDocument(const IconDocument& document, bool asCursor,
-                                             const RowsSource& rowsOf, EncodeReport* report) {
+                                             const DibSink& sink, EncodeReport* report) {
   const std::vector<DocumentImage>& images = document.Images();
   if (images.empty() || images.size() > ico::kMaxEntries) throw GlyphError(msg::kIconInvalid);
   for (const DocumentImage& m : images) {
@@ -529,79 +451,72 @@ std::vector<std::uint8_t> EncodeIconDocument(const IconDocument& document, bool 
     report->relaidOut.clear();
   }
 
-  // What each image to encode is made of, then every byte written once into the file.
+  // What each image to encode is made of; then the one icon-file writer lays out every byte
+  // once.
   struct Encoded {
     std::optional<BlackEntry> black;
-    TableAndRows parts;
+    std::optional<Picture> withBlack;  // the XOR image, when it is not the picture itself
+    std::optional<DibImage> dib;
+    ScratchBytes throughSink;
   };
   std::vector<Encoded> encoded(images.size());
-  std::vector<bool> ours(images.size());
-  std::size_t total = ico::kIconDirSize + images.size() * ico::kEntrySize;
+  std::vector<IconFileImage> parts(images.size());
   for (std::size_t i = 0; i < images.size(); ++i) {
     const DocumentImage& m = images[i];
-    ours[i] = m.NeedsEncoding();
-    if (ours[i]) {
-      encoded[i].black = ChooseBlack(m);
+    Encoded& x = encoded[i];
+    IconFileImage& part = parts[i];
+    const bool ours = m.NeedsEncoding();
+    if (ours) {
+      x.black = ChooseBlack(m);
       // With nothing to black out the picture is its own XOR image: no copy of it is made.
-      if (encoded[i].black)
-        encoded[i].parts = rowsOf(PictureWithBlack(m, encoded[i].black), m);
-      else
-        encoded[i].parts = rowsOf(m.picture, m);
+      if (x.black) x.withBlack = PictureWithBlack(m, x.black);
+      x.dib.emplace(DibImage{x.withBlack ? *x.withBlack : m.picture, true, std::nullopt, {}});
+      // Only the freed entry leaves the source's table: no opaque pixel uses it.
+      if (x.black && x.black->kind == BlackEntry::Kind::FreedEntry)
+        x.dib->blackEntry = static_cast<std::size_t>(x.black->index);
+      x.dib->andMask = [&m](std::span<std::uint8_t> out) { m.marks.PackAndMask(out); };
+      if (sink) {
+        x.throughSink = sink(*x.dib, m);
+        part.bytes = x.throughSink;
+      } else {
+        part.dib = &*x.dib;
+      }
       if (report) {
-        report->blacks[i] = encoded[i].black;
+        report->blacks[i] = x.black;
         if (m.otherLayout) report->relaidOut.push_back(i);
       }
+    } else {
+      part.bytes = m.bytes;
     }
-    total += ours[i] ? DibSizeOf(m) : m.bytes.size();
-  }
-
-  std::vector<std::uint8_t> file;
-  file.reserve(total);
-  file.resize(ico::kIconDirSize + images.size() * ico::kEntrySize, 0);
-  PutU16(file.data() + ico::kIdReserved, 0);
-  PutU16(file.data() + ico::kIdType, asCursor ? ico::kTypeCursor : ico::kTypeIcon);
-  PutU16(file.data() + ico::kIdCount, static_cast<std::uint16_t>(images.size()));
-  std::size_t offset = ico::kIconDirSize + images.size() * ico::kEntrySize;
-  for (std::size_t i = 0; i < images.size(); ++i) {
-    const DocumentImage& m = images[i];
-    const std::size_t length = ours[i] ? DibSizeOf(m) : m.bytes.size();
-    std::uint8_t* d = file.data() + ico::kIconDirSize + i * ico::kEntrySize;
     const IconEntry& e = m.entry;
-    d[ico::kBWidth] = DirectorySide(m.width);
-    d[ico::kBHeight] = DirectorySide(m.height);
-    d[ico::kBColorCount] = ours[i] ? DirectoryColorCount(m.bitCount) : e.colorCount;
-    d[ico::kBReserved] = ours[i] ? 0 : e.reserved;
+    IconEntry& d = part.entry;
+    d.width = DirectorySide(m.width);
+    d.height = DirectorySide(m.height);
+    d.colorCount = ours ? DirectoryColorCount(m.bitCount) : e.colorCount;
+    d.reserved = ours ? 0 : e.reserved;
     if (asCursor) {
-      PutU16(d + ico::kWXHotspot, m.hotspotX);
-      PutU16(d + ico::kWYHotspot, m.hotspotY);
-    } else if (ours[i] && images.size() > 1) {
+      d.planes = m.hotspotX;
+      d.bitCount = m.hotspotY;
+    } else if (ours && images.size() > 1) {
       // Windows picks a program's image of a size by the group's wBitCount, and resource
       // compilers copy it from the file: 0 for two images of one size makes it take the
       // first, whatever its depth.
-      PutU16(d + ico::kWPlanes, 1);
-      PutU16(d + ico::kWBitCount, static_cast<std::uint16_t>(m.bitCount));
+      d.planes = 1;
+      d.bitCount = static_cast<std::uint16_t>(m.bitCount);
     } else if (m.CameFromFile() && !document.IsCursor() &&
-               (!ours[i] || (e.planes <= 1 && (e.bitCount == 0 || e.bitCount == m.bitCount)))) {
+               (!ours || (e.planes <= 1 && (e.bitCount == 0 || e.bitCount == m.bitCount)))) {
       // An icon's own wPlanes and wBitCount stay, edited or not, unless an edited image's
       // contradict it.
-      PutU16(d + ico::kWPlanes, e.planes);
-      PutU16(d + ico::kWBitCount, e.bitCount);
+      d.planes = e.planes;
+      d.bitCount = e.bitCount;
     } else if (m.CameFromFile() && document.IsCursor()) {
       // A cursor's image written into an icon: the fields the hotspot held name the image.
-      PutU16(d + ico::kWPlanes, 1);
-      PutU16(d + ico::kWBitCount, static_cast<std::uint16_t>(m.bitCount));
+      d.planes = 1;
+      d.bitCount = static_cast<std::uint16_t>(m.bitCount);
     }
     // The one-image icon of ours carries wPlanes and wBitCount 0, as it always has.
-    PutU32(d + ico::kDwBytesInRes, static_cast<std::uint32_t>(length));
-    PutU32(d + ico::kDwImageOffset, static_cast<std::uint32_t>(offset));
-    // The directory is written first: appending never moves it, the storage being reserved.
-    if (ours[i])
-      AppendImageDib(m, encoded[i].parts.table, encoded[i].parts.rows, encoded[i].black, file);
-    else
-      file.insert(file.end(), m.bytes.begin(), m.bytes.end());
-    offset += length;
   }
-  return file;
+  return WriteIconFile(asCursor, parts);
 }
 
 }  // namespace gw

@@ -11,10 +11,12 @@
 #include "core/black_entry.h"
 #include "core/kept_bytes.h"
 #include "core/mask.h"
-#include "format/icon_directory.h"
+#include "format/bmp_codec.h"
+#include "format/icon_file.h"
 #include "platform/byte_order.h"
 #include "platform/picture.h"
 #include "platform/placed_file.h"
+#include "platform/scratch_bytes.h"
 
 namespace gw {
 
@@ -178,20 +180,10 @@ std::optional<BlackEntry> ChooseBlack(const DocumentImage& image);
 // black's entry, except the cells marked in keptMarks too, which keep theirs.
 Picture PictureWithBlack(const DocumentImage& image, const std::optional<BlackEntry>& black);
 
-// The one DIB encoder: the 40-byte header, the full colour table (an entry freed for black
-// written black), the XOR rows as given (bottom row first, padded to 32 bits) and the AND
-// mask packed from the marks. table and rows are the colour table as RGBQUADs and the rows
-// of PictureWithBlack as a BMP holds them.
-std::vector<std::uint8_t> EncodeImageDib(const DocumentImage& image, Bytes table, Bytes rows,
-                                         const std::optional<BlackEntry>& black);
-
-// Where an encoded image's colour table and rows come from: the window's temporary copy,
-// or an in-memory BMP of the same picture, which holds the very same bytes.
-struct TableAndRows {
-  std::vector<std::uint8_t> table, rows;
-};
-using RowsSource = std::function<TableAndRows(const Picture& picture, const DocumentImage& image)>;
-TableAndRows RowsInMemory(const Picture& picture, const DocumentImage& image);
+// Where an image the file encoder writes goes on its way into the file: with no sink, the
+// one DIB writer writes it in place in the file's memory; a sink (the save's temporary
+// copy) is handed the DIB to write and returns the bytes that go into the file.
+using DibSink = std::function<ScratchBytes(const DibImage& dib, const DocumentImage& image)>;
 
 // What EncodeIconDocument did besides writing: the black entry of each image it encoded.
 struct EncodeReport {
@@ -201,16 +193,16 @@ struct EncodeReport {
 
 // The one file encoder: an icon (type 1), or with asCursor a cursor (type 2), of the
 // document's images in their order, whatever the document was read as (IsCursor: a cursor
-// written as an icon drops its hotspots). An image that needs encoding is written in our
-// DIB layout, from its table and its rows with black as rows gives them, with every
-// directory field exact (bWidth and bHeight 0 for 256, bColorCount the table's size
+// written as an icon drops its hotspots). An image that needs encoding goes through the DIB
+// writer and sink, with every directory field exact (bWidth and bHeight 0 for 256,
+// bColorCount the table's size
 // below 8 bits and 0 from 8, wPlanes 1 and the image's wBitCount in an icon of two or more
 // images, else 0 as the one-image icon has them unless the image came with its own, the
 // hotspot for a cursor); any other image is written byte for
 // byte with its entry as it came, offset aside. Refuses an empty document, an image made
 // here that is no set kind, and in a cursor a hotspot outside its image.
 std::vector<std::uint8_t> EncodeIconDocument(const IconDocument& document, bool asCursor,
-                                             const RowsSource& rows = RowsInMemory,
+                                             const DibSink& sink = {},
                                              EncodeReport* report = nullptr);
 
 }  // namespace gw

@@ -35,10 +35,11 @@ constexpr IconKind MakeIconKind(int size, int bitCount) {
   k.size = size;
   k.bitCount = bitCount;
   k.tableBytes = (std::size_t{1} << bitCount) * icon::kRgbQuadSize;
-  const std::size_t rowBytes = (static_cast<std::size_t>(size * bitCount) + 31) / 32 * 4;
-  k.pixelBytes = rowBytes * static_cast<std::size_t>(size);
+  const auto side = static_cast<std::uint64_t>(size);
+  k.pixelBytes = static_cast<std::size_t>(bmp::RowStride(side, static_cast<unsigned>(bitCount))) *
+                 static_cast<std::size_t>(size);
   k.maskRowBytes = static_cast<std::size_t>(size + 7) / 8;
-  k.maskRowPadding = (k.maskRowBytes + 3) / 4 * 4 - k.maskRowBytes;
+  k.maskRowPadding = static_cast<std::size_t>(bmp::RowStride(side, 1)) - k.maskRowBytes;
   k.maskBytes = (k.maskRowBytes + k.maskRowPadding) * static_cast<std::size_t>(size);
   k.tableAt = icon::kHeaderSize;
   k.pixelsAt = k.tableAt + k.tableBytes;

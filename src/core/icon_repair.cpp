@@ -5,16 +5,13 @@
 
 #include "core/icon_check.h"
 #include "format/bmp_codec.h"
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
+#include "format/png_check.h"
 #include "platform/errors.h"
 
 namespace gw {
 
 namespace {
-
-std::string N(std::uint64_t v) {
-  return std::to_string(v);
-}
 
 // What a palette or direct-colour image's entry must say: bColorCount the table's size below
 // 8 bits, 0 from 8 (and for a PNG).
@@ -22,69 +19,44 @@ std::uint8_t ExactColorCount(const DocumentImage& m) {
   return !m.isPng && m.bitCount < 8 ? static_cast<std::uint8_t>(1u << m.bitCount) : 0;
 }
 
-// Where a measured DIB's parts lie. The rows end where the mask begins; the mask as found.
-struct DibParts {
-  IconDibInfo info;
-  std::uint64_t maskAt = 0;
-  std::uint64_t rows = 0, rowsTight = 0;  // the XOR rows, padded and as whole bytes a row
-  std::uint64_t mask = 0, maskTight = 0;  // the AND mask, likewise
-};
-
-DibParts Measure(const DocumentImage& m) {
-  DibParts p;
-  p.info = MeasureIconDib(m.bytes);
-  const std::uint64_t w = static_cast<std::uint64_t>(p.info.width),
-                      h = static_cast<std::uint64_t>(p.info.height);
-  p.rows = bmp::RowStride(w, p.info.bitCount) * h;
-  p.rowsTight = (w * p.info.bitCount + 7) / 8 * h;
-  p.mask = bmp::RowStride(w, 1) * h;
-  p.maskTight = (w + 7) / 8 * h;
-  p.maskAt = p.info.length - (p.info.wholeMask ? p.mask : p.info.tightMask ? p.maskTight : 0);
-  return p;
-}
-
 // The image's bytes put right, each repair's words added to fixed.
 void RepairDib(DocumentImage& m, std::vector<std::string>& fixed) {
-  DibParts p;
-  try {
-    p = Measure(m);
-  } catch (const GlyphError&) {
-    return;  // what the checker will name
-  }
-  // Only the plain layout has one right form; any other is the checker's to refuse.
-  if (!p.info.plainHeader) return;
+  const DibGeometry g = ReadDibGeometry(m.bytes, true);
+  // What the checker will name; and only the plain layout has one right form, any other is
+  // the checker's to refuse.
+  if (g.fault != DibFault::None || !g.plainHeader) return;
   // Read where they lie; only a repair that rewrites them takes a copy of its own.
   const KeptBytes& b = m.bytes;
-  if ((p.info.wholeMask || p.info.tightMask) && b.size() > p.info.length) {
-    fixed.push_back("dwBytesInRes " + N(b.size()) + " is not the image's length " +
-                    N(p.info.length) + ": the " + N(b.size() - p.info.length) +
-                    " bytes past its end dropped");
-    m.bytes.Shorten(static_cast<std::size_t>(p.info.length));
+  if ((g.wholeMask || g.tightMask) && b.size() > g.length) {
+    fixed.push_back("dwBytesInRes " + N(b.size()) + " is not the image's length " + N(g.length) +
+                    ": the " + N(b.size() - g.length) + " bytes past its end dropped");
+    m.bytes.Shorten(static_cast<std::size_t>(g.length));
   }
-  if (p.info.tightMask) {
+  if (g.tightMask) {
     // Rows of whole bytes under a padded mask come to the same length when the XOR rows pad
     // as much as the mask rows do: which of the two is unpadded cannot be told.
-    if (p.rowsTight != p.rows && p.rowsTight + p.mask == p.rows + p.maskTight) return;
-    const std::size_t tight = static_cast<std::size_t>((p.info.width + 7) / 8);
-    const std::size_t padded =
-        static_cast<std::size_t>(bmp::RowStride(static_cast<std::uint64_t>(p.info.width), 1));
-    const std::size_t at = static_cast<std::size_t>(p.maskAt);
-    std::vector<std::uint8_t> mask(static_cast<std::size_t>(p.mask), 0);
-    for (int row = 0; row < p.info.height; ++row)
+    if (g.TightXorBytes() != g.XorBytes() &&
+        g.TightXorBytes() + g.MaskBytes() == g.XorBytes() + g.TightMaskBytes())
+      return;
+    const std::size_t tight = static_cast<std::size_t>(g.tightMaskRowBytes);
+    const std::size_t padded = static_cast<std::size_t>(g.maskRowBytes);
+    const std::size_t at = static_cast<std::size_t>(g.maskAt);
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(g.MaskBytes()), 0);
+    for (std::size_t row = 0; row < static_cast<std::size_t>(g.height); ++row)
       std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(at + row * tight), tight,
                   mask.begin() + static_cast<std::ptrdiff_t>(row * padded));
     m.bytes.Shorten(at);
     std::vector<std::uint8_t>& own = m.bytes.Edit();
     own.insert(own.end(), mask.begin(), mask.end());
     fixed.push_back("AND mask rows not padded to 4 bytes");
-  } else if (!p.info.wholeMask && p.info.bitCount == 32 && b.size() == p.maskAt) {
+  } else if (!g.wholeMask && g.bitCount == 32 && b.size() == g.maskAt) {
     // A 32-bit image says its transparency in its alpha: the mask readers without alpha
     // draw by is the cells of alpha 0. Rows bottom-up in both, each pixel B, G, R, A.
-    const std::size_t width = static_cast<std::size_t>(p.info.width);
-    const std::size_t stride = static_cast<std::size_t>(bmp::RowStride(width, 1));
-    const std::size_t rowsAt = static_cast<std::size_t>(p.maskAt - p.rows);
-    std::vector<std::uint8_t> mask(static_cast<std::size_t>(p.mask), 0);
-    for (std::size_t row = 0; row < static_cast<std::size_t>(p.info.height); ++row)
+    const std::size_t width = static_cast<std::size_t>(g.width);
+    const std::size_t stride = static_cast<std::size_t>(g.maskRowBytes);
+    const std::size_t rowsAt = static_cast<std::size_t>(g.pixelsAt);
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(g.MaskBytes()), 0);
+    for (std::size_t row = 0; row < static_cast<std::size_t>(g.height); ++row)
       for (std::size_t x = 0; x < width; ++x)
         if (b[rowsAt + (row * width + x) * 4 + 3] == 0)
           mask[row * stride + x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));

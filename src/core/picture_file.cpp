@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/placed_file.h"
 #include "platform/record_file.h"
 
 namespace gw {

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
-#include <optional>
+#include <stdexcept>
 
 #include "platform/errors.h"
 #include "platform/messages.h"
@@ -47,133 +47,183 @@ Channel MakeChannel(std::uint32_t mask) {
   return c;
 }
 
-struct DibLayout {
-  std::int64_t width = 0;
-  std::int64_t height = 0;  // rows of the (XOR) image
-  bool topDown = false;
-  unsigned bitCount = 0;
-  std::uint32_t compression = kBiRgb;  // kBiRgb, kBiBitFields, or kBiRle8/kBiRle4 (bitmaps)
-  std::uint32_t sizeImage = 0;         // biSizeImage; 0 when the header has none
-  std::size_t headerSize = 0;
-  std::size_t tableOffset = 0;
-  std::size_t tableEntries = 0;
-  std::size_t entrySize = 4;
-  std::array<Channel, 3> channels{};  // red, green, blue for 16 and 32 bits
-  std::optional<Channel> alpha;       // bitmaps of 16 and 32 bits whose header gives one
-};
+constexpr bool HeaderSizeTaken(std::uint32_t size) {
+  return size == kInfoHeaderSize || size == 52 || size == 56 || size == 64 || size == 108 ||
+         size == 124;
+}
 
-// Reads and checks the information header and what follows it up to the colour table.
-DibLayout ReadLayout(Bytes dib, bool iconImage, const DibMessages& m) {
-  DibLayout l;
+constexpr bool DepthTaken(unsigned bits) {
+  return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+// Why an icon's image with a fault and 40 bytes of header is refused, in the fields' own
+// names: the decoder's message says only that it is not valid.
+std::string IconDibRule(const DibGeometry& g, std::size_t size) {
+  if (!HeaderSizeTaken(g.headerSize))
+    return "header of " + N(g.headerSize) + " bytes, which no reader takes";
+  if (g.headerSize > size) return "image ends inside its " + N(g.headerSize) + "-byte header";
+  if (g.width <= 0 || g.storedHeight <= 0 || !DepthTaken(g.bitCount))
+    return "header not valid (" + std::to_string(g.width) + " x " + std::to_string(g.storedHeight) +
+           " at " + N(g.bitCount) + " bits)";
+  if (g.planes != 1) return "biPlanes " + N(g.planes) + ", not 1";
+  if (g.compression != kBiRgb) return "compressed DIB (biCompression " + N(g.compression) + ")";
+  const std::uint64_t table = g.bitCount <= 8 ? std::uint64_t{g.tableEntries} * g.entrySize : 0;
+  return "image of " + N(size) + " bytes ends inside its colour table or XOR rows (" +
+         N(g.headerSize + table + g.XorBytes()) + " bytes)";
+}
+
+// The checks in the order the decoder has always made them; the first that fails is the
+// fault.
+DibFault Check(Bytes dib, bool iconImage, DibGeometry& g) {
+  using enum DibFault;
   // A file that ends inside its information header is no valid bitmap.
-  if (!Fits(dib, kBiSize, 4)) Fail(m.invalid);
-  l.headerSize = U32(dib, kBiSize);
-  std::uint32_t compression = kBiRgb;
-  std::uint32_t clrUsed = 0;
-  unsigned planes = 0;
-  if (l.headerSize == kCoreHeaderSize) {
-    if (!Fits(dib, 0, kCoreHeaderSize)) Fail(m.invalid);
-    l.width = U16(dib, kBcWidth);
-    l.height = U16(dib, kBcHeight);
-    planes = U16(dib, kBcPlanes);
-    l.bitCount = U16(dib, kBcBitCount);
-    l.entrySize = 3;  // RGBTRIPLE
-  } else if (l.headerSize == 40 || l.headerSize == 52 || l.headerSize == 56 || l.headerSize == 64 ||
-             l.headerSize == 108 || l.headerSize == 124) {
-    if (!Fits(dib, 0, l.headerSize)) Fail(m.invalid);
-    l.width = I32(dib, kBiWidth);
-    const std::int32_t h = I32(dib, kBiHeight);
-    if (h == std::numeric_limits<std::int32_t>::min()) Fail(m.invalid);
+  if (!Fits(dib, kBiSize, 4)) return Invalid;
+  if (g.headerSize == kCoreHeaderSize) {
+    if (!Fits(dib, 0, kCoreHeaderSize)) return Invalid;
+  } else if (HeaderSizeTaken(g.headerSize)) {
+    if (!Fits(dib, 0, g.headerSize)) return Invalid;
+    if (g.storedHeight == std::numeric_limits<std::int32_t>::min()) return Invalid;
     // An icon's rows are bottom-up only, with the AND mask after them: a negative height
     // names no layout an icon can have.
-    if (iconImage && h < 0) Fail(m.invalid);
-    l.topDown = h < 0;
-    l.height = h < 0 ? -std::int64_t{h} : h;
-    planes = U16(dib, kBiPlanes);
-    l.bitCount = U16(dib, kBiBitCount);
-    compression = U32(dib, kBiCompression);
-    l.sizeImage = U32(dib, kBiSizeImage);
-    clrUsed = U32(dib, kBiClrUsed);
+    if (iconImage && g.storedHeight < 0) return Invalid;
   } else {
-    Fail(m.invalid);
+    return Invalid;
   }
-  if (planes != 1) Fail(m.invalid);
-  switch (l.bitCount) {
-    case 1:
-    case 4:
-    case 8:
-    case 16:
-    case 24:
-    case 32:
-      break;
-    default:
-      Fail(m.invalid);
-  }
-  if (iconImage) l.height /= 2;  // the stated height covers the XOR image and the AND mask
-  if (l.width <= 0 || l.height <= 0) Fail(m.invalid);
-
-  std::size_t afterHeader = l.headerSize;
-  const bool runLength = compression == kBiRle8 || compression == kBiRle4;
-  if ((runLength && iconImage) || compression == kBiJpeg || compression == kBiPng ||
-      compression == kBiAlphaBitFields) {
-    // The pixels are there but held in a form this program cannot edit. Run-length
-    // images are decoded in bitmap files only: icons are not written with them, and an
-    // icon's image keeps the refusal it always had.
-    Fail(msg::kOutOfResources);
-  }
-  l.compression = compression;
+  if (g.planes != 1 || !DepthTaken(g.bitCount)) return Invalid;
+  if (g.width <= 0 || g.height <= 0) return Invalid;
+  const std::uint32_t c = g.compression;
+  const bool runLength = c == kBiRle8 || c == kBiRle4;
+  // The pixels are there but held in a form this program cannot edit. Run-length images
+  // are decoded in bitmap files only: icons are not written with them, and an icon's image
+  // keeps the refusal it always had.
+  if ((runLength && iconImage) || c == kBiJpeg || c == kBiPng || c == kBiAlphaBitFields)
+    return TooLarge;
   if (runLength) {
     // Each run-length form belongs to one depth, and its rows always run bottom-up.
-    if (l.bitCount != (compression == kBiRle8 ? 8u : 4u) || l.topDown) Fail(m.invalid);
-  } else if (compression == kBiBitFields) {
-    if (l.bitCount != 16 && l.bitCount != 32) Fail(m.invalid);
+    if (g.bitCount != (c == kBiRle8 ? 8u : 4u) || g.topDown) return Invalid;
+  } else if (c == kBiBitFields) {
+    if (g.bitCount != 16 && g.bitCount != 32) return Invalid;
     // With the 40-byte header the three masks follow it; longer headers hold them.
-    if (l.headerSize == kInfoHeaderSize) {
-      if (!Fits(dib, kBitFieldMasks, 12)) Fail(m.truncated);
-      afterHeader += 12;
-    }
+    if (g.headerSize == kInfoHeaderSize && !Fits(dib, kBitFieldMasks, 12)) return Truncated;
     std::uint32_t seen = 0;
-    for (int i = 0; i < 3; ++i) {
-      const std::uint32_t mask = U32(dib, kBitFieldMasks + 4 * i);
-      if (mask == 0 || (mask & seen) != 0) Fail(m.invalid);
-      if (l.bitCount == 16 && mask > 0xFFFF) Fail(m.invalid);
+    for (const std::uint32_t mask : {g.redMask, g.greenMask, g.blueMask}) {
+      if (mask == 0 || (mask & seen) != 0) return Invalid;
+      if (g.bitCount == 16 && mask > 0xFFFF) return Invalid;
       seen |= mask;
-      l.channels[i] = MakeChannel(mask);
     }
     // An icon's alpha is its own reader's; a bitmap file's comes from its alpha mask.
-    if (!iconImage && l.headerSize >= kV3HeaderSize) {
-      const std::uint32_t mask = U32(dib, kAlphaMask);
-      if (mask != 0) {  // no mask: no alpha
-        if ((mask & seen) != 0 || (l.bitCount == 16 && mask > 0xFFFF)) Fail(m.invalid);
-        l.alpha = MakeChannel(mask);
-      }
-    }
-  } else if (compression != kBiRgb) {
-    Fail(m.invalid);
-  } else if (l.bitCount == 16) {
-    l.channels = {MakeChannel(0x7C00), MakeChannel(0x03E0), MakeChannel(0x001F)};
-  } else if (l.bitCount == 32) {
-    l.channels = {MakeChannel(0xFF0000), MakeChannel(0x00FF00), MakeChannel(0x0000FF)};
-    // The byte BI_RGB calls reserved is alpha wherever any pixel sets it.
-    if (!iconImage) l.alpha = MakeChannel(0xFF000000);
+    const std::uint32_t alpha = g.alphaMask;
+    if (alpha != 0 && ((alpha & seen) != 0 || (g.bitCount == 16 && alpha > 0xFFFF))) return Invalid;
+  } else if (c != kBiRgb) {
+    return Invalid;
   }
+  if (g.width > kMaxDimension || g.height > kMaxDimension ||
+      std::int64_t{g.width} * g.height > kMaxPixels)
+    return TooLarge;
+  if (g.bitCount <= 8 ? g.tableEntries > (std::size_t{1} << g.bitCount) : g.clrUsed > 256)
+    return Invalid;
+  if (!Fits(dib, g.tableOffset, std::uint64_t{g.tableEntries} * g.entrySize)) return Truncated;
+  if (!iconImage) return None;
+  if (g.headerSize == kCoreHeaderSize || !Fits(dib, g.pixelsAt, g.XorBytes())) return Invalid;
+  return None;
+}
 
-  if (l.width > kMaxDimension || l.height > kMaxDimension || l.width * l.height > kMaxPixels)
-    Fail(msg::kOutOfResources);
+}  // namespace
 
-  l.tableOffset = afterHeader;
-  if (l.bitCount <= 8) {
-    const std::size_t full = std::size_t{1} << l.bitCount;
-    l.tableEntries = (clrUsed == 0 || l.entrySize == 3) ? full : clrUsed;
-    if (l.tableEntries > full) Fail(m.invalid);
-  } else if (clrUsed <= 256) {
-    // Direct-colour bitmaps may carry an optimisation palette; it is skipped.
-    l.tableEntries = clrUsed;
-  } else {
-    Fail(m.invalid);
+DibGeometry ReadDibHeader(Bytes dib, bool iconImage) {
+  DibGeometry g;
+  if (!Fits(dib, kBiSize, 4)) return g;
+  g.headerSize = U32(dib, kBiSize);
+  if (g.headerSize == kCoreHeaderSize && Fits(dib, 0, kCoreHeaderSize)) {
+    g.width = U16(dib, kBcWidth);
+    g.storedHeight = U16(dib, kBcHeight);
+    g.planes = U16(dib, kBcPlanes);
+    g.bitCount = U16(dib, kBcBitCount);
+    g.entrySize = 3;  // RGBTRIPLE
+  } else if (Fits(dib, 0, std::max<std::size_t>(g.headerSize, kInfoHeaderSize))) {
+    // The 40-byte header's fields, where the header holds them or, for the rule of one
+    // that names no size there is, where they would be.
+    g.width = I32(dib, kBiWidth);
+    g.storedHeight = I32(dib, kBiHeight);
+    g.planes = U16(dib, kBiPlanes);
+    g.bitCount = U16(dib, kBiBitCount);
+    g.compression = U32(dib, kBiCompression);
+    g.sizeImage = U32(dib, kBiSizeImage);
+    g.clrUsed = U32(dib, kBiClrUsed);
   }
-  if (!Fits(dib, l.tableOffset, std::uint64_t{l.tableEntries} * l.entrySize)) Fail(m.truncated);
-  return l;
+  const std::int32_t h = g.storedHeight;
+  g.topDown = h < 0;
+  g.height = h < 0 ? -std::int64_t{h} : h;
+  if (iconImage) g.height = h / 2;  // the stated height covers the XOR image and the AND mask
+  g.tableOffset = g.headerSize;
+  if (g.compression == kBiBitFields && HeaderSizeTaken(g.headerSize) &&
+      Fits(dib, kBitFieldMasks, 12)) {
+    g.redMask = U32(dib, kBitFieldMasks);
+    g.greenMask = U32(dib, kBitFieldMasks + 4);
+    g.blueMask = U32(dib, kBitFieldMasks + 8);
+    if (g.headerSize == kInfoHeaderSize) g.tableOffset += 12;
+  } else if (g.compression == kBiRgb && g.bitCount == 16) {
+    g.redMask = 0x7C00, g.greenMask = 0x03E0, g.blueMask = 0x001F;
+  } else if (g.compression == kBiRgb && g.bitCount == 32) {
+    g.redMask = 0xFF0000, g.greenMask = 0x00FF00, g.blueMask = 0x0000FF;
+  }
+  // An icon's alpha is its own reader's. A bitmap file's comes from its alpha mask, in a
+  // header of 56 bytes or more; at 32 bits BI_RGB calls the byte that holds it reserved,
+  // and it is alpha wherever any pixel sets it.
+  if (!iconImage && g.compression == kBiBitFields && g.headerSize >= kV3HeaderSize &&
+      HeaderSizeTaken(g.headerSize) && Fits(dib, 0, g.headerSize))
+    g.alphaMask = U32(dib, kAlphaMask);
+  else if (!iconImage && g.compression == kBiRgb && g.bitCount == 32)
+    g.alphaMask = 0xFF000000;
+  if (g.bitCount <= 8)
+    g.tableEntries =
+        (g.clrUsed == 0 || g.entrySize == 3) ? std::size_t{1} << g.bitCount : g.clrUsed;
+  else if (g.clrUsed <= 256)
+    g.tableEntries = g.clrUsed;  // direct-colour bitmaps may carry an optimisation palette
+  g.pixelsAt = g.tableOffset + std::uint64_t{g.tableEntries} * g.entrySize;
+  const std::uint64_t w = g.width > 0 ? static_cast<std::uint64_t>(g.width) : 0;
+  g.rowBytes = RowStride(w, g.bitCount);
+  g.tightRowBytes = (w * g.bitCount + 7) / 8;
+  g.maskRowBytes = RowStride(w, 1);
+  g.tightMaskRowBytes = (w + 7) / 8;
+  if (g.height < 0) g.height = 0;
+
+  return g;
+}
+
+DibGeometry ReadDibGeometry(Bytes dib, bool iconImage) {
+  DibGeometry g = ReadDibHeader(dib, iconImage);
+  g.fault = Check(dib, iconImage, g);
+  if (!iconImage) return g;
+  if (g.fault != DibFault::None) {
+    if (Fits(dib, 0, kInfoHeaderSize)) g.rule = IconDibRule(g, dib.size());
+    return g;
+  }
+  g.plainHeader = g.headerSize == kInfoHeaderSize && g.compression == kBiRgb;
+  g.fullTable = g.bitCount <= 8 && g.tableEntries == std::size_t{1} << g.bitCount;
+  g.maskAt = g.pixelsAt + g.XorBytes();
+  g.wholeMask = Fits(dib, g.maskAt, g.MaskBytes());
+  g.tightMask = !g.wholeMask && Fits(dib, g.maskAt, g.TightMaskBytes());
+  g.length = g.maskAt + (g.wholeMask ? g.MaskBytes() : g.tightMask ? g.TightMaskBytes() : 0);
+  return g;
+}
+
+namespace {
+
+// The geometry of a DIB the decoder takes, raising its fault in the words of m.
+DibGeometry ReadLayout(Bytes dib, bool iconImage, const DibMessages& m) {
+  DibGeometry g = ReadDibGeometry(dib, iconImage);
+  switch (g.fault) {
+    case DibFault::None:
+      break;
+    case DibFault::Truncated:
+      Fail(m.truncated);
+    case DibFault::Invalid:
+      Fail(m.invalid);
+    case DibFault::TooLarge:
+      Fail(msg::kOutOfResources);
+  }
+  return g;
 }
 
 // An RGBQUAD (blue, green, red, reserved) is 0x00RRGGBB read as one little-endian word, and
@@ -202,7 +252,7 @@ void PutRgbQuad(std::uint8_t* quad, TColor c) {
   quad[3] = 0;
 }
 
-std::vector<TColor> ReadColorTable(Bytes dib, const DibLayout& l) {
+std::vector<TColor> ReadColorTable(Bytes dib, const DibGeometry& l) {
   std::vector<TColor> table;
   if (l.bitCount > 8) return table;
   table.reserve(std::size_t{1} << l.bitCount);
@@ -223,12 +273,14 @@ std::vector<TColor> ReadColorTable(Bytes dib, const DibLayout& l) {
 
 // A 16- or 32-bit picture with an alpha channel: an alpha bitmap, or the direct-colour
 // bitmap of the same colours when no pixel sets alpha.
-Picture ReadAlphaPixels(Bytes dib, const DibLayout& l, std::size_t pixels) {
+Picture ReadAlphaPixels(Bytes dib, const DibGeometry& l, std::size_t pixels) {
   const int width = static_cast<int>(l.width), height = static_cast<int>(l.height);
-  const std::size_t stride = RowStride(l.width, l.bitCount);
+  const std::size_t stride = static_cast<std::size_t>(l.rowBytes);
+  const std::array<Channel, 3> channels = {MakeChannel(l.redMask), MakeChannel(l.greenMask),
+                                           MakeChannel(l.blueMask)};
   std::vector<std::uint32_t> argb(static_cast<std::size_t>(width) *
                                   static_cast<std::size_t>(height));
-  const Channel& a = *l.alpha;
+  const Channel a = MakeChannel(l.alphaMask);
   std::uint32_t anyAlpha = 0;
   for (int row = 0; row < height; ++row) {
     const int y = l.topDown ? row : height - 1 - row;
@@ -243,8 +295,8 @@ Picture ReadAlphaPixels(Bytes dib, const DibLayout& l, std::size_t pixels) {
                                          std::uint32_t{p[4 * x + 3]} << 24;
       const std::uint32_t alpha = a.Scale(px);
       anyAlpha |= alpha;
-      out[x] = alpha << 24 | std::uint32_t{l.channels[0].Scale(px)} << 16 |
-               std::uint32_t{l.channels[1].Scale(px)} << 8 | l.channels[2].Scale(px);
+      out[x] = alpha << 24 | std::uint32_t{channels[0].Scale(px)} << 16 |
+               std::uint32_t{channels[1].Scale(px)} << 8 | channels[2].Scale(px);
     }
   }
   if (anyAlpha != 0) return Picture::AlphaBitmap(width, height, std::move(argb));
@@ -261,13 +313,17 @@ Picture ReadAlphaPixels(Bytes dib, const DibLayout& l, std::size_t pixels) {
 }
 
 // Decodes the rows starting at pixels; the caller has checked that they are all there.
-Picture ReadPixels(Bytes dib, const DibLayout& l, std::size_t pixels) {
-  if (l.alpha) return ReadAlphaPixels(dib, l, pixels);
+Picture ReadPixels(Bytes dib, const DibGeometry& l, std::size_t pixels) {
+  if (l.alphaMask != 0) return ReadAlphaPixels(dib, l, pixels);
   const int width = static_cast<int>(l.width), height = static_cast<int>(l.height);
   // Every row is written below.
   Picture picture =
       Picture::BitmapToFill(width, height, static_cast<int>(l.bitCount), ReadColorTable(dib, l));
-  const std::size_t stride = RowStride(l.width, l.bitCount);
+  const std::size_t stride = static_cast<std::size_t>(l.rowBytes);
+  // The masks of direct colour at 16 and 32 bits, none of them 0 there.
+  std::array<Channel, 3> channels{};
+  if (l.bitCount == 16 || l.bitCount == 32)
+    channels = {MakeChannel(l.redMask), MakeChannel(l.greenMask), MakeChannel(l.blueMask)};
   for (int row = 0; row < height; ++row) {
     // Rows are stored bottom row first unless the height was negative.
     const int y = l.topDown ? row : height - 1 - row;
@@ -298,7 +354,7 @@ Picture ReadPixels(Bytes dib, const DibLayout& l, std::size_t pixels) {
       switch (l.bitCount) {
         case 16: {
           const std::uint32_t px = p[2 * x] | (p[2 * x + 1] << 8);
-          value = RGB(l.channels[0].Scale(px), l.channels[1].Scale(px), l.channels[2].Scale(px));
+          value = RGB(channels[0].Scale(px), channels[1].Scale(px), channels[2].Scale(px));
           break;
         }
         case 24:
@@ -307,7 +363,7 @@ Picture ReadPixels(Bytes dib, const DibLayout& l, std::size_t pixels) {
         case 32: {
           const std::uint32_t px = p[4 * x] | (p[4 * x + 1] << 8) | (p[4 * x + 2] << 16) |
                                    (std::uint32_t{p[4 * x + 3]} << 24);
-          value = RGB(l.channels[0].Scale(px), l.channels[1].Scale(px), l.channels[2].Scale(px));
+          value = RGB(channels[0].Scale(px), channels[1].Scale(px), channels[2].Scale(px));
           break;
         }
       }
@@ -335,7 +391,7 @@ Picture ReadPixels(Bytes dib, const DibLayout& l, std::size_t pixels) {
 // The walk runs twice: once to check the whole stream before the picture takes its memory,
 // as every refusal of this decoder comes before any allocation, then to store the pixels.
 template <bool kStore>
-void WalkRunLength(Bytes stream, const DibLayout& l, Picture* picture) {
+void WalkRunLength(Bytes stream, const DibGeometry& l, Picture* picture) {
   const std::size_t width = static_cast<std::size_t>(l.width);
   const std::size_t height = static_cast<std::size_t>(l.height);
   const bool rle4 = l.compression == kBiRle4;
@@ -401,7 +457,7 @@ void WalkRunLength(Bytes stream, const DibLayout& l, Picture* picture) {
   }
 }
 
-Picture ReadRunLength(Bytes dib, const DibLayout& l, std::uint64_t pixels) {
+Picture ReadRunLength(Bytes dib, const DibGeometry& l, std::uint64_t pixels) {
   // The stream runs from bfOffBits to the end of the file, or to biSizeImage when that is
   // given and shorter: many writers leave biSizeImage 0, and a stated size past the file's
   // end is no reason to read there. A file that ends where the stream should start has
@@ -409,7 +465,7 @@ Picture ReadRunLength(Bytes dib, const DibLayout& l, std::uint64_t pixels) {
   if (pixels >= dib.size()) Fail(msg::kStreamReadError);
   Bytes stream = dib.subspan(static_cast<std::size_t>(pixels));
   if (l.sizeImage != 0 && l.sizeImage < stream.size()) stream = stream.first(l.sizeImage);
-  const std::int64_t pixelCount = l.width * l.height;
+  const std::int64_t pixelCount = std::int64_t{l.width} * l.height;
   if (pixelCount > kRleFreePixels &&
       pixelCount / kRlePixelsPerByte > static_cast<std::int64_t>(stream.size()))
     Fail(msg::kOutOfResources);
@@ -428,17 +484,15 @@ Picture DecodeBmp(Bytes file) {
   if (file[kBfType] != 'B' || file[kBfType + 1] != 'M') Fail(msg::kBitmapInvalid);
   const std::uint32_t offBits = U32(file, kBfOffBits);
   const Bytes dib = file.subspan(kFileHeaderSize);
-  const DibLayout l = ReadLayout(dib, false, kBitmapMessages);
-  const std::size_t tableEnd = l.tableOffset + l.tableEntries * l.entrySize;
+  const DibGeometry l = ReadLayout(dib, false, kBitmapMessages);
+  const std::uint64_t tableEnd = l.pixelsAt;
   std::uint64_t pixels = tableEnd;  // a zero bfOffBits means "right after the table"
   if (offBits != 0) {
     if (offBits < kFileHeaderSize + tableEnd) Fail(msg::kBitmapInvalid);
     pixels = offBits - kFileHeaderSize;
   }
   if (l.compression == kBiRle8 || l.compression == kBiRle4) return ReadRunLength(dib, l, pixels);
-  const std::uint64_t stride = RowStride(static_cast<std::uint64_t>(l.width), l.bitCount);
-  if (!Fits(dib, pixels, stride * static_cast<std::uint64_t>(l.height)))
-    Fail(msg::kStreamReadError);
+  if (!Fits(dib, pixels, l.XorBytes())) Fail(msg::kStreamReadError);
   // A true-colour source is held whole, in 32 bits a pixel, to be resampled; one whose
   // rows are all there is refused here, past the sides that holds, before its pixels are.
   if (l.bitCount >= 16 && (l.width > Picture::kMaxAlphaSide || l.height > Picture::kMaxAlphaSide))
@@ -446,45 +500,8 @@ Picture DecodeBmp(Bytes file) {
   return ReadPixels(dib, l, static_cast<std::size_t>(pixels));
 }
 
-namespace {
-// Where an icon image's XOR rows start, once everything in front of them and the rows
-// themselves are known to be there.
-struct IconDibPlan {
-  DibLayout layout;
-  std::uint64_t pixels = 0;
-  std::uint64_t xorSize = 0;
-};
-
-IconDibPlan PlanIconDib(Bytes dib) {
-  IconDibPlan plan{ReadLayout(dib, true, kIconMessages)};
-  const DibLayout& l = plan.layout;
-  if (l.headerSize == kCoreHeaderSize) Fail(msg::kIconInvalid);
-  plan.pixels = l.tableOffset + l.tableEntries * l.entrySize;
-  plan.xorSize = RowStride(static_cast<std::uint64_t>(l.width), l.bitCount) *
-                 static_cast<std::uint64_t>(l.height);
-  if (!Fits(dib, plan.pixels, plan.xorSize)) Fail(msg::kIconInvalid);
-  return plan;
-}
-}  // namespace
-
-IconDibInfo MeasureIconDib(Bytes dib) {
-  const IconDibPlan plan = PlanIconDib(dib);
-  const DibLayout& l = plan.layout;
-  IconDibInfo info;
-  info.width = static_cast<int>(l.width);
-  info.height = static_cast<int>(l.height);
-  info.bitCount = l.bitCount;
-  // The layout has checked that the whole header is there, compression field included.
-  info.plainHeader = l.headerSize == kInfoHeaderSize && U32(dib, kBiCompression) == kBiRgb;
-  info.fullTable = l.bitCount <= 8 && l.tableEntries == std::size_t{1} << l.bitCount;
-  const std::uint64_t maskAt = plan.pixels + plan.xorSize;
-  const std::uint64_t rows = static_cast<std::uint64_t>(l.height);
-  const std::uint64_t padded = RowStride(static_cast<std::uint64_t>(l.width), 1) * rows;
-  const std::uint64_t tight = (static_cast<std::uint64_t>(l.width) + 7) / 8 * rows;
-  info.wholeMask = Fits(dib, maskAt, padded);
-  info.tightMask = !info.wholeMask && Fits(dib, maskAt, tight);
-  info.length = maskAt + (info.wholeMask ? padded : info.tightMask ? tight : 0);
-  return info;
+DibGeometry MeasureIconDib(Bytes dib) {
+  return ReadLayout(dib, true, kIconMessages);
 }
 
 namespace {
@@ -498,23 +515,18 @@ constexpr auto kSpreadBits = [] {
 }  // namespace
 
 Picture DecodeIconDib(Bytes dib, std::vector<std::uint8_t>& andMask) {
-  const IconDibPlan plan = PlanIconDib(dib);
-  const DibLayout& l = plan.layout;
-  const std::uint64_t pixels = plan.pixels;
-  const std::uint64_t xorSize = plan.xorSize;
-  Picture picture = ReadPixels(dib, l, static_cast<std::size_t>(pixels));
+  const DibGeometry l = MeasureIconDib(dib);
+  Picture picture = ReadPixels(dib, l, static_cast<std::size_t>(l.pixelsAt));
 
   // The AND mask follows the XOR image: 1 bit a pixel, bottom row first, set = transparent.
   const int width = picture.Width(), height = picture.Height();
   andMask.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  std::uint64_t maskStride = RowStride(static_cast<std::uint64_t>(l.width), 1);
-  const std::uint64_t maskAt = pixels + xorSize;
-  if (!Fits(dib, maskAt, maskStride * static_cast<std::uint64_t>(height)))
-    maskStride = (static_cast<std::uint64_t>(l.width) + 7) / 8;  // rows left unpadded
-  if (!Fits(dib, maskAt, maskStride * static_cast<std::uint64_t>(height)))
-    return picture;  // some writers leave the mask out: every pixel opaque
+  // Some writers leave the mask out: every pixel opaque.
+  if (!l.wholeMask && !l.tightMask) return picture;
+  const std::size_t maskStride =
+      static_cast<std::size_t>(l.wholeMask ? l.maskRowBytes : l.tightMaskRowBytes);
   for (int row = 0; row < height; ++row) {
-    const std::uint8_t* p = dib.data() + maskAt + static_cast<std::size_t>(row) * maskStride;
+    const std::uint8_t* p = dib.data() + l.maskAt + static_cast<std::size_t>(row) * maskStride;
     std::uint8_t* out = andMask.data() + static_cast<std::size_t>(height - 1 - row) * width;
     // Eight pixels a mask byte at once: reopening an icon costs no more than its BMP.
     int x = 0;
@@ -524,41 +536,66 @@ Picture DecodeIconDib(Bytes dib, std::vector<std::uint8_t>& andMask) {
   return picture;
 }
 
-std::vector<std::uint8_t> EncodeBmp(const Picture& picture) {
+namespace {
+unsigned DibBitCount(const Picture& picture) {
+  return picture.HasColorTable() ? static_cast<unsigned>(picture.BitDepth()) : 24;
+}
+std::size_t DibTableEntries(const DibImage& image) {
+  const unsigned bits = DibBitCount(image.picture);
+  // An icon's image always carries the full table.
+  if (image.iconImage && bits <= 8) return std::size_t{1} << bits;
+  return image.picture.ColorTable().size();
+}
+std::size_t DibRowBytes(const DibImage& image) {
+  return static_cast<std::size_t>(
+      RowStride(static_cast<std::uint64_t>(image.picture.Width()), DibBitCount(image.picture)));
+}
+std::size_t DibMaskBytes(const DibImage& image) {
+  if (!image.iconImage) return 0;
+  return static_cast<std::size_t>(RowStride(static_cast<std::uint64_t>(image.picture.Width()), 1)) *
+         static_cast<std::size_t>(image.picture.Height());
+}
+}  // namespace
+
+std::size_t DibSize(const DibImage& image) {
+  return kInfoHeaderSize + DibTableEntries(image) * 4 +
+         DibRowBytes(image) * static_cast<std::size_t>(image.picture.Height()) +
+         DibMaskBytes(image);
+}
+
+void WriteDib(const DibImage& image, std::span<std::uint8_t> out) {
+  const Picture& picture = image.picture;
   if (!picture.IsBitmap()) throw GlyphError(msg::kNotABitmap);
-  const unsigned bitCount =
-      picture.HasColorTable() ? static_cast<unsigned>(picture.BitDepth()) : 24;
+  const unsigned bitCount = DibBitCount(picture);
   const std::size_t width = static_cast<std::size_t>(picture.Width());
   const std::size_t height = static_cast<std::size_t>(picture.Height());
-  const std::size_t tableSize = picture.ColorTable().size() * 4;
-  const std::size_t stride = static_cast<std::size_t>(RowStride(width, bitCount));
-  const std::size_t offBits = kFileHeaderSize + kInfoHeaderSize + tableSize;
-  const std::size_t fileSize = offBits + stride * height;
+  const std::size_t entries = DibTableEntries(image);
+  const std::size_t stride = DibRowBytes(image);
+  const std::size_t maskBytes = DibMaskBytes(image);
+  if (out.size() < DibSize(image)) throw std::invalid_argument("WriteDib: out is short of the DIB");
 
-  // Written whole into bytes no zero fill preceded (it would cost more than the writing),
-  // padding included, and handed over in one copy.
-  ScratchBytes out(fileSize);
-  std::uint8_t* f = out.data();
-  std::fill_n(f, kFileHeaderSize + kInfoHeaderSize, std::uint8_t{0});
-  f[kBfType] = 'B';
-  f[kBfType + 1] = 'M';
-  PutU32(f + kBfSize, static_cast<std::uint32_t>(fileSize));
-  PutU32(f + kBfOffBits, static_cast<std::uint32_t>(offBits));
-  std::uint8_t* h = f + kFileHeaderSize;
+  std::uint8_t* h = out.data();
+  std::fill_n(h, kInfoHeaderSize, std::uint8_t{0});
   PutU32(h + kBiSize, kInfoHeaderSize);
   PutU32(h + kBiWidth, static_cast<std::uint32_t>(width));
-  PutU32(h + kBiHeight, static_cast<std::uint32_t>(height));
+  // An icon's height covers the XOR image and the AND mask together.
+  PutU32(h + kBiHeight, static_cast<std::uint32_t>(image.iconImage ? 2 * height : height));
   PutU16(h + kBiPlanes, 1);
   PutU16(h + kBiBitCount, static_cast<std::uint16_t>(bitCount));
   PutU32(h + kBiCompression, kBiRgb);
-  PutU32(h + kBiSizeImage, static_cast<std::uint32_t>(stride * height));
+  PutU32(h + kBiSizeImage, static_cast<std::uint32_t>(stride * height + maskBytes));
+  // An icon's 256 entries are spelt out at 8 bits, 0 (the full table) below.
+  if (image.iconImage && bitCount == 8) PutU32(h + kBiClrUsed, 256);
   std::uint8_t* t = h + kInfoHeaderSize;
-  for (TColor c : picture.ColorTable()) {  // RGBQUAD: blue, green, red, reserved
-    PutRgbQuad(t, c);
-    t += 4;
-  }
+  const std::vector<TColor>& table = picture.ColorTable();
+  const std::size_t given = std::min(entries, table.size());
+  for (std::size_t i = 0; i < given; ++i) PutRgbQuad(t + 4 * i, table[i]);  // B, G, R, 0
+  std::fill(t + 4 * given, t + 4 * entries, std::uint8_t{0});
+  if (image.blackEntry && *image.blackEntry < entries)
+    std::fill_n(t + 4 * *image.blackEntry, 4, std::uint8_t{0});
+  std::uint8_t* rows = t + 4 * entries;
   for (std::size_t row = 0; row < height; ++row) {
-    std::uint8_t* p = f + offBits + row * stride;
+    std::uint8_t* p = rows + row * stride;
     const int y = static_cast<int>(height - 1 - row);  // bottom row first
     if (bitCount > 8) {
       std::fill_n(p, stride, std::uint8_t{0});
@@ -589,6 +626,29 @@ std::vector<std::uint8_t> EncodeBmp(const Picture& picture) {
         std::fill(p + width, p + stride, std::uint8_t{0});
     }
   }
+  if (maskBytes == 0) return;
+  const std::span<std::uint8_t> mask(rows + stride * height, maskBytes);
+  std::fill(mask.begin(), mask.end(), std::uint8_t{0});
+  if (image.andMask) image.andMask(mask);
+}
+
+std::vector<std::uint8_t> EncodeBmp(const Picture& picture) {
+  if (!picture.IsBitmap()) throw GlyphError(msg::kNotABitmap);
+  const DibImage dib{picture, false, std::nullopt, {}};
+  const std::size_t dibSize = DibSize(dib);
+  const std::size_t fileSize = kFileHeaderSize + dibSize;
+  // Written whole into bytes no zero fill preceded (it would cost more than the writing),
+  // padding included, and handed over in one copy.
+  std::array<std::uint8_t, kFileHeaderSize> header{};
+  header[kBfType] = 'B';
+  header[kBfType + 1] = 'M';
+  PutU32(header.data() + kBfSize, static_cast<std::uint32_t>(fileSize));
+  PutU32(header.data() + kBfOffBits,
+         static_cast<std::uint32_t>(kFileHeaderSize + kInfoHeaderSize + DibTableEntries(dib) * 4));
+  ScratchBytes out(fileSize);
+  std::uint8_t* f = out.data();
+  std::copy(header.begin(), header.end(), f);
+  WriteDib(dib, std::span(f + kFileHeaderSize, dibSize));
   return std::vector<std::uint8_t>(out.begin(), out.end());
 }
 

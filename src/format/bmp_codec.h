@@ -1,58 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "format/format_constants.h"
 #include "platform/byte_order.h"
 #include "platform/picture.h"
 
 namespace gw {
-
-namespace bmp {
-// BITMAPFILEHEADER, 14 bytes.
-inline constexpr std::size_t kFileHeaderSize = 14;
-inline constexpr std::size_t kBfType = 0;      // 2 bytes, "BM"
-inline constexpr std::size_t kBfSize = 2;      // 4 bytes, the file's length
-inline constexpr std::size_t kBfOffBits = 10;  // 4 bytes, where the pixel rows start
-// Information headers, offsets from the start of the header.
-inline constexpr std::size_t kCoreHeaderSize = 12;  // BITMAPCOREHEADER
-inline constexpr std::size_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER
-inline constexpr std::size_t kBiSize = 0;           // 4 bytes
-inline constexpr std::size_t kBiWidth = 4;          // 4 bytes (core: bcWidth, 2 bytes)
-inline constexpr std::size_t kBiHeight = 8;         // 4 bytes, negative for top-down rows
-inline constexpr std::size_t kBiPlanes = 12;        // 2 bytes
-inline constexpr std::size_t kBiBitCount = 14;      // 2 bytes
-inline constexpr std::size_t kBiCompression = 16;   // 4 bytes
-inline constexpr std::size_t kBiSizeImage = 20;     // 4 bytes
-inline constexpr std::size_t kBiClrUsed = 32;       // 4 bytes
-inline constexpr std::size_t kBiClrImportant = 36;  // 4 bytes
-inline constexpr std::size_t kBitFieldMasks = 40;   // 3 x 4 bytes: red, green, blue
-inline constexpr std::size_t kAlphaMask = 52;       // 4 bytes, in headers of 56 bytes and more
-inline constexpr std::size_t kV3HeaderSize = 56;    // the shortest header holding kAlphaMask
-inline constexpr std::size_t kBcWidth = 4, kBcHeight = 6, kBcPlanes = 8, kBcBitCount = 10;
-inline constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitFields = 3, kBiJpeg = 4,
-                               kBiPng = 5, kBiAlphaBitFields = 6;
-// The escapes of a run-length stream (BI_RLE8, BI_RLE4): a 0 count byte, then one of these
-// (any other value is the length of an absolute run).
-inline constexpr std::uint8_t kRleEscape = 0, kRleEndOfLine = 0, kRleEndOfBitmap = 1, kRleDelta = 2;
-
-// Pixel rows are padded to whole 32-bit words.
-constexpr std::uint64_t RowStride(std::uint64_t width, unsigned bitCount) {
-  return (width * bitCount + 31) / 32 * 4;
-}
-
-// Pictures larger than this are more than any view of the program can hold; the decoder
-// refuses them before allocating anything, as the system refuses a bitmap it cannot hold.
-inline constexpr std::int64_t kMaxDimension = 32767;
-inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 24;
-// A run-length stream paints at most 255 pixels with one two-byte code, but its ends of
-// line, deltas and end of bitmap leave any number unwritten: a few bytes may claim the
-// largest picture. Beyond a picture of kRleFreePixels, a stream must hold a byte for every
-// kRlePixelsPerByte pixels (twice what runs of 255 reach), so that what the decoder takes
-// stays in proportion to the file, as it does for uncompressed rows.
-inline constexpr std::int64_t kRleFreePixels = std::int64_t{1} << 20;
-inline constexpr std::int64_t kRlePixelsPerByte = 256;
-}  // namespace bmp
 
 // Decodes a whole .bmp file, uncompressed or run-length encoded (RLE8 at 8 bits, RLE4 at
 // 4 bits, bottom-up rows only). An empty file is an empty picture.
@@ -65,27 +24,100 @@ inline constexpr std::int64_t kRlePixelsPerByte = 256;
 // anything is allocated for them.
 Picture DecodeBmp(Bytes file);
 
-// An icon's image after every check DecodeIconDib makes short of decoding the pixels: the
-// XOR image's width and height (half the stated height), and what tells an image that can
-// be edited and written back in the same layout from one that can only be shown.
-struct IconDibInfo {
-  int width = 0;
-  int height = 0;
-  unsigned bitCount = 0;     // biBitCount
-  bool plainHeader = false;  // the 40-byte BITMAPINFOHEADER, uncompressed
-  bool fullTable = false;    // a palette image with all 2^bitCount entries
-  bool wholeMask = false;    // the AND mask lies inside the image
+// What a device-independent bitmap's header says of its image, read once for every use of
+// it: the decoders, the icon reader, the checker and the repairs. The fields stand as the
+// header has them (a BITMAPCOREHEADER's in their wider counterparts); the sizes follow
+// from them; fault and rule say what, if anything, keeps our decoder from it.
+enum class DibFault {
+  None,
+  Truncated,  // the bytes end before what the header promises
+  Invalid,    // the header contradicts itself or names no layout there is
+  TooLarge,   // a form (compression) or a size this program does not take
+};
+
+struct DibGeometry {
+  std::uint32_t headerSize = 0;   // biSize
+  std::int32_t width = 0;         // biWidth
+  std::int32_t storedHeight = 0;  // biHeight: negative for top-down rows; an icon's counts its mask
+  unsigned planes = 0;
+  unsigned bitCount = 0;  // biBitCount
+  std::uint32_t compression = bmp::kBiRgb;
+  std::uint32_t sizeImage = 0;  // biSizeImage; 0 when the header has none
+  std::uint32_t clrUsed = 0;
+  // BI_BITFIELDS' red, green and blue masks (after a 40-byte header, inside a longer one),
+  // the implied ones of plain 16 and 32 bits; a bitmap file's alpha mask (from a header of 56
+  // bytes or more, or BI_RGB's reserved byte at 32 bits), 0 for none and for an icon's image,
+  // whose alpha is its own reader's.
+  std::uint32_t redMask = 0, greenMask = 0, blueMask = 0, alphaMask = 0;
+
+  std::int64_t height = 0;  // rows of the (XOR) image
+  bool topDown = false;
+  std::size_t entrySize = 4;  // RGBQUAD; a core header's RGBTRIPLE is 3
+  std::size_t tableOffset = 0;
+  std::size_t tableEntries = 0;  // biClrUsed, or the full table when it says 0
+  std::uint64_t pixelsAt = 0;    // right after the table, where an icon's rows start
+  // One row of the XOR image padded to 32 bits and as whole bytes, and of the AND mask.
+  std::uint64_t rowBytes = 0, tightRowBytes = 0;
+  std::uint64_t maskRowBytes = 0, tightMaskRowBytes = 0;
+  std::uint64_t XorBytes() const { return rowBytes * static_cast<std::uint64_t>(height); }
+  std::uint64_t TightXorBytes() const { return tightRowBytes * static_cast<std::uint64_t>(height); }
+  std::uint64_t MaskBytes() const { return maskRowBytes * static_cast<std::uint64_t>(height); }
+  std::uint64_t TightMaskBytes() const {
+    return tightMaskRowBytes * static_cast<std::uint64_t>(height);
+  }
+
+  // An icon's image: whether it is in the one layout we write back (the 40-byte header,
+  // uncompressed, a palette of all 2^bitCount entries), and how its AND mask lies.
+  bool plainHeader = false;
+  bool fullTable = false;
+  bool wholeMask = false;  // the padded AND mask lies inside the image
   // Some writers leave the AND mask's rows unpadded (Pillow's bitmap icons): when the padded
   // mask does not fit but one of whole bytes a row does, that is the mask.
   bool tightMask = false;
   std::uint64_t length = 0;  // header, table, XOR rows and the mask as found
+  std::uint64_t maskAt = 0;
+
+  DibFault fault = DibFault::None;
+  // For an icon's image with a fault and 40 bytes of header: which field or length breaks
+  // it, in the fields' own names.
+  std::string rule;
 };
-IconDibInfo MeasureIconDib(Bytes dib);
+
+// The header's fields and the sizes that follow from them, unjudged (fault stays None, and
+// no mask is looked for): what the checker weighs against rules of its own.
+DibGeometry ReadDibHeader(Bytes dib, bool iconImage);
+
+// Reads a DIB's header and measures what follows it, bitmap's rules (top-down rows,
+// run-length forms) or an icon image's (bottom-up rows and an AND mask, half the stated
+// height); never throws.
+DibGeometry ReadDibGeometry(Bytes dib, bool iconImage);
+
+// The icon image's geometry, raising "Icon image is not valid" (or "Out of system
+// resources" for a form or size this program does not take) on a fault.
+DibGeometry MeasureIconDib(Bytes dib);
 
 // Decodes a device-independent bitmap as icons embed it: the information header at dib[0],
 // the colour table after it, then the XOR rows and the AND mask of half the stated height.
 // Returns the XOR image as a bitmap and, in andMask, one byte per pixel (1 = transparent).
 Picture DecodeIconDib(Bytes dib, std::vector<std::uint8_t>& andMask);
+
+// A palette or direct-colour picture to write as a DIB: in a bitmap file (its own table,
+// rows at its own depth, 24 bits for direct colour), or as an icon's image (the full table,
+// the height doubled over the rows and the AND mask after them).
+struct DibImage {
+  const Picture& picture;
+  bool iconImage = false;
+  // An icon image's table entry written black (one no opaque pixel uses).
+  std::optional<std::size_t> blackEntry;
+  // An icon image's AND mask: fills the mask's rows, handed over zeroed.
+  std::function<void(std::span<std::uint8_t>)> andMask;
+};
+// The DIB's length: the 40-byte header, the table, the rows, an icon image's mask.
+std::size_t DibSize(const DibImage& image);
+// The one DIB writer: writes the DIB into out, DibSize(image) bytes. Its sinks are the
+// memory of a file being written (a bitmap file behind its file header, an icon file's
+// image in place) and the save's temporary copy.
+void WriteDib(const DibImage& image, std::span<std::uint8_t> out);
 
 // Encodes a bitmap in the standard layout: the 14-byte file header, the 40-byte
 // information header, the full colour table of a palette bitmap, then the rows at the

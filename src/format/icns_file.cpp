@@ -4,9 +4,10 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <set>
 
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 
 namespace gw {
 
@@ -16,12 +17,6 @@ using Kind = IconFileError::Kind;
 
 [[noreturn]] void Fail(Kind kind, std::string reason) {
   throw IconFileError(kind, msg::kIcnsInvalid, std::move(reason));
-}
-
-// The family's numbers are big-endian, which platform/byte_order.h has no reader of yet.
-constexpr std::uint32_t Big32(Bytes d, std::size_t at) {
-  return (std::uint32_t{d[at]} << 24) | (std::uint32_t{d[at + 1]} << 16) |
-         (std::uint32_t{d[at + 2]} << 8) | std::uint32_t{d[at + 3]};
 }
 
 constexpr IcnsType T(const char (&name)[5]) {
@@ -143,8 +138,10 @@ std::span<const std::uint32_t> RequireSquare(const Picture& image) {
   return image.ArgbWords();
 }
 
-void PutBigU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+// The family's numbers are big-endian.
+void AppendBigU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  out.resize(out.size() + 4);
+  PutBigU32(&out[out.size() - 4], v);
 }
 
 }  // namespace
@@ -195,7 +192,7 @@ std::vector<IcnsElement> ReadIcnsFile(Bytes file) {
     Fail(Kind::Truncated,
          "the file of " + std::to_string(file.size()) + " bytes ends inside its 8-byte header");
   if (!IsIcnsFile(file)) Fail(Kind::Invalid, "it does not open with \"icns\"");
-  const std::uint32_t total = Big32(file, kFileLength);
+  const std::uint32_t total = BigU32(file, kFileLength);
   if (total != file.size())
     Fail(total > file.size() ? Kind::Truncated : Kind::Invalid,
          "its header gives a length of " + std::to_string(total) + " bytes, where the file has " +
@@ -205,8 +202,8 @@ std::vector<IcnsElement> ReadIcnsFile(Bytes file) {
   while (at < file.size()) {
     if (!Fits(file, at, kElementHeaderSize))
       Fail(Kind::Truncated, "the element at " + std::to_string(at) + " ends inside its header");
-    const IcnsType type = Big32(file, at);
-    const std::uint32_t length = Big32(file, at + kElementLength);
+    const IcnsType type = BigU32(file, at);
+    const std::uint32_t length = BigU32(file, at + kElementLength);
     const std::string where = "element " + IcnsTypeName(type) + " at " + std::to_string(at);
     // A length under the header would never move the walk on, or move it backwards.
     if (length < kElementHeaderSize)
@@ -231,10 +228,10 @@ std::vector<std::uint8_t> WriteIcnsFile(std::span<const IcnsElement> elements) {
          "a family of " + std::to_string(total) + " bytes does not fit its 4-byte length");
   std::vector<std::uint8_t> out(icns::kMagic, icns::kMagic + 4);
   out.reserve(static_cast<std::size_t>(total));
-  PutBigU32(out, static_cast<std::uint32_t>(total));
+  AppendBigU32(out, static_cast<std::uint32_t>(total));
   for (const IcnsElement& e : elements) {
-    PutBigU32(out, e.type);
-    PutBigU32(out, static_cast<std::uint32_t>(icns::kElementHeaderSize + e.data.size()));
+    AppendBigU32(out, e.type);
+    AppendBigU32(out, static_cast<std::uint32_t>(icns::kElementHeaderSize + e.data.size()));
     out.insert(out.end(), e.data.begin(), e.data.end());
   }
   return out;
@@ -310,13 +307,11 @@ IcnsReport CheckIcnsFile(Bytes file) {
         error("element " + name + " does not hold a PNG image");
       } else {
         for (ImageFault& f : CheckPngData(e.data, icns::kMaxSide)) r.faults.push_back(std::move(f));
-        const std::size_t ihdr = png::kSignatureSize + 8;
-        if (Fits(e.data, ihdr, png::kIhdrLength) &&
-            std::memcmp(e.data.data() + ihdr - 4, "IHDR", 4) == 0) {
-          r.width = static_cast<int>(std::min<std::uint32_t>(Big32(e.data, ihdr + png::kWidth),
-                                                             std::numeric_limits<int>::max()));
-          r.height = static_cast<int>(std::min<std::uint32_t>(Big32(e.data, ihdr + png::kHeight),
-                                                              std::numeric_limits<int>::max()));
+        if (const std::optional<PngSize> size = PngIhdrSize(e.data)) {
+          r.width = static_cast<int>(
+              std::min<std::uint32_t>(size->width, std::numeric_limits<int>::max()));
+          r.height = static_cast<int>(
+              std::min<std::uint32_t>(size->height, std::numeric_limits<int>::max()));
           if (r.width != r.kind->pixels || r.height != r.kind->pixels)
             error("element " + name + " holds a " + std::to_string(r.width) + " x " +
                   std::to_string(r.height) + " PNG, where its type is " + Side(r.kind->pixels));

@@ -5,38 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "format/format_constants.h"
+#include "format/format_error.h"
 #include "format/png_check.h"
 #include "platform/byte_order.h"
 #include "platform/picture.h"
 
 namespace gw {
-
-// An Apple icon family (.icns): the magic "icns" and the whole file's length, then
-// elements, each a 4-letter type, its length counting its own 8-byte header, and its data.
-// Unlike the Windows formats every number is big-endian.
-namespace icns {
-inline constexpr std::uint8_t kMagic[4] = {'i', 'c', 'n', 's'};
-inline constexpr std::size_t kHeaderSize = 8;
-inline constexpr std::size_t kFileLength = 4;         // 4 bytes, big-endian
-inline constexpr std::size_t kElementHeaderSize = 8;  // its type (4 bytes), then its length
-inline constexpr std::size_t kElementLength = 4;      // 4 bytes, big-endian, header included
-// Far more elements than any family holds (Apple's own tools write about twenty), so that
-// a file of empty elements never makes the reader keep millions of records.
-inline constexpr std::size_t kMaxElements = 1024;
-inline constexpr int kMaxSide = 1024;
-// it32's data opens with four zero bytes before its run-length channels; is32, il32 and
-// ih32 have none.
-inline constexpr std::size_t kIt32Prefix = 4;
-// A run-length control byte below 0x80 copies that many plus one bytes; from 0x80 on it
-// repeats the next byte that many minus 125 times.
-inline constexpr std::uint8_t kRepeatFlag = 0x80;
-inline constexpr std::size_t kMaxLiteral = 128, kMinRepeat = 3, kMaxRepeat = 130;
-}  // namespace icns
-
-namespace msg {
-// Raised as an IconFileError whose rule gives the reason.
-inline constexpr char kIcnsInvalid[] = "Apple icon file is not valid";
-}  // namespace msg
 
 // An element type as the file holds it: its four letters read as one big-endian number.
 using IcnsType = std::uint32_t;

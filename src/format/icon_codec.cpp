@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "format/bmp_codec.h"
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
+#include "format/png_check.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
 
@@ -23,7 +24,7 @@ struct FirstImage {
   int width = 0;  // as the directory entry names it
   int height = 0;
   Bytes image;
-  IconDibInfo dib;
+  DibGeometry dib;
 };
 
 FirstImage ReadFirstImage(Bytes file) {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
+#include "format/png_check.h"
 
 namespace gw {
 
@@ -13,10 +14,6 @@ using Kind = IconFileError::Kind;
 
 char16_t Upper(char16_t c) {
   return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
-}
-
-std::string N(std::uint64_t v) {
-  return std::to_string(v);
 }
 
 // The images groups name, found by type, ID and language, indexed once for every group's
@@ -81,20 +78,15 @@ IconGroup ReadGroup(const ImageIndex& index, const Resource& group, bool cursor)
   const std::uint16_t imageType = cursor ? kTypeCursor : kTypeIcon;
   for (std::size_t i = 0; i < count; ++i) {
     const Bytes e = d.subspan(kGroupDirSize + i * kGroupEntrySize, kGroupEntrySize);
-    GroupImage im;
+    const IconEntry shared = ReadIconEntry(e);
+    GroupImage im{U16(e, kGrpNId),   shared.width,      shared.height,
+                  shared.colorCount, shared.reserved,   shared.planes,
+                  shared.bitCount,   shared.bytesInRes, nullptr};
     if (cursor) {
-      im.width = U16(e, kGrpBWidth);
+      im.width = U16(e, kGrpWWidth);
       im.height = U16(e, kGrpWHeight) / 2;
-    } else {
-      im.width = e[kGrpBWidth] == 0 ? ico::kMaxSide : e[kGrpBWidth];
-      im.height = e[kGrpBHeight] == 0 ? ico::kMaxSide : e[kGrpBHeight];
-      im.colorCount = e[kGrpBColorCount];
-      im.reserved = e[kGrpBReserved];
+      im.colorCount = im.reserved = 0;
     }
-    im.planes = U16(e, kGrpWPlanes);
-    im.bitCount = U16(e, kGrpWBitCount);
-    im.bytesInRes = U32(e, kGrpDwBytesInRes);
-    im.id = U16(e, kGrpNId);
     im.image = index.Find(imageType, im.id, group.language);
     const std::string which = "image " + N(i) + " (ID " + N(im.id) + ")";
     if (!im.image) {
@@ -213,6 +205,7 @@ std::vector<IconGroup> ListIconGroups(std::span<const Resource> resources) {
   std::size_t entries = 0;
   std::uint64_t named = 0;
   std::vector<IconGroup> groups;
+  const ImageIndex images(resources);
   for (const bool cursor : {false, true})
     for (const Resource& r : resources)
       if (r.type.id == (cursor ? rsrc::kTypeGroupCursor : rsrc::kTypeGroupIcon)) {
@@ -254,45 +247,40 @@ std::vector<std::uint8_t> AssembleIconFile(const IconGroup& group) {
     throw IconFileError(Kind::Unsupported, "Group " + group.group->name.Display() +
                                                ": its images come to more than " +
                                                N(kMaxFileSize >> 20) + " MiB");
-  std::vector<std::uint8_t> file(kIconDirSize + count * kEntrySize);
-  PutU16(&file[kIdType], group.cursor ? kTypeCursor : kTypeIcon);
-  PutU16(&file[kIdCount], static_cast<std::uint16_t>(count));
-  file.reserve(static_cast<std::size_t>(total));
+  // The group's entries as the file's: its images in the group's order.
+  std::vector<IconFileImage> images(count);
   for (std::size_t i = 0; i < count; ++i) {
     const GroupImage& im = group.images[i];
+    IconFileImage& out = images[i];
+    IconEntry& e = out.entry;
     Bytes image = im.image->data;
-    std::uint8_t* e = &file[kIconDirSize + i * kEntrySize];
-    e[kBWidth] = static_cast<std::uint8_t>(im.width);  // 256 wraps to 0, as the file writes it
-    e[kBHeight] = static_cast<std::uint8_t>(im.height);
+    e.width = im.width;
+    e.height = im.height;
     if (group.cursor) {
       // The group entry has no room for bColorCount: a cursor file gives the table's size
       // below 8 bits, as its image's own header tells it.
-      PutU16(e + kWXHotspot, U16(image, 0));
-      PutU16(e + kWYHotspot, U16(image, 2));
+      e.planes = U16(image, 0);  // the hotspot
+      e.bitCount = U16(image, 2);
       image = image.subspan(rsrc::kHotspotSize);
       try {
         const ImageHeader h = ReadImageHeader(image);
-        if (!h.isPng && h.bitCount < 8)
-          e[kBColorCount] = static_cast<std::uint8_t>(1u << h.bitCount);
+        if (!h.isPng && h.bitCount < 8) e.colorCount = static_cast<std::uint8_t>(1u << h.bitCount);
         // Windows' resource compiler doubles wHeight; Wine's copies the file's bHeight as it
         // stands, and Wine draws its own cursors from such groups: a wHeight that is the
         // image's own height is that file's.
-        if (im.height * 2 == h.height && h.height <= kMaxSide)
-          e[kBHeight] = static_cast<std::uint8_t>(h.height);
+        if (im.height * 2 == h.height && h.height <= kMaxSide) e.height = h.height;
       } catch (const IconFileError&) {
         // An image we cannot read keeps its bytes; only its colour count is unknown.
       }
     } else {
-      e[kBColorCount] = im.colorCount;
-      e[kBReserved] = im.reserved;
-      PutU16(e + kWPlanes, im.planes);
-      PutU16(e + kWBitCount, im.bitCount);
+      e.colorCount = im.colorCount;
+      e.reserved = im.reserved;
+      e.planes = im.planes;
+      e.bitCount = im.bitCount;
     }
-    PutU32(e + kDwBytesInRes, static_cast<std::uint32_t>(image.size()));
-    PutU32(e + kDwImageOffset, static_cast<std::uint32_t>(file.size()));
-    file.insert(file.end(), image.begin(), image.end());
+    out.bytes = image;
   }
-  return file;
+  return WriteIconFile(group.cursor, images);
 }
 
 SplitIcon SplitIconFile(Bytes iconFile, std::uint16_t firstId) {
@@ -322,16 +310,16 @@ SplitIcon SplitIconFile(Bytes iconFile, std::uint16_t firstId) {
       } catch (const IconFileError&) {
         // Kept bytes we cannot read: Windows reads the depth from the image itself.
       }
-      PutU16(g + rsrc::kGrpBWidth, static_cast<std::uint16_t>(entry.width));
+      PutU16(g + rsrc::kGrpWWidth, static_cast<std::uint16_t>(entry.width));
       PutU16(g + rsrc::kGrpWHeight, static_cast<std::uint16_t>(entry.height * 2));
-      PutU16(g + rsrc::kGrpWPlanes, 1);
-      PutU16(g + rsrc::kGrpWBitCount, static_cast<std::uint16_t>(bits));
+      PutU16(g + kWPlanes, 1);
+      PutU16(g + kWBitCount, static_cast<std::uint16_t>(bits));
     } else {
       const Bytes e = iconFile.subspan(kIconDirSize + i * kEntrySize, kEntrySize);
       std::copy(e.begin(), e.begin() + kDwBytesInRes, g);
     }
     data.insert(data.end(), image.begin(), image.end());
-    PutU32(g + rsrc::kGrpDwBytesInRes, static_cast<std::uint32_t>(data.size()));
+    PutU32(g + kDwBytesInRes, static_cast<std::uint32_t>(data.size()));
     PutU16(g + rsrc::kGrpNId, static_cast<std::uint16_t>(firstId + i));
     split.images.push_back(std::move(data));
   }

@@ -11,41 +11,6 @@
 
 namespace gw {
 
-// Windows keeps an icon in a program or a resource file as one RT_GROUP_ICON resource (the
-// file's directory, each entry's offset replaced by a 16-bit resource ID) and one RT_ICON
-// resource an image holding the image's bytes verbatim. A cursor likewise, with
-// RT_GROUP_CURSOR and RT_CURSOR; each RT_CURSOR starts with its 4-byte hotspot.
-namespace rsrc {
-inline constexpr std::uint16_t kTypeCursor = 1;        // RT_CURSOR
-inline constexpr std::uint16_t kTypeIcon = 3;          // RT_ICON
-inline constexpr std::uint16_t kTypeGroupCursor = 12;  // RT_GROUP_CURSOR
-inline constexpr std::uint16_t kTypeGroupIcon = 14;    // RT_GROUP_ICON
-
-// GRPICONDIR: idReserved, idType, idCount (2 bytes each), as an icon file's ICONDIR.
-inline constexpr std::size_t kGroupDirSize = 6;
-// GRPICONDIRENTRY, 14 bytes: an ICONDIRENTRY whose 4-byte dwImageOffset is a 2-byte nID.
-inline constexpr std::size_t kGroupEntrySize = 14;
-inline constexpr std::size_t kGrpBWidth = 0;        // 1 byte; a cursor's wWidth, 2 bytes
-inline constexpr std::size_t kGrpBHeight = 1;       // 1 byte
-inline constexpr std::size_t kGrpWHeight = 2;       // a cursor's wHeight, 2 bytes, doubled
-inline constexpr std::size_t kGrpBColorCount = 2;   // 1 byte
-inline constexpr std::size_t kGrpBReserved = 3;     // 1 byte
-inline constexpr std::size_t kGrpWPlanes = 4;       // 2 bytes
-inline constexpr std::size_t kGrpWBitCount = 6;     // 2 bytes
-inline constexpr std::size_t kGrpDwBytesInRes = 8;  // 4 bytes
-inline constexpr std::size_t kGrpNId = 12;          // 2 bytes
-// An RT_CURSOR's LOCALHEADER: wXHotspot and wYHotspot, 2 bytes each, before the image.
-inline constexpr std::size_t kHotspotSize = 4;
-// The most entries the groups of one file may name in all: far more than any program
-// carries, yet bytes that thousands of groups share cannot make the work of reading them
-// grow past it.
-inline constexpr std::size_t kMaxGroupEntries = 65536;
-// The most image bytes they may name in all, counted at each entry: the images' own bytes
-// twice over (a group named in two ways), and never less than 16 MiB.
-inline constexpr std::uint64_t kNamedBytesPerByte = 2;
-inline constexpr std::uint64_t kMinNamedBytes = std::uint64_t{16} << 20;
-}  // namespace rsrc
-
 // A resource's type or name: a 16-bit ID or a string (kept as UTF-16 code units).
 struct ResourceName {
   std::optional<std::uint16_t> id;

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "platform/errors.h"
 
 namespace gw {
@@ -16,10 +16,6 @@ using Kind = IconFileError::Kind;
 
 [[noreturn]] void Fail(Kind kind, const std::string& reason) {
   throw IconFileError(kind, FormatMessage(msg::kProgramInvalid, reason));
-}
-
-std::string N(std::uint64_t v) {
-  return std::to_string(v);
 }
 
 struct Section {

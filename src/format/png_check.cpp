@@ -7,18 +7,14 @@
 #include <cstring>
 #include <new>
 
-#include "format/icon_directory.h"
 #include "platform/messages.h"
 
 namespace gw {
 
 namespace {
 
-// Chunk lengths stop at 2^31 - 1 so that a reader may hold them in a signed 32-bit int.
-constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFFu;
-constexpr std::uint8_t kInterlaceAdam7 = 1;
-constexpr std::uint8_t kColorTypePalette = 3;
-constexpr std::uint8_t kLastFilterType = 4;  // Paeth
+using namespace png;
+
 // How far past what IHDR needs an inflate goes on, to tell a longer stream from one that
 // ends right: enough for any real encoder's slack, bounded for a stream made to expand.
 constexpr std::size_t kExtraLooked = std::size_t{1} << 16;
@@ -37,24 +33,19 @@ constexpr std::array<Pass, 7> kAdam7 = {{{0, 0, 8, 8},
                                          {1, 0, 2, 2},
                                          {0, 1, 1, 2}}};
 
-constexpr std::uint32_t BigU32(Bytes d, std::size_t at) {
-  return (std::uint32_t{d[at]} << 24) | (std::uint32_t{d[at + 1]} << 16) |
-         (std::uint32_t{d[at + 2]} << 8) | std::uint32_t{d[at + 3]};
-}
-
 bool IsLetter(std::uint8_t c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 bool AllowedDepth(std::uint8_t colorType, std::uint8_t depth) {
   switch (colorType) {
-    case 0:
+    case kColorTypeGrey:
       return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
     case kColorTypePalette:
       return depth == 1 || depth == 2 || depth == 4 || depth == 8;
-    case 2:
-    case 4:
-    case png::kColorTypeRgba:
+    case kColorTypeRgb:
+    case kColorTypeGreyAlpha:
+    case kColorTypeRgba:
       return depth == 8 || depth == 16;
     default:
       return false;
@@ -62,7 +53,10 @@ bool AllowedDepth(std::uint8_t colorType, std::uint8_t depth) {
 }
 
 unsigned Channels(std::uint8_t colorType) {
-  return colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == png::kColorTypeRgba ? 4 : 1;
+  return colorType == kColorTypeRgb         ? 3
+         : colorType == kColorTypeGreyAlpha ? 2
+         : colorType == kColorTypeRgba      ? 4
+                                            : 1;
 }
 
 const char* ColorTypeName(std::uint8_t colorType) {
@@ -208,15 +202,14 @@ std::vector<ImageFault> CheckPngData(Bytes image) {
 }
 
 std::vector<ImageFault> CheckPngData(Bytes image, std::uint32_t maxSide) {
-  using namespace png;
   Findings f;
-  std::size_t at = kSignatureSize;
-  if (!Fits(image, at, kChunkOverhead + kIhdrLength) || BigU32(image, at) != kIhdrLength ||
-      std::memcmp(image.data() + at + 4, "IHDR", 4) != 0) {
+  ChunkWalker chunk(image);
+  if (!Fits(image, chunk.At(), kChunkOverhead + kIhdrLength) || chunk.Length() != kIhdrLength ||
+      !chunk.Is("IHDR")) {
     f.Error("its first chunk is not a 13-byte IHDR");
     return f.faults;
   }
-  const Bytes ihdr = image.subspan(at + 8, kIhdrLength);
+  const Bytes ihdr = chunk.Data();
   const std::uint32_t width = BigU32(ihdr, kWidth), height = BigU32(ihdr, kHeight);
   const std::uint8_t depth = ihdr[kBitDepth], colorType = ihdr[kColorType];
   bool headerSound = true;
@@ -227,32 +220,29 @@ std::vector<ImageFault> CheckPngData(Bytes image, std::uint32_t maxSide) {
 
   std::vector<std::uint8_t> idat;
   bool sawIdat = false, idatEnded = false, sawPalette = false, sawEnd = false, cut = false;
-  while (!sawEnd) {
-    if (!Fits(image, at, kChunkOverhead)) {
+  for (; !sawEnd; chunk.Next()) {
+    if (!chunk.HeaderThere()) {
       f.Error("it ends before its IEND chunk");
       break;
     }
-    const std::uint32_t length = BigU32(image, at);
-    const std::string name = ChunkName(image, at);
-    if (length > kMaxChunkLength || !Fits(image, at, kChunkOverhead + length)) {
+    const std::string name = ChunkName(image, chunk.At());
+    if (!chunk.Whole()) {
       f.Error("chunk " + name + " runs past the end of the image");
       cut = true;
       break;
     }
-    const Bytes typeAndData = image.subspan(at + 4, 4 + length);
-    const uLong crc = crc32(0L, typeAndData.data(), static_cast<uInt>(typeAndData.size()));
-    if (crc != BigU32(image, at + 8 + length))
-      f.Error("the CRC of chunk " + name + " does not match its bytes");
+    if (!chunk.CrcMatches()) f.Error("the CRC of chunk " + name + " does not match its bytes");
     if (name.find('?') != std::string::npos) {
       f.Error("a chunk's type is not four letters");
     } else if (name == "IHDR") {
-      if (at != kSignatureSize) f.Error("it has a second IHDR chunk");
+      if (chunk.At() != kSignatureSize) f.Error("it has a second IHDR chunk");
     } else if (name == "PLTE") {
       sawPalette = true;
     } else if (name == "IDAT") {
       if (idatEnded) f.Error("its IDAT chunks are not one after another");
       sawIdat = true;
-      idat.insert(idat.end(), typeAndData.begin() + 4, typeAndData.end());
+      const Bytes data = chunk.Data();
+      idat.insert(idat.end(), data.begin(), data.end());
     } else if (name == "IEND") {
       sawEnd = true;
     } else if (!(name[0] & 0x20)) {
@@ -260,8 +250,8 @@ std::vector<ImageFault> CheckPngData(Bytes image, std::uint32_t maxSide) {
       f.Error("it has chunk " + name + ", which readers must know and do not");
     }
     if (sawIdat && name != "IDAT") idatEnded = true;
-    at += kChunkOverhead + length;
   }
+  const std::size_t at = chunk.At();
   if (sawEnd && at < image.size()) f.Note("bytes follow its IEND chunk");
 
   if (width == 0 || height == 0)
@@ -295,6 +285,64 @@ std::vector<ImageFault> CheckPngData(Bytes image, std::uint32_t maxSide) {
                    ihdr[kInterlace] == kInterlaceAdam7, f);
   }
   return f.faults;
+}
+
+bool IsPng(Bytes image) {
+  return image.size() >= kSignatureSize &&
+         std::memcmp(image.data(), kSignature, kSignatureSize) == 0;
+}
+
+PngHeader CheckPng(Bytes image) {
+  using Kind = IconFileError::Kind;
+  if (!IsPng(image)) IconFileError::Raise(Kind::Invalid, "no PNG signature");
+  const ChunkWalker ihdr(image);
+  if (!Fits(image, ihdr.At(), kChunkOverhead + kIhdrLength))
+    IconFileError::Raise(Kind::Truncated, "the PNG ends inside its IHDR");
+  if (ihdr.Length() != kIhdrLength || !ihdr.Is("IHDR"))
+    IconFileError::Raise(Kind::Invalid, "the PNG's first chunk is not a 13-byte IHDR");
+  if (!ihdr.CrcMatches()) IconFileError::Raise(Kind::Invalid, "IHDR's CRC does not match its data");
+  const Bytes d = ihdr.Data();
+  const std::uint32_t width = BigU32(d, kWidth), height = BigU32(d, kHeight);
+  const std::uint8_t depth = d[kBitDepth], colorType = d[kColorType];
+  if (width == 0 || height == 0)
+    IconFileError::Raise(Kind::Invalid, "IHDR gives a width or height of 0");
+  if (!AllowedDepth(colorType, depth))
+    IconFileError::Raise(Kind::Invalid, "IHDR's bit depth " + N(depth) +
+                                            " is none that colour type " + N(colorType) + " has");
+  if (d[kCompression] != 0 || d[kFilter] != 0 || d[kInterlace] > kInterlaceAdam7)
+    IconFileError::Raise(Kind::Invalid,
+                         "IHDR names an unknown compression, filter or interlace method");
+  if (width > static_cast<std::uint32_t>(ico::kMaxSide) ||
+      height > static_cast<std::uint32_t>(ico::kMaxSide))
+    IconFileError::Raise(Kind::Unsupported, "the PNG is " + N(width) + "x" + N(height) + ", over " +
+                                                N(ico::kMaxSide) + " pixels a side");
+  PngHeader h;
+  h.width = static_cast<int>(width);
+  h.height = static_cast<int>(height);
+  h.bitCount = depth * Channels(colorType);
+  h.colorType = colorType;
+  return h;
+}
+
+bool ChunkWalker::CrcMatches() const {
+  const Bytes typeAndData = TypeAndData();
+  const uLong crc = crc32(0L, typeAndData.data(), static_cast<uInt>(typeAndData.size()));
+  return crc == BigU32(image_, at_ + 8 + Length());
+}
+
+std::optional<PngSize> PngIhdrSize(Bytes image) {
+  const ChunkWalker ihdr(image);
+  if (!Fits(image, ihdr.At() + 8, kIhdrLength) || !ihdr.Is("IHDR")) return std::nullopt;
+  const Bytes d = image.subspan(ihdr.At() + 8, kIhdrLength);
+  return PngSize{BigU32(d, kWidth), BigU32(d, kHeight)};
+}
+
+std::size_t PngLength(Bytes image) {
+  for (ChunkWalker chunk(image); chunk.HeaderThere(); chunk.Next()) {
+    if (!chunk.Whole()) return 0;
+    if (chunk.Is("IEND")) return chunk.At() + kChunkOverhead + chunk.Length();
+  }
+  return 0;
 }
 
 bool HasError(const std::vector<ImageFault>& faults) {

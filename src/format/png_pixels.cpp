@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "format/png_check.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
 
@@ -177,41 +178,35 @@ std::vector<std::uint8_t> EncodeOnce(const std::vector<std::uint8_t>& rgba, std:
   return std::vector<std::uint8_t>(begin, begin + length);
 }
 
-std::uint32_t BigU32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-void PutBigU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(v >> s));
+void AppendBigU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  out.resize(out.size() + 4);
+  PutBigU32(&out[out.size() - 4], v);
 }
 
 // libspng ends an IDAT chunk every 8 KiB of deflate output, 12 bytes each: the stream goes
 // into one chunk instead. png is the encoder's own output, IHDR, IDATs and IEND.
 std::vector<std::uint8_t> JoinIdats(const std::vector<std::uint8_t>& png) {
-  constexpr std::size_t kSignature = 8, kChunkOverhead = 12;
-  std::vector<std::uint8_t> out(png.begin(), png.begin() + kSignature);
+  std::vector<std::uint8_t> out(png.begin(), png.begin() + png::kSignatureSize);
   std::vector<std::uint8_t> stream;
-  std::size_t at = kSignature;
   bool streamWritten = false;
-  while (at + kChunkOverhead <= png.size()) {
-    const std::uint32_t length = BigU32(png.data() + at);
-    const std::uint8_t* type = png.data() + at + 4;
-    const std::uint8_t* data = type + 4;
-    if (std::memcmp(type, "IDAT", 4) == 0) {
-      stream.insert(stream.end(), data, data + length);
-    } else {
-      if (!stream.empty() && !streamWritten) {
-        PutBigU32(out, static_cast<std::uint32_t>(stream.size()));
-        const std::size_t start = out.size();
-        out.insert(out.end(), {'I', 'D', 'A', 'T'});
-        out.insert(out.end(), stream.begin(), stream.end());
-        PutBigU32(out, static_cast<std::uint32_t>(
-                           crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start))));
-        streamWritten = true;
-      }
-      out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(at),
-                 png.begin() + static_cast<std::ptrdiff_t>(at + kChunkOverhead + length));
+  for (ChunkWalker chunk(png); chunk.HeaderThere(); chunk.Next()) {
+    if (chunk.Is("IDAT")) {
+      const Bytes data = chunk.Data();
+      stream.insert(stream.end(), data.begin(), data.end());
+      continue;
     }
-    at += kChunkOverhead + length;
+    if (!stream.empty() && !streamWritten) {
+      AppendBigU32(out, static_cast<std::uint32_t>(stream.size()));
+      const std::size_t start = out.size();
+      out.insert(out.end(), {'I', 'D', 'A', 'T'});
+      out.insert(out.end(), stream.begin(), stream.end());
+      AppendBigU32(out, static_cast<std::uint32_t>(
+                            crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start))));
+      streamWritten = true;
+    }
+    const auto at = png.begin() + static_cast<std::ptrdiff_t>(chunk.At());
+    out.insert(out.end(), at,
+               at + static_cast<std::ptrdiff_t>(png::kChunkOverhead + chunk.Length()));
   }
   return out;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "format/pe_resources.h"
 #include "platform/errors.h"
 
@@ -15,10 +15,6 @@ using Kind = IconFileError::Kind;
 
 [[noreturn]] void Fail(Kind kind, const std::string& reason) {
   throw IconFileError(kind, FormatMessage(msg::kResFileInvalid, reason));
-}
-
-std::string N(std::uint64_t v) {
-  return std::to_string(v);
 }
 
 constexpr std::size_t Align(std::size_t n) {
@@ -137,10 +133,10 @@ std::vector<std::uint8_t> WriteResFile(Bytes iconFile, const ResourceName& group
     std::uint8_t* g = &split.group[rsrc::kGroupDirSize + i * rsrc::kGroupEntrySize];
     try {
       const ImageHeader h = ReadImageHeader(split.images[i]);
-      g[rsrc::kGrpBColorCount] =
+      g[ico::kBColorCount] =
           !h.isPng && h.bitCount < 8 ? static_cast<std::uint8_t>(1u << h.bitCount) : 0;
-      PutU16(g + rsrc::kGrpWPlanes, 1);
-      PutU16(g + rsrc::kGrpWBitCount, static_cast<std::uint16_t>(h.bitCount));
+      PutU16(g + ico::kWPlanes, 1);
+      PutU16(g + ico::kWBitCount, static_cast<std::uint16_t>(h.bitCount));
     } catch (const IconFileError&) {
       // Kept bytes we cannot read keep their entry's fields.
     }

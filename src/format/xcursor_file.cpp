@@ -7,7 +7,7 @@
 #include <numeric>
 #include <set>
 
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
 

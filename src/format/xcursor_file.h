@@ -5,42 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "format/format_constants.h"
+#include "format/format_error.h"
 #include "format/png_check.h"
 #include "platform/byte_order.h"
 #include "platform/picture.h"
 
 namespace gw {
-
-// An X cursor file, as libXcursor reads one: a 16-byte header ("Xcur", its own size, the
-// version, ntoc), ntoc table-of-contents entries, then the chunks they point at, each
-// opening with its size, type, subtype and version. Every number is little-endian.
-namespace xcur {
-inline constexpr std::uint8_t kMagic[4] = {'X', 'c', 'u', 'r'};
-inline constexpr std::size_t kHeaderSize = 16;
-inline constexpr std::size_t kHeader = 4, kVersion = 8, kNToc = 12;  // 4 bytes each
-inline constexpr std::uint32_t kFileVersion = 0x10000;               // 1.0
-// A table-of-contents entry: type, subtype (an image's nominal size), position.
-inline constexpr std::size_t kTocEntrySize = 12;
-inline constexpr std::size_t kTocType = 0, kTocSubtype = 4, kTocPosition = 8;
-// libXcursor reads no table longer than this.
-inline constexpr std::uint32_t kMaxToc = 0x10000;
-// Every chunk's header: its size, type, subtype, version (4 bytes each).
-inline constexpr std::size_t kChunkHeader = 0, kChunkType = 4, kChunkSubtype = 8,
-                             kChunkVersion = 12;
-inline constexpr std::uint32_t kTypeImage = 0xFFFD0002;
-inline constexpr std::uint32_t kTypeComment = 0xFFFE0001;
-// An image chunk: the chunk header, then width, height, xhot, yhot and delay (4 bytes
-// each), then width * height premultiplied 0xAARRGGBB pixels, rows top first.
-inline constexpr std::size_t kImageHeaderSize = 36;
-inline constexpr std::size_t kWidth = 16, kHeight = 20, kXHot = 24, kYHot = 28, kDelay = 32;
-inline constexpr std::uint32_t kImageVersion = 1;
-inline constexpr std::uint32_t kMaxSide = 0x7FFF;
-}  // namespace xcur
-
-namespace msg {
-// Raised as an IconFileError whose rule gives the reason.
-inline constexpr char kXcursorInvalid[] = "X cursor file is not valid";
-}  // namespace msg
 
 // One image of an X cursor: a nominal size (the size a theme asks for, which picks the
 // images of one size), its hotspot, how long it shows in an animation, and its pixels, an

@@ -75,4 +75,17 @@ bool IsShared(const FileInfo& folder);
 // other would never let them.
 bool IsUnsafeStep(const FileInfo& folder, const FileInfo& to);
 
+// Reads a whole regular file through the runtime, opened as OpenRead opens it. A file of
+// more than maxBytes is refused from its size, unread, with "Cannot open file %s" (and so is
+// one that grows past it while it is read), so that a huge or sparse file costs nothing.
+std::string ReadWholeFile(const std::string& path, std::size_t maxBytes);
+// The same, as bytes: a large file is read once into its buffer, with no copy after. With
+// held, the file is placed in the folders held there (a batch's), as PlaceFile would.
+std::vector<std::uint8_t> ReadWholeFileBytes(const std::string& path, std::size_t maxBytes,
+                                             HeldFolders* held = nullptr);
+// The same, into bytes that no zero fill precedes, for a reader that decodes them and lets
+// them go.
+ScratchBytes ReadWholeFileScratch(const std::string& path, std::size_t maxBytes,
+                                  HeldFolders* held = nullptr);
+
 }  // namespace gw

@@ -19,6 +19,7 @@ class RecordFile {
   // Opens an existing regular file for reading only, so read-only files work like any
   // other. Its path is walked as PlaceFile walks it, links and all. Anything else (a
   // folder, a FIFO, a device) is refused with "File access denied" before it is opened.
+  // (Defined with the placing of paths, which every open by a path goes through.)
   static RecordFile OpenRead(const std::string& path, int recordSize);
   // Creates the file for writing and reading back only if no file or link of that name
   // exists yet, readable by its owner alone. Returns false (and opens nothing) when the name
@@ -68,21 +69,5 @@ class RecordFile {
   int recordSize_ = 1;
   bool owned_ = true;
 };
-
-class HeldFolders;
-
-// Reads a whole regular file through the runtime, opened as OpenRead opens it. A file of
-// more than maxBytes is refused from its size, unread, with "Cannot open file %s" (and so is
-// one that grows past it while it is read), so that a huge or sparse file costs nothing.
-// With held, the file is placed in the folders held there (a batch's), as PlaceFile would
-// place it.
-std::string ReadWholeFile(const std::string& path, std::size_t maxBytes);
-// The same, as bytes: a large file is read once into its buffer, with no copy after.
-std::vector<std::uint8_t> ReadWholeFileBytes(const std::string& path, std::size_t maxBytes,
-                                             HeldFolders* held = nullptr);
-// The same, into bytes that no zero fill precedes, for a reader that decodes them and lets
-// them go.
-ScratchBytes ReadWholeFileScratch(const std::string& path, std::size_t maxBytes,
-                                  HeldFolders* held = nullptr);
 
 }  // namespace gw

@@ -1,6 +1,5 @@
 #include "platform/temp_copy.h"
 
-#include "platform/byte_order.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
@@ -12,12 +11,6 @@
 namespace gw {
 
 namespace {
-
-// Where the copy's colour table starts: right behind its 14-byte file header and 40-byte
-// info header, where a BMP in the standard layout has it.
-constexpr std::size_t kTableAt = 54;
-// BITMAPFILEHEADER's bfOffBits, 4 bytes: where the rows start.
-constexpr std::size_t kBfOffBits = 10;
 
 // The copy, and the name it has in its folder ("" while it has none). Destroyed while
 // named, it is closed and then erased: on the way out of a failure, whose own error is the
@@ -61,10 +54,8 @@ bool CreateIn(FileHandle folder, const std::string& stem, Copy& copy) {
 
 }  // namespace
 
-TempCopyContents MakeTempCopy(std::vector<std::uint8_t> bmpFile, const PlacedFile& target,
-                              const std::string& sourceFileName, std::size_t tableBytes,
-                              std::size_t pixelBytes) {
-  std::vector<std::uint8_t> bytes = std::move(bmpFile);
+ScratchBytes MakeTempCopy(ScratchBytes bytes, const PlacedFile& target,
+                          const std::string& sourceFileName) {
   const std::string stem = FileNamePart(sourceFileName);
   // The name the message gives, made only for the message.
   const auto cannotCreate = [&] {
@@ -93,20 +84,11 @@ TempCopyContents MakeTempCopy(std::vector<std::uint8_t> bmpFile, const PlacedFil
   }
   // Read back through the descriptor that wrote it: nothing another user does with a name
   // can put other bytes in front of the save. Whole, in one read, into the bytes written
-  // (no longer needed); each part is then taken from where the copy's own header puts it.
+  // (no longer needed).
   copy.file.Seek(0);
   copy.file.Read(bytes);
-  const std::size_t rowsAt = U32(bytes, kBfOffBits);
-  if (!Fits(bytes, kTableAt, tableBytes) || !Fits(bytes, rowsAt, pixelBytes))
-    throw InOutError(io::kReadBeyondEnd);
-  TempCopyContents contents;
-  const auto tableAt = bytes.begin() + static_cast<std::ptrdiff_t>(kTableAt);
-  contents.table.assign(tableAt, tableAt + static_cast<std::ptrdiff_t>(tableBytes));
-  bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(rowsAt));
-  bytes.resize(pixelBytes);
-  contents.pixels = std::move(bytes);
   copy.Discard();
-  return contents;
+  return bytes;
 }
 
 }  // namespace gw

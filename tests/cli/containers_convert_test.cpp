@@ -16,7 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "cli/converter_process.h"
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
+#include "format/png_check.h"
 #include "platform/byte_order.h"
 #include "support/bmp_builder.h"
 #include "support/icon_set_builder.h"

@@ -13,7 +13,7 @@
 
 #include "cli/converter_process.h"
 #include "format/bmp_codec.h"
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "platform/byte_order.h"
 #include "platform/tcolor.h"
 #include "support/bmp_builder.h"

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/converter_process.h"
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "platform/byte_order.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/ani_file.h"
+#include "core/icon_check.h"
 #include "core/icon_document.h"
-#include "format/icon_directory.h"
+#include "format/ani_file.h"
+#include "format/icon_file.h"
 
 namespace gw {
 namespace {

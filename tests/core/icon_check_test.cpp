@@ -10,7 +10,7 @@
 #include "core/icon_check.h"
 #include "core/icon_document.h"
 #include "core/icon_layout.h"
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "support/bmp_builder.h"
 #include "support/document_builder.h"
 #include "support/icon_builder.h"

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ani_file.h"
 #include "core/icon_container.h"
 #include "core/icon_document.h"
+#include "format/ani_file.h"
 #include "format/res_file.h"
 #include "platform/errors.h"
 #include "support/bmp_builder.h"

@@ -18,7 +18,7 @@
 #include "core/icon_check.h"
 #include "core/icon_layout.h"
 #include "format/bmp_codec.h"
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "platform/errors.h"
 #include "support/bmp_builder.h"
 #include "support/document_builder.h"
@@ -464,7 +464,7 @@ TEST(IconDocument, UnpaddedMaskRowsAreReadAndAnEditWritesTheStandardLayout) {
   EXPECT_TRUE(image.marks == ImageOf(48, 8).marks);
   document.EditMarks(1).Toggle(47, 47);
   EncodeReport report;
-  const File saved = EncodeIconDocument(document, false, RowsInMemory, &report);
+  const File saved = EncodeIconDocument(document, false, {}, &report);
   EXPECT_EQ(report.relaidOut, std::vector<std::size_t>{1});
   const IconDirectory back = ReadIconDirectory(View(saved));
   EXPECT_EQ(back.entries[1].bytesInRes, 40u + 1024 + 48 * 48 + 8 * 48);

@@ -13,7 +13,7 @@
 #include "core/icon_document.h"
 #include "core/icon_layout.h"
 #include "core/icon_repair.h"
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "platform/byte_order.h"
 #include "support/document_builder.h"
 #include "support/icon_builder.h"

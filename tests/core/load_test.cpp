@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/status_texts.h"
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "platform/byte_order.h"
 #include "platform/errors.h"
 #include "platform/messages.h"

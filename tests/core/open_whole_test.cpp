@@ -11,7 +11,7 @@
 #include "core/icon_check.h"
 #include "core/icon_document.h"
 #include "core/status_texts.h"
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "platform/file_api.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -790,6 +791,112 @@ TEST(BmpEncoder, PadsRowsToWholeWords) {
   const Picture back = DecodeBmp(Span(out));
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) EXPECT_EQ(back.Pixel(x, y), p.Pixel(x, y));
+}
+
+// The DIB of a bitmap file: what follows its 14-byte file header.
+std::vector<std::uint8_t> DibOf(const BmpSpec& spec, std::size_t keep = SIZE_MAX) {
+  const std::vector<std::uint8_t> file = BuildBmp(spec);
+  std::vector<std::uint8_t> dib(file.begin() + bmp::kFileHeaderSize, file.end());
+  if (keep < dib.size()) dib.resize(keep);
+  return dib;
+}
+
+// An icon's image: the stated height covers the XOR rows and the AND mask, which the rows
+// the builder writes for the whole height cover too.
+BmpSpec IconImage(int side, int bitCount) {
+  BmpSpec s = test::Bmp16();
+  s.width = side;
+  s.height = 2 * side;
+  s.bitCount = bitCount;
+  return s;
+}
+
+TEST(DibGeometry, MeasuresEachLayoutAndNamesTheRuleItBreaks) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> dib;
+    bool iconImage;
+    DibFault fault;
+    std::function<void(const DibGeometry&)> check;
+  };
+  BmpSpec fields565 = test::Bmp16();
+  fields565.bitCount = 16;
+  fields565.compression = bmp::kBiBitFields;
+  fields565.bitFieldMasks = {0xF800, 0x07E0, 0x001F};
+  BmpSpec noPlanes = IconImage(32, 4);
+  noPlanes.planes = 0;
+  BmpSpec runLength = IconImage(48, 8);
+  runLength.compression = bmp::kBiRle8;
+  BmpSpec shortTable = test::Bmp256();
+  shortTable.clrUsed = 200;
+  // 20 pixels a row at 1 bit: XOR and AND rows of 3 bytes, padded to 4.
+  const std::size_t tightMaskEnd = 40 + 2 * 4 + 20 * 4 + 20 * 3;
+  Case cases[] = {
+      {"bit fields after the 40-byte header", DibOf(fields565), false, DibFault::None,
+       [](const DibGeometry& g) {
+         EXPECT_EQ(g.redMask, 0xF800u);
+         EXPECT_EQ(g.greenMask, 0x07E0u);
+         EXPECT_EQ(g.blueMask, 0x001Fu);
+         EXPECT_EQ(g.tableOffset, 52u);
+         EXPECT_EQ(g.rowBytes, 64u);
+       }},
+      {"an icon's image in our layout", DibOf(IconImage(32, 4)), true, DibFault::None,
+       [](const DibGeometry& g) {
+         EXPECT_EQ(g.height, 32);
+         EXPECT_EQ(g.pixelsAt, 40u + 64u);
+         EXPECT_EQ(g.XorBytes(), 512u);
+         EXPECT_EQ(g.MaskBytes(), 128u);
+         EXPECT_TRUE(g.plainHeader && g.fullTable && g.wholeMask && !g.tightMask);
+         EXPECT_EQ(g.length, 40u + 64u + 512u + 128u);
+       }},
+      {"an icon's image with unpadded mask rows", DibOf(IconImage(20, 1), tightMaskEnd), true,
+       DibFault::None,
+       [&](const DibGeometry& g) {
+         EXPECT_EQ(g.tightRowBytes, 3u);
+         EXPECT_EQ(g.rowBytes, 4u);
+         EXPECT_TRUE(g.tightMask && !g.wholeMask);
+         EXPECT_EQ(g.length, tightMaskEnd);
+       }},
+      {"no planes", DibOf(noPlanes), true, DibFault::Invalid,
+       [](const DibGeometry& g) { EXPECT_EQ(g.rule, "biPlanes 0, not 1"); }},
+      {"a run-length icon image", DibOf(runLength), true, DibFault::TooLarge,
+       [](const DibGeometry& g) { EXPECT_EQ(g.rule, "compressed DIB (biCompression 1)"); }},
+      {"a table cut short", DibOf(shortTable, 40 + 4 * 100), false, DibFault::Truncated,
+       [](const DibGeometry& g) {
+         EXPECT_EQ(g.tableEntries, 200u);
+         EXPECT_TRUE(g.rule.empty()) << "a bitmap's fault needs no rule";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DibGeometry g = ReadDibGeometry(c.dib, c.iconImage);
+    EXPECT_EQ(g.fault, c.fault);
+    c.check(g);
+  }
+}
+
+TEST(DibWriter, WritesAnIconImageTheReaderTakesBack) {
+  const std::vector<std::uint8_t> file = BuildBmp(test::Bmp16());
+  const Picture picture = DecodeBmp(Bytes(file.data(), file.size()));
+  DibImage dib{picture, true, std::size_t{3}, {}};
+  dib.andMask = [](std::span<std::uint8_t> mask) { mask[0] = 0x80; };  // bottom-left cell
+  std::vector<std::uint8_t> written(DibSize(dib));
+  WriteDib(dib, written);
+  const DibGeometry g = ReadDibGeometry(written, true);
+  ASSERT_EQ(g.fault, DibFault::None);
+  EXPECT_TRUE(g.plainHeader && g.fullTable && g.wholeMask);
+  EXPECT_EQ(g.length, written.size());
+  std::vector<std::uint8_t> mask;
+  const Picture back = DecodeIconDib(written, mask);
+  EXPECT_EQ(mask[31 * 32], 1);
+  EXPECT_EQ(std::count(mask.begin(), mask.end(), 1), 1);
+  EXPECT_EQ(back.ColorTable()[3], clBlack) << "the entry freed for black";
+  std::vector<TColor> kept = back.ColorTable(), given = picture.ColorTable();
+  kept.erase(kept.begin() + 3);
+  given.erase(given.begin() + 3);
+  EXPECT_EQ(kept, given) << "every other entry as the picture has it";
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) ASSERT_EQ(back.RawPixel(x, y), picture.RawPixel(x, y));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "format/icns_file.h"
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "format/xcursor_file.h"
 #include "support/icon_set_builder.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "support/bmp_builder.h"
 #include "support/process.h"
 #include "support/temp_dir.h"

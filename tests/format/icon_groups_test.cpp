@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/icon_document.h"
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "format/icon_groups.h"
 #include "format/pe_resources.h"
 #include "format/res_file.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "format/png_check.h"
 #include "platform/errors.h"
 #include "support/bmp_builder.h"

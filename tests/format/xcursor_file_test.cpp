@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "platform/errors.h"
 #include "support/bmp_builder.h"
 #include "support/process.h"

@@ -12,6 +12,7 @@
 #include "platform/file_api.h"
 #include "platform/file_replace.h"
 #include "platform/paths.h"
+#include "platform/placed_file.h"
 #include "platform/record_file.h"
 #include "platform/windows_api.h"
 #include "support/bmp_builder.h"

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "core/ani_file.h"
 #include "core/icon_check.h"
 #include "core/icon_document.h"
+#include "format/ani_file.h"
 #include "format/bmp_codec.h"
 #include "format/icon_codec.h"
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "format/icon_groups.h"
 #include "format/pe_resources.h"
 #include "format/picture_decode.h"

@@ -11,6 +11,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_api.h"
+#include "platform/placed_file.h"
 #include "support/bmp_builder.h"
 #include "support/error_text.h"
 #include "support/temp_dir.h"

@@ -30,19 +30,36 @@ Picture PictureOf(const test::BmpSpec& spec) {
   return DecodeBmp(gw::Bytes(file.data(), file.size()));
 }
 
-// The table and rows a copy of picture holds, straight from the encoder.
-TempCopyContents Expected(const Picture& picture, std::size_t table, std::size_t pixels) {
-  const Bytes bmp = EncodeBmp(picture);
-  const std::size_t offBits = bmp[10] | bmp[11] << 8;
-  return {Bytes(bmp.begin() + 54, bmp.begin() + 54 + static_cast<std::ptrdiff_t>(table)),
-          Bytes(bmp.begin() + static_cast<std::ptrdiff_t>(offBits),
-                bmp.begin() + static_cast<std::ptrdiff_t>(offBits + pixels))};
+// What a save hands its copy: an image's bytes, here a whole BMP of the picture.
+Bytes BytesOf(const Picture& picture) {
+  return EncodeBmp(picture);
 }
 
-TempCopyContents CopyFor(const std::string& icon, const Picture& p, std::size_t table,
-                         std::size_t pixels) {
-  return MakeTempCopy(EncodeBmp(p), PlaceFile(icon, true), "/any/where/p.bmp", table, pixels);
+Bytes CopyFor(const std::string& icon, const Picture& p) {
+  const Bytes bytes = BytesOf(p);
+  const ScratchBytes back = MakeTempCopy(ScratchBytes(bytes.begin(), bytes.end()),
+                                         PlaceFile(icon, true), "/any/where/p.bmp");
+  return Bytes(back.begin(), back.end());
 }
+
+// Reads nothing back from the copy once it is written: as a copy cut short meanwhile.
+class EmptyReadBack : public FileApi {
+ public:
+  FileHandle CreateUnnamed(FileHandle folder) override {
+    return copy_ = FileApi::CreateUnnamed(folder);
+  }
+  FileHandle Open(FileHandle folder, const std::string& name, OpenFor how) override {
+    const FileHandle h = FileApi::Open(folder, name, how);
+    if (how == OpenFor::CreatingTemporary) copy_ = h;
+    return h;
+  }
+  std::int64_t Read(FileHandle file, void* buf, std::size_t count) override {
+    return file == copy_ ? 0 : FileApi::Read(file, buf, count);
+  }
+
+ private:
+  FileHandle copy_ = kNoFile;
+};
 
 // A file system that makes no unnamed files (or Windows, which has none either); records
 // the names made and the mode the copy had when its bytes went in.
@@ -86,21 +103,19 @@ class NoUnnamedFiles : public FileApi {
   bool written_ = false;
 };
 
-TEST(TempCopy, ReadsTheTableAndTheRowsBackAndLeavesNothing) {
+TEST(TempCopy, ReadsTheBytesBackAndLeavesNothing) {
   test::TempDir dir;
   std::filesystem::create_directory(dir.File("icons"));
   struct Case {
     const char* what;
     test::BmpSpec spec;
-    std::size_t table, pixels;
     std::string icon;  // the copy goes beside it
     bool unnamed;      // else the file system makes no unnamed files
   } cases[] = {
-      {"16 colours, a bare name", test::Bmp16(), 64, 512, "out.ico", true},
-      {"256 colours, in a folder", test::Bmp256(), 1024, 2304, dir.File("icons/out.ico"), true},
-      {"16 colours, under a name", test::Bmp16(), 64, 512, "out.ico", false},
-      {"256 colours, in a folder, under a name", test::Bmp256(), 1024, 2304,
-       dir.File("icons/out.ico"), false},
+      {"16 colours, a bare name", test::Bmp16(), "out.ico", true},
+      {"256 colours, in a folder", test::Bmp256(), dir.File("icons/out.ico"), true},
+      {"16 colours, under a name", test::Bmp16(), "out.ico", false},
+      {"256 colours, in a folder, under a name", test::Bmp256(), dir.File("icons/out.ico"), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -108,15 +123,15 @@ TEST(TempCopy, ReadsTheTableAndTheRowsBackAndLeavesNothing) {
     NoUnnamedFiles named;
     FileApi system;
     ScopedFileApi seam(c.unnamed ? system : named);
-    const TempCopyContents got = CopyFor(c.icon, p, c.table, c.pixels);
-    const TempCopyContents want = Expected(p, c.table, c.pixels);
-    EXPECT_EQ(got.table, want.table);
-    EXPECT_EQ(got.pixels, want.pixels);
+    EXPECT_EQ(CopyFor(c.icon, p), BytesOf(p));
     EXPECT_EQ(dir.Listing(), "icons");
     EXPECT_TRUE(std::filesystem::is_empty(dir.File("icons")));
-    // Rows asked for past the copy's end are a read beyond it, and the copy still goes.
-    EXPECT_EQ(MessageOf([&] { CopyFor(c.icon, p, c.table, c.pixels + 1); }),
-              "Read beyond end of file");
+    // A copy that comes back short is a read beyond its end, and the copy still goes.
+    EmptyReadBack cut;
+    {
+      ScopedFileApi cutSeam(cut);
+      EXPECT_EQ(MessageOf([&] { CopyFor(c.icon, p); }), "Read beyond end of file");
+    }
     EXPECT_EQ(dir.Listing(), "icons");
     EXPECT_TRUE(std::filesystem::is_empty(dir.File("icons")));
   }
@@ -138,7 +153,7 @@ TEST(TempCopy, UnderANameItTakesOneNoOneCanGuessAndTouchesNoOther) {
   NoUnnamedFiles files;
   {
     ScopedFileApi seam(files);
-    EXPECT_EQ(CopyFor("out.ico", p, 64, 512).pixels, Expected(p, 64, 512).pixels);
+    EXPECT_EQ(CopyFor("out.ico", p), BytesOf(p));
   }
   EXPECT_EQ(dir.Listing(), before);
   for (const std::string& name : planted) EXPECT_EQ(test::ReadFileBytes(dir.File(name)), mine);
@@ -179,16 +194,16 @@ TEST(TempCopy, AFolderThatTakesNoFileSendsTheCopyToTheCurrentDirectory) {
   {
     RefusingFolder files;
     ScopedFileApi seam(files);
-    EXPECT_EQ(CopyFor(dir.File("icons/out.ico"), p, 64, 512).pixels, Expected(p, 64, 512).pixels);
+    EXPECT_EQ(CopyFor(dir.File("icons/out.ico"), p), BytesOf(p));
     EXPECT_EQ(files.madeIn.size(), 1u) << "made in the current directory";
   }
   RefusingFolder files;
   files.everywhere = true;
   ScopedFileApi seam(files);
   // The name it is known by, in the icon's folder as the path spells it.
-  EXPECT_EQ(MessageOf([&] { CopyFor(dir.File("icons/out.ico"), p, 64, 512); }),
+  EXPECT_EQ(MessageOf([&] { CopyFor(dir.File("icons/out.ico"), p); }),
             "Cannot create file " + dir.File("icons/p.bmp.tmp"));
-  EXPECT_EQ(MessageOf([&] { CopyFor("out.ico", p, 64, 512); }), "Cannot create file p.bmp.tmp");
+  EXPECT_EQ(MessageOf([&] { CopyFor("out.ico", p); }), "Cannot create file p.bmp.tmp");
   EXPECT_EQ(dir.Listing(), "icons");
 }
 
@@ -222,12 +237,12 @@ TEST(TempCopy, WhatAnotherUserPutsUnderItsNameIsNeverRead) {
     SCOPED_TRACE(c.what);
     NoUnnamedFiles files;
     files.beforeReadBack = [&] { c.swap(files.created.at(0)); };
-    TempCopyContents got;
+    Bytes got;
     {
       ScopedFileApi seam(files);
-      got = CopyFor("out.ico", mine, 64, 512);
+      got = CopyFor("out.ico", mine);
     }
-    EXPECT_EQ(got.pixels, Expected(mine, 64, 512).pixels);
+    EXPECT_EQ(got, BytesOf(mine));
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 
 namespace gw::test {
 

@@ -13,7 +13,7 @@ namespace gw::test {
 // with the system's own codes (syserr), the same on every system.
 class FaultyFiles : public FileApi {
  public:
-  // Which file the fault meets: the temporary BMP copy, the side file the replace step
+  // Which file the fault meets: the temporary copy of an image, the side file the replace step
   // writes before it takes the target's place, or an existing file opened to be written.
   enum class Target { Copy, Side, Existing };
   // Create: the file cannot be made. Write: every write fails, or with room, once, after

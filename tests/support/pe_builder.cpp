@@ -3,7 +3,7 @@
 #include <cstring>
 #include <map>
 
-#include "core/ani_file.h"
+#include "format/ani_file.h"
 #include "format/pe_resources.h"
 #include "format/res_file.h"
 #include "platform/byte_order.h"

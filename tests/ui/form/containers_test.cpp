@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ani_file.h"
 #include "core/status_texts.h"
 #include "form_fixture.h"
-#include "format/icon_directory.h"
+#include "format/ani_file.h"
+#include "format/icon_file.h"
 #include "format/icon_groups.h"
 #include "format/res_file.h"
 #include "platform/byte_order.h"

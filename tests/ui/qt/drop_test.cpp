@@ -12,9 +12,9 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "core/ani_file.h"
 #include "core/status_texts.h"
 #include "form_fixture.h"
+#include "format/ani_file.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"
 #include "support/icon_set_builder.h"

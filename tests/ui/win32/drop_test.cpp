@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ani_file.h"
 #include "core/status_texts.h"
 #include "form_fixture.h"
+#include "format/ani_file.h"
 #include "platform/utf16_win32.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"

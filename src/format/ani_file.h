@@ -6,37 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/icon_check.h"
+#include "format/fault.h"
+#include "format/format_constants.h"
 #include "platform/byte_order.h"
 
 namespace gw {
-
-// An animated cursor is a RIFF file of form "ACON": an "anih" header, optional "rate" and
-// "seq " chunks of one 4-byte value a step, a LIST "fram" of one "icon" chunk a frame (each
-// a whole icon or cursor file), and optionally a LIST "INFO" with its title and author.
-// Every chunk is padded to an even length; the padding is not counted in its size.
-namespace ani {
-inline constexpr std::size_t kRiffHeaderSize = 12;  // "RIFF", its size (4 bytes), "ACON"
-inline constexpr std::size_t kRiffSize = 4;
-inline constexpr std::size_t kForm = 8;
-inline constexpr std::size_t kChunkHeaderSize = 8;  // its id (4 bytes), its size (4 bytes)
-inline constexpr std::size_t kChunkSize = 4;
-inline constexpr std::size_t kListType = 4;  // a LIST's own 4-byte type, after its header
-// "anih", 36 bytes of 4-byte fields.
-inline constexpr std::size_t kAnihSize = 36;
-inline constexpr std::size_t kCbSize = 0, kNFrames = 4, kNSteps = 8, kIWidth = 12, kIHeight = 16,
-                             kIBitCount = 20, kNPlanes = 24, kIDispRate = 28, kBfAttributes = 32;
-inline constexpr std::uint32_t kFlagIcon = 1;      // AF_ICON: the frames are icons or cursors
-inline constexpr std::uint32_t kFlagSequence = 2;  // AF_SEQUENCE: a "seq " chunk is present
-inline constexpr std::size_t kStepSize = 4;        // one "rate" or "seq " value
-// Jiffies of 1/60 s a step, when nothing else is said.
-inline constexpr std::uint32_t kDefaultRate = 10;
-}  // namespace ani
-
-namespace msg {
-// %s: the reason.
-inline constexpr char kAniInvalid[] = "Animated cursor is not valid: %s";
-}  // namespace msg
 
 // What a rewrite says of an "anih" it moves before the frames.
 inline constexpr char kAnihMoved[] = "\"anih\" after LIST \"fram\", moved before it";
@@ -74,10 +48,15 @@ struct AniFile {
 // cursor file.
 AniFile ReadAniFile(Bytes file);
 
-// Everything a careful reader would say of the file, beyond what ReadAniFile refuses:
-// the repairs, a header whose flags, sizes or depth disagree with the frames, frames of
-// other sizes or kinds than the first, and each frame's own findings as an icon.
-std::vector<CheckFinding> CheckAniFile(const AniFile& file);
+// What a careful reader would say of the file as a RIFF, beyond what ReadAniFile refuses: of
+// the file, the repairs and a header whose flags or sizes disagree with the frames; of each
+// frame, a size or kind other than the first frame's. Each frame's findings as an icon are
+// the icon checker's.
+struct AniFaults {
+  std::vector<ImageFault> file;
+  std::vector<std::vector<ImageFault>> frames;  // one list a frame
+};
+AniFaults CheckAniLayout(const AniFile& file);
 
 // The file again, with frame index replaced by newFrame when given: every chunk in its
 // order ("anih" moved before the frames where it came after them), padded to even, the RIFF

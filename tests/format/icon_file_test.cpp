@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
+#include "format/png_check.h"
 #include "support/icon_builder.h"
 #include "support/icon_set_builder.h"
 

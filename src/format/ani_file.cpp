@@ -1,9 +1,10 @@
-#include "core/ani_file.h"
+#include "format/ani_file.h"
 
+#include <array>
 #include <cstring>
 #include <string_view>
 
-#include "format/icon_directory.h"
+#include "format/icon_file.h"
 #include "platform/errors.h"
 
 namespace gw {
@@ -14,10 +15,6 @@ using Kind = IconFileError::Kind;
 
 [[noreturn]] void Fail(Kind kind, const std::string& reason) {
   throw IconFileError(kind, FormatMessage(msg::kAniInvalid, reason));
-}
-
-std::string N(std::uint64_t v) {
-  return std::to_string(v);
 }
 
 bool IdIs(Bytes d, std::size_t at, const char (&id)[5]) {
@@ -96,13 +93,20 @@ void PadEven(std::vector<std::uint8_t>& out) {
   if (out.size() % 2 != 0) out.push_back(0);
 }
 
+// The header's fields in the order "anih" holds them, 4 bytes each from cbSize on.
+template <class Header>
+auto AnihFields(Header& h) {
+  static_assert(ani::kCbSize == 0 && ani::kBfAttributes == 8 * 4 && ani::kAnihSize == 9 * 4);
+  return std::array{&h.cbSize,   &h.frames, &h.steps, &h.width, &h.height,
+                    &h.bitCount, &h.planes, &h.rate,  &h.flags};
+}
+
 void PutAnih(std::vector<std::uint8_t>& out, const AniHeader& h) {
   PutChunkHeader(out, "anih", ani::kAnihSize);
   const std::size_t at = out.size();
   out.resize(at + ani::kAnihSize);
-  const std::uint32_t fields[] = {h.cbSize,   h.frames, h.steps, h.width, h.height,
-                                  h.bitCount, h.planes, h.rate,  h.flags};
-  for (std::size_t i = 0; i < std::size(fields); ++i) PutU32(&out[at + i * 4], fields[i]);
+  const auto fields = AnihFields(h);
+  for (std::size_t i = 0; i < fields.size(); ++i) PutU32(&out[at + i * 4], *fields[i]);
 }
 
 // The RIFF header, its size left for FinishRiff.
@@ -174,15 +178,8 @@ AniFile ReadAniFile(Bytes file) {
   const Bytes h = chunks[*anih].data;
   if (h.size() != kAnihSize) Fail(Kind::Invalid, "\"anih\" of " + N(h.size()) + " bytes, not 36");
   AniHeader& hd = ani.header;
-  hd.cbSize = U32(h, kCbSize);
-  hd.frames = U32(h, kNFrames);
-  hd.steps = U32(h, kNSteps);
-  hd.width = U32(h, kIWidth);
-  hd.height = U32(h, kIHeight);
-  hd.bitCount = U32(h, kIBitCount);
-  hd.planes = U32(h, kNPlanes);
-  hd.rate = U32(h, kIDispRate);
-  hd.flags = U32(h, kBfAttributes);
+  const auto fields = AnihFields(hd);
+  for (std::size_t i = 0; i < fields.size(); ++i) *fields[i] = U32(h, i * 4);
   if (!(hd.flags & kFlagIcon))
     Fail(Kind::Unsupported, "frames are raw bitmaps, not icons or cursors (flag 1 clear)");
   if (hd.cbSize != kAnihSize) ani.repairs.push_back("\"anih\" cbSize " + N(hd.cbSize) + ", not 36");
@@ -223,38 +220,31 @@ AniFile ReadAniFile(Bytes file) {
   return ani;
 }
 
-std::vector<CheckFinding> CheckAniFile(const AniFile& file) {
-  std::vector<CheckFinding> findings;
+AniFaults CheckAniLayout(const AniFile& file) {
+  AniFaults faults;
   // Among them the header's cbSize and flag 2 against its "seq ". Wine looks for "anih"
   // wherever it is: one after the frames is a note.
   for (const std::string& r : file.repairs)
-    findings.push_back({-1, r, r == kAnihMoved ? Severity::Note : Severity::Error});
+    faults.file.push_back({r == kAnihMoved ? Severity::Note : Severity::Error, r});
   const AniHeader& h = file.header;
+  const auto fault = [](std::string rule) { return ImageFault{Severity::Error, std::move(rule)}; };
   const FrameSize first = SizeOfFrame(file.frames[0]);
   if ((h.width != 0 && h.width != static_cast<std::uint32_t>(first.width)) ||
       (h.height != 0 && h.height != static_cast<std::uint32_t>(first.height)))
-    findings.push_back({-1, "header gives " + N(h.width) + "x" + N(h.height) + ", the frames are " +
-                                N(first.width) + "x" + N(first.height)});
+    faults.file.push_back(fault("header gives " + N(h.width) + "x" + N(h.height) +
+                                ", the frames are " + N(first.width) + "x" + N(first.height)));
   for (std::size_t i = 0; i < file.frames.size(); ++i) {
     const std::string frame = "frame " + N(i) + ": ";
+    std::vector<ImageFault>& of = faults.frames.emplace_back();
     const FrameSize s = SizeOfFrame(file.frames[i]);
     if (s.width != first.width || s.height != first.height)
-      findings.push_back({-1, frame + N(s.width) + "x" + N(s.height) + ", not " + N(first.width) +
-                                  "x" + N(first.height) + " as frame 0"});
+      of.push_back(fault(frame + N(s.width) + "x" + N(s.height) + ", not " + N(first.width) + "x" +
+                         N(first.height) + " as frame 0"));
     if (s.cursor != first.cursor)
-      findings.push_back({-1, frame + (s.cursor ? "a cursor" : "an icon") + ", not " +
-                                  (first.cursor ? "a cursor" : "an icon") + " as frame 0"});
-    try {
-      const CheckReport report = CheckIconFile(file.frames[i]);
-      // A frame's note stays a note: the frame is read as any cursor is.
-      for (const CheckFinding& f : report.findings)
-        findings.push_back(
-            {-1, frame + (f.image >= 0 ? "image " + N(f.image) + ": " : "") + f.text, f.severity});
-    } catch (const std::exception& e) {
-      findings.push_back({-1, frame + MessageWithRule(e)});
-    }
+      of.push_back(fault(frame + (s.cursor ? "a cursor" : "an icon") + ", not " +
+                         (first.cursor ? "a cursor" : "an icon") + " as frame 0"));
   }
-  return findings;
+  return faults;
 }
 
 std::vector<std::uint8_t> RewriteAniFile(const AniFile& file, std::size_t index,
