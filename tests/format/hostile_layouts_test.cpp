@@ -13,28 +13,8 @@
 #include "format/icns_file.h"
 #include "format/icon_file.h"
 #include "format/xcursor_file.h"
+#include "support/allocation_watch.h"
 #include "support/icon_set_builder.h"
-
-// The largest single allocation while a reader runs, so a test can tell a refusal made from
-// the fields from one made after reserving what they claim.
-namespace {
-bool gTracking = false;
-std::size_t gLargest = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (gTracking) gLargest = std::max(gLargest, size);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-// Not inlined: GCC with the sanitizers otherwise sees free() meet a pointer from operator
-// new where a test object is deleted, and warns of a mismatch that is not there.
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace gw {
 namespace {
@@ -53,17 +33,16 @@ struct Outcome {
 
 Outcome Measure(const std::function<void()>& read) {
   Outcome out;
-  gLargest = 0;
-  gTracking = true;
+  test::AllocationWatch watch;
   try {
     read();
   } catch (const IconFileError& e) {
-    gTracking = false;
+    watch.Stop();
     out.kind = e.GetKind();
     out.rule = e.Rule();
   }
-  gTracking = false;
-  out.largestAllocation = gLargest;
+  watch.Stop();
+  out.largestAllocation = watch.Largest();
   return out;
 }
 
@@ -155,13 +134,12 @@ TEST(HostileIcns, PngElementsClaimingHugeImagesAreJudgedWithoutTheirRows) {
     file.insert(file.end(), png.begin(), png.end());
     PatchBig(file, 4, static_cast<std::uint32_t>(file.size()));
     IcnsReport report;
-    gLargest = 0;
-    gTracking = true;
+    test::AllocationWatch watch;
     report = CheckIcnsFile(Bytes(file.data(), file.size()));
-    gTracking = false;
+    watch.Stop();
     ASSERT_EQ(report.elements.size(), 1u);
     EXPECT_TRUE(HasError(report.elements[0].faults));
-    EXPECT_LE(gLargest, 64u * 1024);
+    EXPECT_LE(watch.Largest(), 64u * 1024);
   }
 }
 

@@ -4,13 +4,13 @@
 #include "format/icns_file.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 #include <vector>
 
 #include "format/icon_file.h"
 #include "support/bmp_builder.h"
+#include "support/png_builder.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -23,43 +23,17 @@ namespace {
 
 using Data = std::vector<std::uint8_t>;
 
-void PutBig(Data& out, std::uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(v >> s));
-}
-
-void Chunk(Data& png, const char* type, const Data& data) {
-  PutBig(png, static_cast<std::uint32_t>(data.size()));
-  const std::size_t start = png.size();
-  png.insert(png.end(), type, type + 4);
-  png.insert(png.end(), data.begin(), data.end());
-  PutBig(png, static_cast<std::uint32_t>(
-                  crc32(0L, png.data() + start, static_cast<uInt>(png.size() - start))));
-}
-
 // An 8-bit RGBA PNG of the pixels, deflated by zlib as an encoder would.
 Data PngOf(const Picture& image) {
-  Data raw;
-  for (int y = 0; y < image.Height(); ++y) {
-    raw.push_back(0);
-    for (int x = 0; x < image.Width(); ++x) {
-      const std::uint32_t v = image.ArgbRow(y)[x];
-      raw.insert(raw.end(), {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
-                             static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 24)});
-    }
-  }
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  Data z(size);
-  EXPECT_EQ(compress(z.data(), &size, raw.data(), static_cast<uLong>(raw.size())), Z_OK);
-  z.resize(size);
-  Data png(png::kSignature, png::kSignature + png::kSignatureSize);
-  Data ihdr;
-  PutBig(ihdr, static_cast<std::uint32_t>(image.Width()));
-  PutBig(ihdr, static_cast<std::uint32_t>(image.Height()));
-  ihdr.insert(ihdr.end(), {8, png::kColorTypeRgba, 0, 0, 0});
-  Chunk(png, "IHDR", ihdr);
-  Chunk(png, "IDAT", z);
-  Chunk(png, "IEND", {});
-  return png;
+  test::PngSpec spec;
+  spec.width = image.Width();
+  spec.height = image.Height();
+  spec.sample = [&image](int x, int y, int c) {
+    const std::uint32_t v = image.ArgbRow(y)[x];
+    constexpr int kShift[4] = {16, 8, 0, 24};  // red, green, blue, alpha
+    return static_cast<std::uint16_t>(v >> kShift[c] & 0xFF);
+  };
+  return test::BuildPng(spec);
 }
 
 // Pixels that give the run-length coder both kinds of run: a flat band across the top, a

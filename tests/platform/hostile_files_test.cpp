@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -27,32 +28,12 @@
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "support/allocation_watch.h"
 #include "support/bmp_builder.h"
 #include "support/icon_builder.h"
 #include "support/icon_set_builder.h"
 #include "support/pe_builder.h"
 #include "support/png_builder.h"
-
-// The largest single allocation while a decoder runs, so a test can tell a refusal made
-// from the header from one made after reserving what the header claims.
-namespace {
-bool gTracking = false;
-std::size_t gLargest = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (gTracking) gLargest = std::max(gLargest, size);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-// Not inlined: GCC with the sanitizers otherwise sees free() meet a pointer from operator
-// new where a test object is deleted, and warns of a mismatch that is not there.
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace gw {
 namespace {
@@ -71,16 +52,15 @@ struct Outcome {
 
 Outcome Decode(const std::string& extension, const File& file) {
   Outcome out;
-  gLargest = 0;
-  gTracking = true;
+  test::AllocationWatch watch;
   try {
     out.picture = DecodePicture(extension, Bytes(file.data(), file.size()));
   } catch (const GlyphError& e) {
-    gTracking = false;
+    watch.Stop();
     out.message = e.what();
   }
-  gTracking = false;
-  out.largestAllocation = gLargest;
+  watch.Stop();
+  out.largestAllocation = watch.Largest();
   return out;
 }
 
@@ -162,6 +142,17 @@ void ExpectRefused(const Case& c) {
   const Outcome out = Decode(c.extension, c.file);
   EXPECT_EQ(out.message, c.message);
   EXPECT_LE(out.largestAllocation, kRefusalAllocationBound);
+}
+
+// Every bound below would hold of a watch that sees nothing: it must see what is taken, and
+// nothing once it stops.
+TEST(HostileBitmaps, TheWatchSeesWhatIsTakenWhileItRuns) {
+  test::AllocationWatch watch;
+  auto taken = std::make_unique<std::vector<std::uint8_t>>(5000);
+  watch.Stop();
+  auto later = std::make_unique<std::vector<std::uint8_t>>(9000);
+  EXPECT_EQ(watch.Largest(), 5000u);
+  EXPECT_EQ(taken->size() + later->size(), 14000u);
 }
 
 TEST(HostileBitmaps, AreRefusedWithTheirMessageBeforeAnythingIsAllocated) {
@@ -709,8 +700,7 @@ TEST(HostileIconSets, CostNoMoreThanTheFileBacks) {
   for (const SetCase& c : cases) {
     SCOPED_TRACE(c.name);
     const Bytes bytes(c.file.data(), c.file.size());
-    gLargest = 0;
-    gTracking = true;
+    test::AllocationWatch watch;
     bool refused = false;
     try {
       IconDocument document = ReadIconDocument(bytes);
@@ -723,9 +713,9 @@ TEST(HostileIconSets, CostNoMoreThanTheFileBacks) {
       CheckIconFile(bytes);
     } catch (const GlyphError&) {
     }
-    gTracking = false;
+    watch.Stop();
     EXPECT_EQ(refused, c.refused);
-    EXPECT_LE(gLargest, std::max(kRefusalAllocationBound, c.file.size()));
+    EXPECT_LE(watch.Largest(), std::max(kRefusalAllocationBound, c.file.size()));
   }
 }
 
@@ -783,8 +773,7 @@ TEST(HostileContainers, CostNoMoreThanTheFileBacks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Bytes bytes(c.file.data(), c.file.size());
-    gLargest = 0;
-    gTracking = true;
+    test::AllocationWatch watch;
     bool refused = false;
     try {
       if (IsPeFile(bytes) || IsResFile(bytes)) {
@@ -799,9 +788,9 @@ TEST(HostileContainers, CostNoMoreThanTheFileBacks) {
     } catch (const GlyphError&) {
       refused = true;
     }
-    gTracking = false;
+    watch.Stop();
     EXPECT_TRUE(refused);
-    EXPECT_LE(gLargest, std::max(kRefusalAllocationBound, c.file.size()));
+    EXPECT_LE(watch.Largest(), std::max(kRefusalAllocationBound, c.file.size()));
   }
 }
 
@@ -813,15 +802,14 @@ constexpr std::size_t kPngRefusalAllocationBound = 64 * 1024;
 template <typename Decode>
 Outcome Tracked(Decode decode, const File& file) {
   Outcome out;
-  gLargest = 0;
-  gTracking = true;
+  test::AllocationWatch watch;
   try {
     out.picture = decode(Bytes(file.data(), file.size()));
   } catch (const GlyphError& e) {
     out.message = e.what();
   }
-  gTracking = false;
-  out.largestAllocation = gLargest;
+  watch.Stop();
+  out.largestAllocation = watch.Largest();
   return out;
 }
 
