@@ -195,6 +195,11 @@ inline constexpr std::uint16_t kFlagsIcon = 0x1010;
 // Windows falls back to it for a user of any language.
 inline constexpr std::uint16_t kLanguageDefault = 0x0409;
 inline constexpr std::uint16_t kFirstImageId = 1;
+// A numbered group's images take a block of IDs of their own below the named ones, placed by
+// its number: group 1's are 1 to 16, as resource compilers number them, group 2's 17 to 32,
+// and so on, so that files written for two numbers meet in no program. A group of more
+// images, or of a number past the blocks, is numbered from 1.
+inline constexpr std::uint32_t kNumberedImageIds = 16;
 // A named group's images take IDs from here on, placed by its name: two files written for
 // two names meet in one program with a chance of about their images' count in 61,440,
 // where both numbered from 1 would always meet ("duplicate leaf").

@@ -110,7 +110,14 @@ std::vector<Resource> ReadResFile(Bytes file) {
 }
 
 std::uint16_t FirstImageIdFor(const ResourceName& group, std::size_t count) {
-  if (group.id || count >= res::kNamedImageIdsEnd - res::kNamedImageIds) return res::kFirstImageId;
+  if (group.id) {
+    const std::uint32_t block = *group.id == 0 ? 0 : *group.id - 1u;
+    if (count > res::kNumberedImageIds ||
+        (block + 1) * res::kNumberedImageIds >= res::kNamedImageIds)
+      return res::kFirstImageId;
+    return static_cast<std::uint16_t>(res::kFirstImageId + block * res::kNumberedImageIds);
+  }
+  if (count >= res::kNamedImageIdsEnd - res::kNamedImageIds) return res::kFirstImageId;
   // FNV-1a over the name as Windows matches it, upper-cased.
   std::uint32_t hash = 2166136261u;
   for (char16_t c : group.text) {

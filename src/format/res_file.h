@@ -17,9 +17,10 @@ bool IsResFile(Bytes file);
 // pe::kMaxResources resources.
 std::vector<Resource> ReadResFile(Bytes file);
 
-// The ID of a group's first image: 1 for a numbered group, as resource compilers number
-// them; for a named one, from its name, so that files written for two names can be linked
-// into one program.
+// The ID of a group's first image, placed by the group's number or name so that files
+// written for two groups can be linked into one program: group 1's images are 1, 2, ..., as
+// resource compilers number them, each further number's a block of 16 after (res::
+// kNumberedImageIds), a named group's from 4096 on.
 std::uint16_t FirstImageIdFor(const ResourceName& group, std::size_t count);
 
 // A resource file holding an icon or cursor file: its images as RT_ICON (RT_CURSOR)

@@ -188,7 +188,7 @@ TEST_F(ProgramResources, AnIconGoesIntoAProgramAndComesOutByteForByte) {
     const File original = test::ReadFileBytes(s.name);
     const std::string stem = s.name.substr(0, s.name.find('.')) + (s.cursor ? "-cur" : "-ico");
     const std::string res = stem + ".res";
-    ProcessResult r = Convert({s.name, res, "--group", s.cursor ? "POINTER" : "7"});
+    ProcessResult r = Convert({s.name, res, "--group", s.cursor ? "POINTER" : "1"});
     ASSERT_EQ(r.status, 0) << r.err;
     // windres, from an .rc naming the same icon, writes the very same .res, but for a
     // wPlanes of 0 (as Pillow writes it), which it sets to 1 and ours takes from the image
@@ -198,7 +198,7 @@ TEST_F(ProgramResources, AnIconGoesIntoAProgramAndComesOutByteForByte) {
       planesGiven = planesGiven && e.planes != 0;
     EXPECT_EQ(planesGiven, s.name != "pillow.ico");
     if (!s.cursor && planesGiven) {
-      Sh("printf '7 ICON \"" + s.name + "\"\\n' > " + stem + ".rc");
+      Sh("printf '1 ICON \"" + s.name + "\"\\n' > " + stem + ".rc");
       r = Sh("x86_64-w64-mingw32-windres -O res -i " + stem + ".rc -o " + stem +
              "-windres.res 2>&1");
       ASSERT_EQ(r.status, 0) << r.out;
@@ -213,7 +213,7 @@ TEST_F(ProgramResources, AnIconGoesIntoAProgramAndComesOutByteForByte) {
       r = Convert({"--info", f});
       EXPECT_EQ(r.status, 0) << r.out << r.err;
       const std::string group =
-          std::string(s.cursor ? "cursor group \"POINTER\"" : "icon group 7") +
+          std::string(s.cursor ? "cursor group \"POINTER\"" : "icon group 1") +
           ", language 0x0409: " + std::to_string(count) + (count == 1 ? " image" : " images");
       EXPECT_NE(r.out.find(f + ": " + group + "\n"), std::string::npos) << r.out;
       const std::string back = "back-" + f + (s.cursor ? ".cur" : ".ico");
@@ -317,10 +317,10 @@ TEST_F(ProgramResources, WindowsPicksTheDeeperImageOfASizeThroughEveryRoute) {
   }
 }
 
-// Two .res files written by two runs, each for its own group name, link into one program:
-// their images are numbered apart, so ld finds no duplicate (it says "duplicate leaf" and
-// yet exits 0, leaving a group broken), and Windows loads both groups.
-TEST_F(ProgramResources, TwoResFilesOfTwoNamesLinkIntoOneProgram) {
+// Two .res files written by two runs, each for its own group, named or numbered, link into
+// one program: their images are numbered apart, so ld finds no duplicate (it says
+// "duplicate leaf" and yet exits 0, leaving a group broken), and Windows loads both groups.
+TEST_F(ProgramResources, TwoResFilesOfTwoGroupsLinkIntoOneProgram) {
   if (!Installed("wine")) GTEST_SKIP() << "Wine runs Windows' own loader";
   ASSERT_EQ(
       Sh("x86_64-w64-mingw32-gcc -O1 -o probe.exe '" + kProbeSource + "' -lgdi32 2>&1").status, 0);
@@ -329,37 +329,42 @@ TEST_F(ProgramResources, TwoResFilesOfTwoNamesLinkIntoOneProgram) {
   ASSERT_EQ(Convert({"flower.bmp", "flower.ico", "--toggle", "0,0"}).status, 0);
   ASSERT_EQ(Convert({"arrow.bmp", "arrow.ico", "--toggle", "5,5", "--add", "flower.bmp"}).status,
             0);
-  ASSERT_EQ(Convert({"flower.ico", "flower.res", "--group", "FLOWER"}).status, 0);
-  ASSERT_EQ(Convert({"arrow.ico", "arrow.res", "--group", "ARROW"}).status, 0);
   Sh("printf 'int main(void) { return 0; }\\n' > exe.c");
-  for (const char* arch : kArchs) {
-    SCOPED_TRACE(arch);
-    const std::string a(arch), exe = "both-" + a + ".exe";
-    for (const char* res : {"flower", "arrow"}) {
-      const ProcessResult windres = Sh(a + "-w64-mingw32-windres -J res -O coff -i " + res +
-                                       ".res -o " + res + "-" + a + ".o 2>&1");
-      ASSERT_EQ(windres.status, 0) << windres.out;
-    }
-    const ProcessResult link =
-        Sh(a + "-w64-mingw32-gcc -o " + exe + " exe.c flower-" + a + ".o arrow-" + a + ".o 2>&1");
-    ASSERT_EQ(link.status, 0) << link.out;
-    EXPECT_EQ(link.out.find("duplicate"), std::string::npos) << link.out;
-    ProcessResult r = Convert({"--info", exe});
-    EXPECT_EQ(r.status, 0) << r.out;
-    for (const auto& [group, icon] : {std::pair{"FLOWER", "flower.ico"}, {"ARROW", "arrow.ico"}}) {
-      SCOPED_TRACE(group);
-      const File original = test::ReadFileBytes(icon);
-      r = Convert({exe, "back.ico", "--group", group});
-      ASSERT_EQ(r.status, 0) << r.err;
-      EXPECT_EQ(test::ReadFileBytes("back.ico"), WithDepthsOfImages(original));
-      r = Wine("probe.exe module " + exe + " icon " + group + " 32x32");
-      ASSERT_EQ(r.status, 0) << r.out << r.err;
-      // Of the arrow's two 32 x 32 images, Windows shows the deeper, its first.
-      EXPECT_NE(
-          r.out.find("32x32: mask 32x32 hotspot 16,16 bits " + AndMaskHex(original, 0) + "\n"),
-          std::string::npos)
-          << r.out;
-      EXPECT_NE(r.out.find("LoadIcon ok\n"), std::string::npos) << r.out;
+  const std::pair<const char*, const char*> pairs[] = {{"FLOWER", "ARROW"}, {"1", "2"}};
+  for (const auto& [flowerGroup, arrowGroup] : pairs) {
+    SCOPED_TRACE(std::string(flowerGroup) + " and " + arrowGroup);
+    ASSERT_EQ(Convert({"flower.ico", "flower.res", "--group", flowerGroup}).status, 0);
+    ASSERT_EQ(Convert({"arrow.ico", "arrow.res", "--group", arrowGroup}).status, 0);
+    for (const char* arch : kArchs) {
+      SCOPED_TRACE(arch);
+      const std::string a(arch), exe = "both-" + a + ".exe";
+      for (const char* res : {"flower", "arrow"}) {
+        const ProcessResult windres = Sh(a + "-w64-mingw32-windres -J res -O coff -i " + res +
+                                         ".res -o " + res + "-" + a + ".o 2>&1");
+        ASSERT_EQ(windres.status, 0) << windres.out;
+      }
+      const ProcessResult link =
+          Sh(a + "-w64-mingw32-gcc -o " + exe + " exe.c flower-" + a + ".o arrow-" + a + ".o 2>&1");
+      ASSERT_EQ(link.status, 0) << link.out;
+      EXPECT_EQ(link.out.find("duplicate"), std::string::npos) << link.out;
+      ProcessResult r = Convert({"--info", exe});
+      EXPECT_EQ(r.status, 0) << r.out;
+      for (const auto& [group, icon] :
+           {std::pair{flowerGroup, "flower.ico"}, {arrowGroup, "arrow.ico"}}) {
+        SCOPED_TRACE(group);
+        const File original = test::ReadFileBytes(icon);
+        r = Convert({exe, "back.ico", "--group", group});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(test::ReadFileBytes("back.ico"), WithDepthsOfImages(original));
+        r = Wine("probe.exe module " + exe + " icon " + group + " 32x32");
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        // Of the arrow's two 32 x 32 images, Windows shows the deeper, its first.
+        EXPECT_NE(
+            r.out.find("32x32: mask 32x32 hotspot 16,16 bits " + AndMaskHex(original, 0) + "\n"),
+            std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("LoadIcon ok\n"), std::string::npos) << r.out;
+      }
     }
   }
 }
