@@ -5,6 +5,7 @@
 #include "console_output.h"
 #include "format/res_file.h"
 #include "platform/errors.h"
+#include "platform/utf8.h"
 
 namespace gw::cli {
 
@@ -15,24 +16,6 @@ int HexValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void PutUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 // A group's name as --info prints it, in double quotes with \uXXXX for what is not
@@ -55,10 +38,10 @@ std::string GroupNameGiven(std::string_view value) {
     if (unit >= 0xD800 && unit < 0xDC00) {
       high = unit;
     } else if (unit >= 0xDC00 && unit < 0xE000 && high) {
-      PutUtf8(name, 0x10000 + ((char32_t{high} - 0xD800) << 10) + (unit - 0xDC00));
+      AppendUtf8(name, 0x10000 + ((char32_t{high} - 0xD800) << 10) + (unit - 0xDC00));
       high = 0;
     } else {
-      PutUtf8(name, unit);
+      AppendUtf8(name, unit);
     }
   }
   return name;
