@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -22,15 +20,11 @@
 #include "format/pe_resources.h"
 #include "format/res_file.h"
 #include "platform/errors.h"
+#include "promise.h"
 
 namespace {
 
-void RequireAt(bool condition, int line) {
-  if (condition) return;
-  std::fprintf(stderr, "containers: the promise at line %d is broken\n", line);
-  std::abort();
-}
-#define Require(condition) RequireAt((condition), __LINE__)
+constexpr char kFuzzTarget[] = "containers";
 
 constexpr std::string_view kContainer = GLYPHWRIGHT_FUZZ_CONTAINER;
 

@@ -7,21 +7,15 @@
 // - what a colour element decodes to codes and decodes again to the same pixels.
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "format/icns_file.h"
 #include "format/icon_file.h"
+#include "promise.h"
 
 namespace {
 
-void RequireAt(bool condition, int line) {
-  if (condition) return;
-  std::fprintf(stderr, "icns: the promise at line %d is broken\n", line);
-  std::abort();
-}
-#define Require(condition) RequireAt((condition), __LINE__)
+constexpr char kFuzzTarget[] = "icns";
 
 }  // namespace
 

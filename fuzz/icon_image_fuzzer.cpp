@@ -5,23 +5,17 @@
 // picture and mask reads back as the same image.
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "format/bmp_codec.h"
 #include "format/icon_file.h"
 #include "format/png_check.h"
+#include "promise.h"
 
 namespace {
 
-void RequireAt(bool condition, int line) {
-  if (condition) return;
-  std::fprintf(stderr, "icon image: the promise at line %d is broken\n", line);
-  std::abort();
-}
-#define Require(condition) RequireAt((condition), __LINE__)
+constexpr char kFuzzTarget[] = "icon image";
 
 void Png(gw::Bytes image) {
   const std::size_t length = gw::PngLength(image);

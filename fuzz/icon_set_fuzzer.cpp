@@ -12,8 +12,6 @@
 // choice), then the file.
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -22,15 +20,11 @@
 #include "core/icon_repair.h"
 #include "format/icon_file.h"
 #include "platform/errors.h"
+#include "promise.h"
 
 namespace {
 
-void RequireAt(bool condition, int line) {
-  if (condition) return;
-  std::fprintf(stderr, "icon set: the promise at line %d is broken\n", line);
-  std::abort();
-}
-#define Require(condition) RequireAt((condition), __LINE__)
+constexpr char kFuzzTarget[] = "icon set";
 
 constexpr unsigned kMaxToggles = 8;
 

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +28,7 @@
 #include "format/icon_codec.h"
 #include "format/icon_file.h"
 #include "platform/errors.h"
+#include "promise.h"
 
 namespace {
 
@@ -44,12 +44,7 @@ constexpr unsigned kMaxEdits = 16;
 std::filesystem::path gScratch;
 
 // A broken promise names its line, so that a finding says which one it broke.
-void RequireAt(bool condition, int line) {
-  if (condition) return;
-  std::fprintf(stderr, "save road: the promise at line %d is broken\n", line);
-  std::abort();
-}
-#define Require(condition) RequireAt((condition), __LINE__)
+constexpr char kFuzzTarget[] = "save road";
 
 std::vector<std::uint8_t> ReadAll(const char* path) {
   std::ifstream in(path, std::ios::binary);

@@ -8,21 +8,15 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "format/icon_file.h"
 #include "format/xcursor_file.h"
+#include "promise.h"
 
 namespace {
 
-void RequireAt(bool condition, int line) {
-  if (condition) return;
-  std::fprintf(stderr, "xcursor: the promise at line %d is broken\n", line);
-  std::abort();
-}
-#define Require(condition) RequireAt((condition), __LINE__)
+constexpr char kFuzzTarget[] = "xcursor";
 
 }  // namespace
 
