@@ -11,13 +11,6 @@ namespace gw::cli {
 
 namespace {
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // A group's name as --info prints it, in double quotes with \uXXXX for what is not
 // printable ASCII, is the name itself; anything else is taken as it stands.
 std::string GroupNameGiven(std::string_view value) {
@@ -28,7 +21,7 @@ std::string GroupNameGiven(std::string_view value) {
   for (std::size_t i = 0; i < inner.size(); ++i) {
     int v[4] = {-1, -1, -1, -1};
     if (inner[i] == '\\' && i + 5 < inner.size() && inner[i + 1] == 'u')
-      for (int k = 0; k < 4; ++k) v[k] = HexValue(inner[i + 2 + static_cast<std::size_t>(k)]);
+      for (int k = 0; k < 4; ++k) v[k] = HexDigit(inner[i + 2 + static_cast<std::size_t>(k)]);
     if (v[0] < 0 || v[1] < 0 || v[2] < 0 || v[3] < 0) {
       name.push_back(inner[i]);
       continue;
@@ -64,7 +57,7 @@ bool TakeContainerOption(std::string_view name, ArgumentReader& args, ContainerO
     bool ok = !value.empty() && value.size() <= 6;
     const bool hex = value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
     for (std::size_t i = hex ? 2 : 0; ok && i < value.size(); ++i) {
-      const int d = hex                                  ? HexValue(value[i])
+      const int d = hex                                  ? HexDigit(value[i])
                     : value[i] >= '0' && value[i] <= '9' ? value[i] - '0'
                                                          : -1;
       ok = d >= 0;

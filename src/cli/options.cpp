@@ -54,14 +54,12 @@ Edit ParseCell(EditKind kind, std::string_view option, std::string_view value) {
   return e;
 }
 
-namespace {
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-}  // namespace
 
 Edit ParseColor(std::string_view value) {
   Edit e{EditKind::Color, 0, 0, 0, std::string(value)};

@@ -48,6 +48,8 @@ class ArgumentReader {
 };
 
 bool ParseInt(std::string_view s, int& out);
+// The value of one hexadecimal digit, either case; -1 for any other character.
+int HexDigit(char c);
 Edit ParseCell(EditKind kind, std::string_view option, std::string_view value);
 Edit ParseColor(std::string_view value);
 Edit ParseIndex(std::string_view value);
