@@ -23,8 +23,7 @@ Picture LoadPictureFromFile(const std::string& path, std::size_t probeOffset,
                             std::optional<std::uint8_t>& probe, HeldFolders* held) {
   // The extension is judged before the file is opened: a missing file with an unknown
   // extension reports the extension.
-  const std::string extension = ExtensionOf(path);
-  RequireKnownExtension(extension);
+  const PictureDecoder decode = DecoderFor(ExtensionOf(path));
   ScratchBytes data;
   try {
     data = ReadWholeFileScratch(path, kMaxPictureFileSize, held);
@@ -33,7 +32,7 @@ Picture LoadPictureFromFile(const std::string& path, std::size_t probeOffset,
   }
   probe.reset();
   if (probeOffset < data.size()) probe = data[probeOffset];
-  return DecodePicture(extension, Bytes(data.data(), data.size()));
+  return decode(Bytes(data.data(), data.size()));
 }
 
 }  // namespace gw

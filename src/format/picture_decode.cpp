@@ -8,24 +8,16 @@
 
 namespace gw {
 
-namespace {
-using Decoder = Picture (*)(Bytes);
-
-Decoder DecoderFor(const std::string& ext) {
-  if (ext == "bmp") return DecodeBmp;
-  if (ext == "ico") return DecodeIco;
-  if (ext == "wmf") return DecodeWmf;
-  if (ext == "emf") return DecodeEmf;
-  throw GlyphError(FormatMessage(msg::kUnknownExtension, ext));
+PictureDecoder DecoderFor(const std::string& extension) {
+  if (extension == "bmp") return DecodeBmp;
+  if (extension == "ico") return DecodeIco;
+  if (extension == "wmf") return DecodeWmf;
+  if (extension == "emf") return DecodeEmf;
+  throw GlyphError(FormatMessage(msg::kUnknownExtension, extension));
 }
-}  // namespace
 
 Picture DecodePicture(const std::string& extension, Bytes data) {
   return DecoderFor(extension)(data);
-}
-
-void RequireKnownExtension(const std::string& extension) {
-  DecoderFor(extension);
 }
 
 }  // namespace gw

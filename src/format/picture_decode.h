@@ -13,7 +13,9 @@ namespace gw {
 // through its own reader.
 Picture DecodePicture(const std::string& extension, Bytes data);
 
-// Raises "Unknown picture file extension (.%s)" unless extension names a decoder.
-void RequireKnownExtension(const std::string& extension);
+// The decoder an extension names, for a caller that must know it before it has the bytes;
+// raises "Unknown picture file extension (.%s)" for any other.
+using PictureDecoder = Picture (*)(Bytes);
+PictureDecoder DecoderFor(const std::string& extension);
 
 }  // namespace gw
